@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test: the SQL tests on SQLite and
+# on a throwaway PostgreSQL reached through the ODBC data source "tasunet".
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j"$(nproc)"
+
+export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d /tmp/tas-runtime.XXXXXX)}
+chmod 700 "$XDG_RUNTIME_DIR"
+pgdir=$(mktemp -d /tmp/tas-pg.XXXXXX)
+trap 'scripts/test-postgres.sh stop "$pgdir"' EXIT
+if scripts/test-postgres.sh start "$pgdir"; then
+  # shellcheck disable=SC1091
+  . "$pgdir/env"
+elif [ "${CI:-}" = true ]; then
+  echo "PostgreSQL could not be started: the tests on PostgreSQL cannot run" >&2
+  exit 1
+else
+  echo "PostgreSQL could not be started: the PostgreSQL cases are skipped" >&2
+fi
+ctest --test-dir build --output-on-failure -j"$(nproc)" --timeout 300

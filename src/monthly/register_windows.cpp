@@ -1,0 +1,10 @@
+#include "app/registration.h"
+#include "shell/windows.h"
+
+namespace tas {
+
+void registerMonthlyWindows()
+{
+}
+
+} // namespace tas

@@ -1,0 +1,83 @@
+#pragma once
+// The one connection to the main database and what differs between its two engines:
+// an SQLite file in the program folder (local mode) or PostgreSQL behind an ODBC
+// data source (network mode).
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <stdexcept>
+
+namespace tas {
+
+enum class Engine { SQLite, PostgreSQL };
+
+// A failed statement or connection; carries the database's own words.
+class DbError : public std::runtime_error
+{
+public:
+    explicit DbError(const QString &message) : std::runtime_error(message.toStdString()), m_message(message) {}
+    const QString &message() const { return m_message; }
+private:
+    QString m_message;
+};
+
+inline constexpr const char *kMainConnection = "tas_main";
+
+// The connection mode fixed at build time: true when the build's mode text is "单机".
+bool localModeBuild();
+QString buildDsn();
+
+// Opens the main database of the build's mode as the program's connection (g_conn).
+// Local mode opens the existing SQLite file of the program folder; it is never created
+// here. On failure returns false and a message naming the file or data source and how
+// to create it.
+bool openMainDatabase(QString *error);
+
+// The program's connection.
+QSqlDatabase g_conn();
+
+// Opens an existing SQLite file (or creates it when create is true) as the named
+// connection, with the command time-out and the val() function in place.
+QSqlDatabase openSqlite(const QString &connectionName, const QString &path, bool create, QString *error);
+// Opens the ODBC data source as the named connection (user and password live in the
+// data source), with the command time-out in place.
+QSqlDatabase openOdbc(const QString &connectionName, const QString &dsn, QString *error);
+
+Engine engineOf(const QSqlDatabase &db);
+
+// Runs a statement with bound values; throws DbError on failure.
+QSqlQuery exec(const QSqlDatabase &db, const QString &sql, const QVariantList &values = {});
+// First column of the first row, or an invalid QVariant when there is no row.
+QVariant scalar(const QSqlDatabase &db, const QString &sql, const QVariantList &values = {});
+// Prepares a statement for repeated execution; throws DbError on failure.
+QSqlQuery prepare(const QSqlDatabase &db, const QString &sql);
+// Executes a prepared statement with these values; throws DbError on failure.
+void execPrepared(QSqlQuery &q, const QVariantList &values);
+
+// A condition "column contains the text of the bound value", literal: % and _ match
+// themselves.
+QString containsLiteral(const QSqlDatabase &db, const QString &column);
+
+// One transaction around a multi-statement write: begun when constructed, rolled back
+// when destroyed uncommitted. A guard opened while another is open on the same
+// connection joins it: only the outermost commits.
+class TransactionGuard
+{
+public:
+    explicit TransactionGuard(const QSqlDatabase &db);
+    ~TransactionGuard();
+    TransactionGuard(const TransactionGuard &) = delete;
+    TransactionGuard &operator=(const TransactionGuard &) = delete;
+    void commit();
+
+private:
+    QSqlDatabase m_db;
+    bool m_outer = false;
+    bool m_done = false;
+};
+
+// The command time-out of the connection, in seconds.
+inline constexpr int kCommandTimeoutSeconds = 500;
+
+} // namespace tas

@@ -1,0 +1,29 @@
+#pragma once
+#include <QString>
+
+namespace tas {
+
+// True when the path names an existing ordinary file: not a folder, not hidden
+// (a leading dot, the hidden attribute of this platform), not a device or socket.
+// Any failure of the test gives false.
+bool FileExists(const QString &path);
+
+// The program folder: the folder named by the environment variable TAS_HOME,
+// else the folder of the executable. Everything the program reads or writes
+// (databases, print/, help/, data/, the report folder) lies under it.
+QString programFolder();
+// Tests and the setup command point the program at another folder.
+void setProgramFolder(const QString &folder);
+
+// Names of the files and folders in the program folder.
+inline constexpr const char *kMainDatabaseFile = "DB.sqlite";
+inline constexpr const char *kUsersDatabaseFile = "tas.users";
+inline constexpr const char *kPrintFolder = "print";
+inline constexpr const char *kHelpFolder = "help";
+inline constexpr const char *kDataFolder = "data";
+inline constexpr const char *kReportFolder = "社会保险报表打印";
+
+// programFolder() joined with the given relative path.
+QString programPath(const QString &relative);
+
+} // namespace tas

@@ -1,0 +1,38 @@
+#pragma once
+// The system's number rules: one rounding (sswr, half up on the 15-digit decimal
+// text), one lenient reading of amount texts (val), and one way to write numbers
+// as text (plain positional form, never an exponent, never a trailing ".0").
+#include <QString>
+#include <QVariant>
+#include <string>
+
+namespace tas {
+
+// x written with at most 15 significant digits in positional notation, without a
+// leading zero before the point (".45", "-.5"), as the rounding works on it.
+std::string decimalText15(double x);
+
+// Half-up rounding to n decimals decided on the (n+1)-th digit of the 15-digit text.
+// 0 for x == 0 or n < 0. Negative values round half away from zero.
+double sswr(double x, int n);
+
+// Raise an amount to the next 0.1 yuan: sswr(x + 0.04, 1).
+double F2j(double x);
+
+// Monthly housing-fund amount in whole yuan, held between the amounts at the upper
+// and the lower base limit (the upper clamp first, so crossed limits give the lower).
+double F_gjjjfe(double base, double rate, double maxbase, double minbase);
+
+// Lenient numeric value: the leading number of the text (after leading blanks), 0
+// when there is none; NULL and empty read 0; numbers pass through unchanged.
+double val(QStringView text);
+double val(const QVariant &v);
+
+// Plain text of a number for storage and display: 15 significant digits, positional,
+// "0.45" rather than ".45", no exponent, no trailing zeros or point.
+QString numberText(double x);
+// The same with a leading blank when the number is not negative, the form the
+// system writes into amount columns.
+QString amountText(double x);
+
+} // namespace tas

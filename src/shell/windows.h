@@ -1,0 +1,82 @@
+#pragma once
+// Windows of the program: one instance per window class for the whole run, created
+// on first use and shown modally through one seam that tests can replace; and the
+// keyboard conventions every window shares (Enter in a key box looks up, Enter in a
+// data box moves on, a check box in an Enter chain moves on at any key).
+#include <QDialog>
+#include <QHash>
+#include <QPointer>
+#include <functional>
+
+class QCheckBox;
+class QPushButton;
+
+namespace tas {
+
+class TasDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TasDialog(const QString &formName, QWidget *parent = nullptr);
+    const QString &formName() const { return m_formName; }
+
+    // Runs at every showing, before the window appears: puts the controls back in
+    // their design state (resetForm) and then runs the window's load handler.
+    void load();
+
+protected:
+    // Clears boxes and lists back to their design state; the window-level
+    // variables keep their values unless Form_Load sets them.
+    virtual void resetForm() {}
+    // The window's load handler.
+    virtual void Form_Load() {}
+
+    // Enter (Return or the keypad's Enter) in w runs the handler; the key is consumed
+    // so that it never reaches a default button.
+    void onEnter(QWidget *w, std::function<void()> handler);
+    // Enter in w moves the focus to next.
+    void enterMovesTo(QWidget *w, QWidget *next);
+    // Any key in the check box (Space still ticks it) moves the focus to next.
+    void anyKeyMovesTo(QCheckBox *box, QWidget *next);
+    // Any key pressed in w runs the handler with the key's text (for key-press
+    // handlers that react to typed characters); Enter is not included.
+    void onCharacter(QWidget *w, std::function<bool(const QString &text)> handler);
+    // A box that only shows data: disabled, so it takes no focus and no keys.
+    static void displayOnly(QWidget *w);
+    // An exit button ("退出", "返回", "取消", "结束") closes the window.
+    void exitButton(QPushButton *b);
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    QString m_formName;
+    QHash<QObject *, std::function<void()>> m_enter;
+    QHash<QObject *, QWidget *> m_anyKey;
+    QHash<QObject *, std::function<bool(const QString &)>> m_chars;
+};
+
+using WindowFactory = std::function<TasDialog *()>;
+
+// Each subsystem registers its windows by form name at start-up.
+void registerWindow(const QString &formName, WindowFactory factory);
+bool isWindowRegistered(const QString &formName);
+
+// The single instance of a window, created on first use. A window that is not built
+// yet comes up as an empty dialog with the given caption.
+TasDialog *windowInstance(const QString &formName, const QString &placeholderCaption = QString());
+
+// Shows a window modally: its load handler runs, then the opener waits until it is
+// closed. Returns the dialog's result. Goes through the seam below.
+int showWindow(const QString &formName, const QString &placeholderCaption = QString());
+int showWindow(TasDialog *window);
+
+// The seam: tests replace the way a window is shown modally (to see which window
+// was asked for, or to drive it). An empty handler restores the real exec().
+using WindowHandler = std::function<int(TasDialog *)>;
+void setWindowHandler(WindowHandler handler);
+
+// Destroys every instance (tests, end of the program).
+void destroyAllWindows();
+
+} // namespace tas

@@ -1,0 +1,1 @@
+// The workbook layer (placeholder until the layer lands).

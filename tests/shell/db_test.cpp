@@ -1,0 +1,124 @@
+// The connection layer: transactions leave nothing half-written, values enter SQL
+// only as bound parameters, the schema can be created twice without loss, and a
+// missing SQLite file is never created by opening it.
+#include "schema/schema.h"
+#include "shell/db.h"
+#include "shell/files.h"
+#include "test_database.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace tas;
+
+class Database : public tas::test::DbTest {};
+
+TEST_P(Database, GuardRollsBackWhatAFailedWriteBegan)
+{
+    exec(db(), QStringLiteral("CREATE TABLE t_guard (k TEXT PRIMARY KEY, v TEXT)"));
+    try {
+        TransactionGuard tx(db());
+        exec(db(), QStringLiteral("INSERT INTO t_guard VALUES (?, ?)"), {QStringLiteral("a"), QStringLiteral("1")});
+        exec(db(), QStringLiteral("INSERT INTO t_guard VALUES (?, ?)"), {QStringLiteral("a"), QStringLiteral("2")});
+        tx.commit();
+        FAIL() << "duplicate key accepted";
+    } catch (const DbError &) {
+    }
+    EXPECT_EQ(scalar(db(), QStringLiteral("SELECT COUNT(*) FROM t_guard")).toInt(), 0);
+
+    {
+        TransactionGuard outer(db());
+        {
+            TransactionGuard inner(db());
+            exec(db(), QStringLiteral("INSERT INTO t_guard VALUES (?, ?)"), {QStringLiteral("b"), QStringLiteral("1")});
+            inner.commit();
+        }
+        outer.commit();
+    }
+    EXPECT_EQ(scalar(db(), QStringLiteral("SELECT COUNT(*) FROM t_guard")).toInt(), 1);
+}
+
+TEST_P(Database, TypedTextIsAValueNeverSql)
+{
+    exec(db(), QStringLiteral("CREATE TABLE tnames (xm TEXT)"));
+    const QString nasty = QStringLiteral("王'); DROP TABLE tnames; --");
+    exec(db(), QStringLiteral("INSERT INTO tnames VALUES (?)"), {nasty});
+    EXPECT_EQ(scalar(db(), QStringLiteral("SELECT xm FROM tnames")).toString(), nasty);
+    // a contains-match is literal: % and _ match themselves only
+    exec(db(), QStringLiteral("INSERT INTO tnames VALUES (?)"), {QStringLiteral("张三")});
+    auto count = [&](const QString &needle) {
+        return scalar(db(), QStringLiteral("SELECT COUNT(*) FROM tnames WHERE ") + containsLiteral(db(), QStringLiteral("xm")),
+                      {needle}).toInt();
+    };
+    EXPECT_EQ(count(QStringLiteral("三")), 1);
+    EXPECT_EQ(count(QStringLiteral("%")), 0);
+    EXPECT_EQ(count(QStringLiteral("_")), 0);
+    EXPECT_EQ(count(QStringLiteral("'")), 1);
+}
+
+TEST_P(Database, SchemaUpgradeKeepsRowsAndRecordsTheVersion)
+{
+    EXPECT_EQ(schema::storedVersion(db()), schema::mainSchema().version);
+    schema::Definition d;
+    schema::Table t;
+    t.name = QStringLiteral("t_keep");
+    t.columns = {{QStringLiteral("k")}, {QStringLiteral("变更年月")}, {QStringLiteral("n"), schema::Type::Number},
+                 {QStringLiteral("y"), schema::Type::YesNo}};
+    t.primaryKey = {QStringLiteral("k")};
+    t.surrogateKey = true;
+    d.tables << t;
+    d.views << schema::View{QStringLiteral("t_keep_v"), QStringLiteral("SELECT k, val(n) AS n FROM t_keep")};
+    d.version = schema::mainSchema().version + 1;
+    schema::createOrUpgrade(db(), d);
+    exec(db(), QStringLiteral("INSERT INTO t_keep (k, \"变更年月\", n, y) VALUES (?, ?, ?, ?)"),
+         {QStringLiteral("a"), QStringLiteral("202612"), 1.5, 1});
+    schema::createOrUpgrade(db(), d);
+    EXPECT_EQ(scalar(db(), QStringLiteral("SELECT n FROM t_keep_v")).toDouble(), 1.5);
+    EXPECT_EQ(scalar(db(), QStringLiteral("SELECT rid FROM t_keep")).toInt(), 1);
+    EXPECT_EQ(schema::storedVersion(db()), d.version);
+    EXPECT_THROW(exec(db(), QStringLiteral("INSERT INTO t_keep (k, y) VALUES ('b', 2)")), DbError);
+}
+
+TAS_BOTH_ENGINES(Database);
+
+TEST(OpenSqlite, NeverCreatesAMissingFile)
+{
+    QTemporaryDir dir;
+    QString path = QDir(dir.path()).filePath(QStringLiteral("missing.sqlite"));
+    QString error;
+    QSqlDatabase db = openSqlite(QStringLiteral("t_missing"), path, false, &error);
+    EXPECT_FALSE(db.isValid());
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST(OpenMainDatabase, NamesTheMissingFileAndHowToCreateIt)
+{
+    QTemporaryDir dir;
+    setProgramFolder(dir.path());
+    QString error;
+    if (localModeBuild()) {
+        EXPECT_FALSE(openMainDatabase(&error));
+        EXPECT_TRUE(error.contains(QDir(dir.path()).filePath(QString::fromLatin1(kMainDatabaseFile)))) << error.toStdString();
+        EXPECT_TRUE(error.contains(QStringLiteral("tas-setup")));
+    }
+    setProgramFolder(QString());
+}
+
+TEST(FileExistsTest, OrdinaryFilesOnly)
+{
+    QTemporaryDir dir;
+    QString file = QDir(dir.path()).filePath(QStringLiteral("个人信息.xlsx"));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    QString hidden = QDir(dir.path()).filePath(QStringLiteral(".hidden"));
+    QFile h(hidden);
+    ASSERT_TRUE(h.open(QIODevice::WriteOnly));
+    h.close();
+    EXPECT_TRUE(FileExists(file));
+    EXPECT_FALSE(FileExists(hidden));
+    EXPECT_FALSE(FileExists(dir.path()));
+    EXPECT_FALSE(FileExists(QStringLiteral("/no/such/drive/x")));
+    EXPECT_FALSE(FileExists(QString()));
+}

@@ -1,0 +1,50 @@
+#include "recorders.h"
+
+namespace tas::test {
+
+MessageRecorder::MessageRecorder()
+{
+    setMessageHandler([this](QWidget *, const Message &m) {
+        m_messages.push_back(m);
+        if (m_hook)
+            m_hook(m);
+        if (m.buttons == MsgButtons::Ok)
+            return MsgAnswer::Ok;
+        if (m_answers.empty())
+            return MsgAnswer::Yes;
+        MsgAnswer a = m_answers.front();
+        m_answers.pop_front();
+        return a;
+    });
+}
+
+MessageRecorder::~MessageRecorder()
+{
+    setMessageHandler({});
+}
+
+QStringList MessageRecorder::texts() const
+{
+    QStringList out;
+    for (const Message &m : m_messages)
+        out << m.text;
+    return out;
+}
+
+WindowRecorder::WindowRecorder(std::function<int(TasDialog *)> driver) : m_driver(std::move(driver))
+{
+    setWindowHandler([this](TasDialog *w) {
+        m_opened << w->formName();
+        w->load();
+        if (m_driver)
+            return m_driver(w);
+        return 0;
+    });
+}
+
+WindowRecorder::~WindowRecorder()
+{
+    setWindowHandler({});
+}
+
+} // namespace tas::test

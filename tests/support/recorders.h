@@ -1,0 +1,48 @@
+#pragma once
+// Seams answered by tests: every message box is recorded and answered from a script;
+// every modal window asked for is recorded and, when a driver is given, driven.
+#include "shell/messages.h"
+#include "shell/windows.h"
+
+#include <QList>
+#include <QStringList>
+#include <deque>
+#include <functional>
+
+namespace tas::test {
+
+class MessageRecorder
+{
+public:
+    MessageRecorder();
+    ~MessageRecorder();
+    // Answers for the next yes/no questions, in order; when none is left, Yes.
+    void answer(MsgAnswer a) { m_answers.push_back(a); }
+    // Runs when a message is shown (for example to check the database at that moment).
+    void onMessage(std::function<void(const Message &)> f) { m_hook = std::move(f); }
+    const QList<Message> &messages() const { return m_messages; }
+    QStringList texts() const;
+    const Message &last() const { return m_messages.back(); }
+    void clear() { m_messages.clear(); }
+
+private:
+    QList<Message> m_messages;
+    std::deque<MsgAnswer> m_answers;
+    std::function<void(const Message &)> m_hook;
+};
+
+class WindowRecorder
+{
+public:
+    // driver: called with the window after its load handler ran; returns the result.
+    // Without a driver the window is loaded and closed at once.
+    explicit WindowRecorder(std::function<int(TasDialog *)> driver = {});
+    ~WindowRecorder();
+    const QStringList &opened() const { return m_opened; }
+
+private:
+    QStringList m_opened;
+    std::function<int(TasDialog *)> m_driver;
+};
+
+} // namespace tas::test

@@ -1,0 +1,86 @@
+#include "test_database.h"
+
+#include "schema/schema.h"
+#include "shell/files.h"
+#include "shell/windows.h"
+
+#include <QDir>
+#include <QRandomGenerator>
+#include <QSqlQuery>
+
+namespace tas::test {
+
+bool postgresRequired()
+{
+    return qgetenv("CI") == "true";
+}
+
+std::string engineName(const ::testing::TestParamInfo<Engine> &info)
+{
+    return info.param == Engine::SQLite ? "SQLite" : "PostgreSQL";
+}
+
+TestDatabase::TestDatabase(Engine engine, bool createSchema) : m_engine(engine)
+{
+    // Windows keep their single instances for a run; each test starts afresh.
+    destroyAllWindows();
+    if (QSqlDatabase::contains(QString::fromLatin1(kMainConnection)))
+        QSqlDatabase::removeDatabase(QString::fromLatin1(kMainConnection));
+    setProgramFolder(m_dir.path());
+    QString error;
+    if (engine == Engine::SQLite) {
+        QString path = QDir(m_dir.path()).filePath(QString::fromLatin1(kMainDatabaseFile));
+        QSqlDatabase db = openSqlite(QString::fromLatin1(kMainConnection), path, true, &error);
+        if (!db.isValid()) {
+            m_why = QStringLiteral("SQLite: ") + error;
+            return;
+        }
+    } else {
+        QString dsn = qEnvironmentVariable("TAS_TEST_DSN", QStringLiteral("tasunet"));
+        QSqlDatabase db = openOdbc(QString::fromLatin1(kMainConnection), dsn, &error);
+        if (!db.isValid()) {
+            m_why = QStringLiteral("PostgreSQL through the data source %1 is not reachable: %2").arg(dsn, error);
+            return;
+        }
+        m_schema = QStringLiteral("t_%1").arg(QRandomGenerator::global()->generate64(), 0, 16);
+        exec(db, QStringLiteral("CREATE SCHEMA %1").arg(m_schema));
+        exec(db, QStringLiteral("SET search_path TO %1").arg(m_schema));
+    }
+    if (createSchema)
+        schema::createOrUpgrade(g_conn());
+    m_ok = true;
+}
+
+TestDatabase::~TestDatabase()
+{
+    destroyAllWindows();
+    {
+        QSqlDatabase db = g_conn();
+        if (db.isValid() && !m_schema.isEmpty()) {
+            QSqlQuery q(db);
+            q.exec(QStringLiteral("SET search_path TO public"));
+            q.exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(m_schema));
+        }
+        if (db.isValid())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(QString::fromLatin1(kMainConnection));
+    setProgramFolder(QString());
+}
+
+void DbTest::SetUp()
+{
+    m_db = std::make_unique<TestDatabase>(GetParam());
+    if (!m_db->ok()) {
+        if (GetParam() == Engine::PostgreSQL && !postgresRequired())
+            GTEST_SKIP() << m_db->why().toStdString();
+        FAIL() << m_db->why().toStdString();
+    }
+}
+
+void DbTest::TearDown()
+{
+    m_db.reset();
+}
+
+} // namespace tas::test
