@@ -1,10 +1,13 @@
 #include "app/registration.h"
-#include "shell/windows.h"
+#include "reference/reference_windows.h"
 
 namespace tas {
 
 void registerReferenceWindows()
 {
+    registerParameterWindows();
+    registerCodeWindows();
+    registerEmployeeWindows();
 }
 
 } // namespace tas

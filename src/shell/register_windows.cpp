@@ -1,10 +1,12 @@
 #include "app/registration.h"
-#include "shell/windows.h"
+#include "shell/shell_windows.h"
 
 namespace tas {
 
 void registerShellWindows()
 {
+    registerLoginWindows();
+    registerMenuWindows();
 }
 
 } // namespace tas

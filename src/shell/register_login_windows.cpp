@@ -1,0 +1,10 @@
+#include "shell/shell_windows.h"
+#include "shell/windows.h"
+
+namespace tas {
+
+void registerLoginWindows()
+{
+}
+
+} // namespace tas
