@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlRecord>
 #include <QUrl>
 #include <sqlite3.h>
 
@@ -163,6 +164,31 @@ QVariant scalar(const QSqlDatabase &db, const QString &sql, const QVariantList &
     if (q.next())
         return q.value(0);
     return QVariant();
+}
+
+int ResultSet::column(const QString &name) const
+{
+    for (int i = 0; i < columns.size(); ++i)
+        if (columns[i].compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+ResultSet fetchAll(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
+{
+    QSqlQuery q = exec(db, sql, values);
+    ResultSet rs;
+    QSqlRecord rec = q.record();
+    for (int i = 0; i < rec.count(); ++i)
+        rs.columns << rec.fieldName(i);
+    while (q.next()) {
+        QVariantList row;
+        row.reserve(rec.count());
+        for (int i = 0; i < rec.count(); ++i)
+            row << q.value(i);
+        rs.rows << row;
+    }
+    return rs;
 }
 
 QSqlQuery prepare(const QSqlDatabase &db, const QString &sql)

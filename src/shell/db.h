@@ -5,6 +5,8 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
+#include <QList>
+#include <QStringList>
 #include <QVariant>
 #include <stdexcept>
 
@@ -50,6 +52,14 @@ Engine engineOf(const QSqlDatabase &db);
 QSqlQuery exec(const QSqlDatabase &db, const QString &sql, const QVariantList &values = {});
 // First column of the first row, or an invalid QVariant when there is no row.
 QVariant scalar(const QSqlDatabase &db, const QString &sql, const QVariantList &values = {});
+// A whole result read into memory: the column names and the rows in query order.
+struct ResultSet {
+    QStringList columns;
+    QList<QVariantList> rows;
+    int column(const QString &name) const; // case-insensitive; -1 when absent
+};
+ResultSet fetchAll(const QSqlDatabase &db, const QString &sql, const QVariantList &values = {});
+
 // Prepares a statement for repeated execution; throws DbError on failure.
 QSqlQuery prepare(const QSqlDatabase &db, const QString &sql);
 // Executes a prepared statement with these values; throws DbError on failure.
