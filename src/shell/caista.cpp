@@ -1,0 +1,7 @@
+#include "shell/caista.h"
+
+namespace tas {
+
+caista::caista() : MainMenu(QStringLiteral("caista"), QStringLiteral("单机版")) {}
+
+} // namespace tas
