@@ -1,8 +1,11 @@
 // Start-up: the one connection to the main database, then the login window of the
-// build's connection mode. The program runs as long as one of its windows is open.
+// build's connection mode. The program runs until the login says it is over: a
+// second copy of the program, three wrong passwords, the login closed, or the main
+// menu closed after a right password.
 #include "app/registration.h"
 #include "shell/db.h"
 #include "shell/globals.h"
+#include "shell/login_window.h"
 #include "shell/messages.h"
 #include "shell/windows.h"
 
@@ -12,6 +15,9 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral(TAS_PROGRAM_TITLE));
+    // The login closes itself before it opens the main menu: the end of the program
+    // is the login's to say, not the moment no window happens to be on screen.
+    app.setQuitOnLastWindowClosed(false);
     tas::applyApplicationFont();
 
     tas::g_menu = QStringLiteral("b");
@@ -21,11 +27,23 @@ int main(int argc, char *argv[])
         return 1;
     }
     tas::registerAllWindows();
-    const QString login = tas::localModeBuild() ? QStringLiteral("input_sin") : QStringLiteral("input_net");
-    tas::TasDialog *w = tas::windowInstance(login, QStringLiteral(TAS_PROGRAM_TITLE "登录"));
-    w->load();
-    w->show();
+    const QString form = tas::localModeBuild() ? QStringLiteral("input_sin") : QStringLiteral("input_net");
+    auto *login = qobject_cast<tas::LoginWindow *>(tas::windowInstance(form));
+    if (!login)
+        return 1;
+    QObject::connect(login, &tas::LoginWindow::programEnds, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    login->load();
+    switch (login->outcome()) {
+    case tas::LoginWindow::Outcome::Open:
+        break;
+    case tas::LoginWindow::Outcome::AlreadyRunning:
+        return 0;
+    default:
+        return 1;
+    }
+    login->show();
     int rc = app.exec();
     tas::destroyAllWindows();
+    tas::releaseInstanceLock();
     return rc;
 }
