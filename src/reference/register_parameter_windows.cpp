@@ -1,3 +1,4 @@
+#include "reference/csb.h"
 #include "reference/reference_windows.h"
 #include "shell/windows.h"
 
@@ -5,6 +6,7 @@ namespace tas {
 
 void registerParameterWindows()
 {
+    registerWindow(QStringLiteral("csb"), [] { return new csb; });
 }
 
 } // namespace tas

@@ -1,0 +1,51 @@
+#include "reference/bulk_insert.h"
+
+#include "shell/db.h"
+
+#include <QSqlQuery>
+#include <algorithm>
+
+namespace tas::reference {
+
+namespace {
+
+// Bound values per statement: well below the engines' limits (SQLite 32766,
+// PostgreSQL 65535) and large enough that the per-statement cost vanishes.
+constexpr int kValuesPerStatement = 6000;
+
+QString insertSql(const QString &table, const QStringList &columns, int rowCount)
+{
+    QString one = QLatin1Char('(') + QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
+    QStringList all(rowCount, one);
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES %3").arg(table, columns.join(QStringLiteral(", ")), all.join(QLatin1Char(',')));
+}
+
+void run(QSqlQuery &q, const QList<QVariantList> &rows, qsizetype from, qsizetype count)
+{
+    QVariantList values;
+    for (qsizetype r = from; r < from + count; ++r)
+        values += rows[r];
+    execPrepared(q, values);
+}
+
+} // namespace
+
+void insertRows(const QSqlDatabase &db, const QString &table, const QStringList &columns,
+                const QList<QVariantList> &rows)
+{
+    if (rows.isEmpty() || columns.isEmpty())
+        return;
+    const qsizetype chunk = std::max<qsizetype>(1, std::min<qsizetype>(1000, kValuesPerStatement / columns.size()));
+    qsizetype at = 0;
+    if (rows.size() >= chunk) {
+        QSqlQuery full = prepare(db, insertSql(table, columns, int(chunk)));
+        for (; at + chunk <= rows.size(); at += chunk)
+            run(full, rows, at, chunk);
+    }
+    if (at < rows.size()) {
+        QSqlQuery rest = prepare(db, insertSql(table, columns, int(rows.size() - at)));
+        run(rest, rows, at, rows.size() - at);
+    }
+}
+
+} // namespace tas::reference

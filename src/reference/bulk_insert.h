@@ -1,0 +1,18 @@
+#pragma once
+// Many rows into one table in few statements: multi-row INSERT ... VALUES with bound
+// values, so that a large set costs a few round trips instead of one per row.
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+namespace tas::reference {
+
+// Inserts the rows (each holding one value per column, in the columns' order) in
+// statements of several hundred rows; the full-size statement is prepared once and
+// reused. Runs inside the caller's transaction, if any. Throws DbError.
+void insertRows(const QSqlDatabase &db, const QString &table, const QStringList &columns,
+                const QList<QVariantList> &rows);
+
+} // namespace tas::reference

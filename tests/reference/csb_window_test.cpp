@@ -1,0 +1,162 @@
+// The parameter window driven offscreen: who may open it, when it only shows, what
+// Enter and "保存" store, and the exit that recomputes the employees.
+#include "reference/csb.h"
+#include "reference/seed.h"
+#include "recorders.h"
+#include "shell/globals.h"
+#include "test_database.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace tas;
+
+class CsbWindow : public tas::test::DbTest
+{
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        reference::seedInstallation(db(), QDate(2026, 1, 1));
+        exec(db(), "INSERT INTO grb_d (gh, dwbm, pjgz, gjjpjgz, yld) VALUES ('1', '001', '5000', '0', 'old')");
+        g_user = "SYSTEM";
+    }
+    void TearDown() override
+    {
+        g_user.clear();
+        DbTest::TearDown();
+    }
+
+    // Opens the window as the menu does; it stays on screen until the test closes it.
+    csb *open()
+    {
+        auto *w = static_cast<csb *>(windowInstance("csb"));
+        w->load();
+        w->show();
+        QApplication::processEvents();
+        return w;
+    }
+    template <class T> T *child(QWidget *w, const char *name) { return w->findChild<T *>(QString::fromLatin1(name)); }
+    QLineEdit *box(QWidget *w, int i) { return child<QLineEdit>(w, QStringLiteral("Text1(%1)").arg(i).toLatin1()); }
+    QPushButton *button(QWidget *w, int i) { return child<QPushButton>(w, QStringLiteral("Command1(%1)").arg(i).toLatin1()); }
+    QString yld() { return scalar(db(), "SELECT yld FROM grb_d").toString(); }
+};
+
+TEST_P(CsbWindow, OnlyTheAdministratorMayOpenIt)
+{
+    g_user = "guest";
+    test::MessageRecorder rec;
+    csb *w = open();
+    ASSERT_EQ(rec.messages().size(), 1);
+    EXPECT_EQ(rec.last().text, "只有系统管理员才能修改参数表！");
+    QTest::qWait(20);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(rec.messages().size(), 1); // the refusal runs no exit
+}
+
+TEST_P(CsbWindow, WithRecordsOfTheMonthItOnlyShows)
+{
+    exec(db(), "INSERT INTO BJB (gh, xm) VALUES ('1', '张三')");
+    test::MessageRecorder rec;
+    csb *w = open();
+    ASSERT_EQ(rec.messages().size(), 1);
+    EXPECT_EQ(rec.last().text, "本月已有变更或补缴，要修改参数必须删除变更和补缴！");
+    EXPECT_EQ(rec.last().title, "提示信息");
+    EXPECT_EQ(rec.last().icon, MsgIcon::Exclamation);
+    EXPECT_EQ(box(w, 0)->text(), "ny");
+    for (QWidget *c : {static_cast<QWidget *>(box(w, 1)), static_cast<QWidget *>(box(w, 2)),
+                       static_cast<QWidget *>(button(w, 0))})
+        EXPECT_FALSE(c->isEnabled()) << c->objectName().toStdString();
+    button(w, 2)->click();
+    EXPECT_EQ(rec.last().text, "参数值未作修改！");
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(yld(), "old");
+}
+
+TEST_P(CsbWindow, EnterStoresAChangedValueAndTheExitRecomputes)
+{
+    test::MessageRecorder rec;
+    csb *w = open();
+    w->findChild<QScrollBar *>("HScroll1")->setValue(2);
+    ASSERT_EQ(box(w, 0)->text(), "ylgr");
+    // Enter without a change stores nothing and says nothing.
+    QTest::keyClick(box(w, 2), Qt::Key_Return);
+    EXPECT_TRUE(rec.messages().isEmpty());
+
+    box(w, 1)->setText("个人养老");
+    QTest::keyClick(box(w, 1), Qt::Key_Return);
+    ASSERT_EQ(rec.messages().size(), 1);
+    EXPECT_EQ(rec.last().text, "参数说明不得随意修改,更不可修改其原意！");
+
+    box(w, 2)->setText("9x");
+    QTest::keyClick(box(w, 2), Qt::Key_Return);
+    EXPECT_EQ(rec.last().text, "参数值必须是数字！");
+    EXPECT_EQ(reference::csb_val(db(), "ylgr"), "8");
+
+    box(w, 2)->setText("10");
+    QTest::keyClick(box(w, 2), Qt::Key_Return);
+    EXPECT_EQ(rec.last().text, "个人养老   10");
+    EXPECT_EQ(rec.last().title, "关键参数，请仔细核对 ！");
+    EXPECT_EQ(rec.last().icon, MsgIcon::Information);
+    EXPECT_EQ(reference::csb_val(db(), "ylgr"), "10");
+    EXPECT_EQ(scalar(db(), "SELECT sm FROM CSB WHERE cs = 'ylgr'").toString(), "个人养老");
+    EXPECT_EQ(yld(), "old"); // employees wait for the exit
+
+    // A second change counts too; "保存" after it stores like Enter, then again nothing.
+    box(w, 2)->setText("8.5");
+    button(w, 0)->click();
+    EXPECT_EQ(reference::csb_val(db(), "ylgr"), "8.5");
+    const qsizetype shown = rec.messages().size();
+    button(w, 0)->click();
+    EXPECT_EQ(rec.messages().size(), shown);
+
+    button(w, 2)->click();
+    EXPECT_EQ(rec.last().text, "参数值已作修改，现在进行个人基本信息初始化！");
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(yld(), " 425"); // 5000 x 8.5 %
+}
+
+TEST_P(CsbWindow, EscAndTheCloseBoxRunTheSameExit)
+{
+    for (bool esc : {true, false}) {
+        exec(db(), "UPDATE grb_d SET yld = 'old'");
+        test::MessageRecorder rec;
+        csb *w = open();
+        w->findChild<QScrollBar *>("HScroll1")->setValue(2);
+        box(w, 2)->setText(esc ? "6" : "7");
+        QTest::keyClick(box(w, 2), Qt::Key_Return);
+        if (esc)
+            QTest::keyClick(w, Qt::Key_Escape);
+        else
+            w->close();
+        EXPECT_FALSE(w->isVisible());
+        EXPECT_EQ(rec.last().text, "参数值已作修改，现在进行个人基本信息初始化！");
+        EXPECT_EQ(yld(), esc ? " 300" : " 350");
+    }
+}
+
+TEST_P(CsbWindow, ScrollingShowsEachStoredRowAndDiscardsWhatWasTyped)
+{
+    test::MessageRecorder rec;
+    csb *w = open();
+    auto *bar = w->findChild<QScrollBar *>("HScroll1");
+    EXPECT_EQ(bar->maximum(), 18);
+    bar->setValue(18);
+    EXPECT_EQ(box(w, 0)->text(), "qymc");
+    box(w, 2)->setText("typed");
+    bar->setValue(17);
+    bar->setValue(18);
+    EXPECT_EQ(box(w, 2)->text(), "本企业");
+    QTest::keyClick(box(w, 2), Qt::Key_Return);
+    EXPECT_TRUE(rec.messages().isEmpty());
+    w->close();
+    EXPECT_EQ(rec.last().text, "参数值未作修改！");
+}
+
+TAS_BOTH_ENGINES(CsbWindow);

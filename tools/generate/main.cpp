@@ -1,0 +1,106 @@
+// tas-generate: fills a main database with a synthetic installation.
+//   tas-generate --units N --employees M [--departments K] [--seed S] [--folder DIR | --dsn [NAME]]
+// --folder writes the SQLite database of that program folder (created when missing);
+// --dsn writes the PostgreSQL database behind the ODBC data source (the build's one
+// when no name is given). Without either, the program folder is used.
+#include "reference/synthetic.h"
+#include "schema/schema.h"
+#include "shell/db.h"
+#include "shell/files.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <cstdio>
+#include <stdexcept>
+
+namespace {
+
+int usage()
+{
+    std::fputs("usage: tas-generate --units N --employees M [--departments K] [--seed S]\n"
+               "                    [--folder DIR | --dsn [NAME]]\n",
+               stderr);
+    return 2;
+}
+
+bool number(const QString &text, int *out)
+{
+    bool ok = false;
+    *out = text.toInt(&ok);
+    return ok && *out >= 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    tas::reference::SyntheticOptions options;
+    QString folder;
+    QString dsn;
+    bool network = false;
+    bool haveUnits = false, haveEmployees = false;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &a = args[i];
+        const bool hasValue = i + 1 < args.size() && !args[i + 1].startsWith(QLatin1String("--"));
+        int n = 0;
+        if (a == QLatin1String("--dsn")) {
+            network = true;
+            if (hasValue)
+                dsn = args[++i];
+        } else if (!hasValue) {
+            return usage();
+        } else if (a == QLatin1String("--folder")) {
+            folder = args[++i];
+        } else if (!number(args[++i], &n)) {
+            return usage();
+        } else if (a == QLatin1String("--units")) {
+            options.units = n;
+            haveUnits = true;
+        } else if (a == QLatin1String("--employees")) {
+            options.employees = n;
+            haveEmployees = true;
+        } else if (a == QLatin1String("--departments")) {
+            options.departments = n;
+        } else if (a == QLatin1String("--seed")) {
+            options.seed = quint32(n);
+        } else {
+            return usage();
+        }
+    }
+    if (!haveUnits || !haveEmployees || (network && !folder.isEmpty()))
+        return usage();
+
+    QString error;
+    QSqlDatabase db;
+    if (network) {
+        db = tas::openOdbc(QString::fromLatin1(tas::kMainConnection), dsn.isEmpty() ? tas::buildDsn() : dsn, &error);
+    } else {
+        if (folder.isEmpty())
+            folder = tas::programFolder();
+        QDir().mkpath(folder);
+        db = tas::openSqlite(QString::fromLatin1(tas::kMainConnection),
+                             QDir(folder).filePath(QString::fromLatin1(tas::kMainDatabaseFile)), true, &error);
+    }
+    if (!db.isValid()) {
+        std::fprintf(stderr, "tas-generate: %s\n", qPrintable(error));
+        return 1;
+    }
+    try {
+        QElapsedTimer clock;
+        clock.start();
+        tas::schema::createOrUpgrade(db);
+        const tas::reference::SyntheticCounts c = tas::reference::generateInstallation(db, options);
+        std::printf("%d units, %d departments, %d employees added in %.1f s\n", c.units, c.departments, c.employees,
+                    clock.elapsed() / 1000.0);
+    } catch (const tas::DbError &e) {
+        std::fprintf(stderr, "tas-generate: %s\n", qPrintable(e.message()));
+        return 1;
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "tas-generate: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
