@@ -9,6 +9,7 @@
 #include "shell/main_menu.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
@@ -330,10 +331,13 @@ TEST_F(HelpPages, MissingPageIsNamedInAWarning)
 
 TEST_F(HelpPages, ShippedPagesLoad)
 {
-    const QString source = qEnvironmentVariable("TAS_SOURCE_DIR");
-    if (source.isEmpty())
-        GTEST_SKIP() << "TAS_SOURCE_DIR not set";
-    tas::setProgramFolder(source);
+    // The pages as staged into the program folder of the build tree.
+    QString stage = qEnvironmentVariable("TAS_STAGE_DIR");
+    if (stage.isEmpty())
+        stage = QCoreApplication::applicationDirPath() + QStringLiteral("/../stage");
+    if (!QDir(stage).exists())
+        GTEST_SKIP() << "no staged program folder";
+    tas::setProgramFolder(stage);
     auto menu = loadedMenu(QStringLiteral("SYSTEM"));
     QStringList titles;
     tas::test::MessageRecorder messages;
