@@ -1,3 +1,7 @@
+#include "reference/DWGL.h"
+#include "reference/bmh.h"
+#include "reference/csb_bglx.h"
+#include "reference/dw_query.h"
 #include "reference/reference_windows.h"
 #include "shell/windows.h"
 
@@ -5,6 +9,10 @@ namespace tas {
 
 void registerCodeWindows()
 {
+    registerWindow(QStringLiteral("csb_bglx"), [] { return new csb_bglx; });
+    registerWindow(QStringLiteral("bmh"), [] { return new bmh; });
+    registerWindow(QStringLiteral("dw_query"), [] { return new dw_query; });
+    registerWindow(QStringLiteral("DWGL"), [] { return new DWGL; });
 }
 
 } // namespace tas

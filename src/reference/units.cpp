@@ -1,0 +1,67 @@
+#include "reference/units.h"
+
+namespace tas {
+
+namespace {
+
+const QString kUnitColumns = QStringLiteral("DWBM, dwmc, lxr, lxdh, lxdz, yzbm, jfrs, bz");
+
+QString textOf(const QVariant &v)
+{
+    return v.isNull() ? QString() : v.toString();
+}
+
+} // namespace
+
+UnitRows findUnit(const QSqlDatabase &db, const QString &code)
+{
+    ResultSet rs = fetchAll(db, QStringLiteral("SELECT %1 FROM DWB WHERE DWBM = ?").arg(kUnitColumns), {code});
+    UnitRows f;
+    f.rows = int(rs.rows.size());
+    if (f.rows > 0) {
+        const QVariantList &r = rs.rows[0];
+        f.unit = Unit{textOf(r[0]), textOf(r[1]), textOf(r[2]), textOf(r[3]),
+                      textOf(r[4]), textOf(r[5]), textOf(r[6]), textOf(r[7])};
+    }
+    return f;
+}
+
+bool addUnit(const QSqlDatabase &db, const Unit &u)
+{
+    // The per-unit settlement works on codes of exactly three characters.
+    if (u.dwbm.size() != kUnitCodeLength)
+        return false;
+    try {
+        exec(db, QStringLiteral("INSERT INTO DWB (%1) VALUES (?, ?, ?, ?, ?, ?, ?, ?)").arg(kUnitColumns),
+             {u.dwbm, u.dwmc, u.lxr, u.lxdh, u.lxdz, u.yzbm, u.jfrs, u.bz});
+    } catch (const DbError &) {
+        return false;
+    }
+    return true;
+}
+
+bool updateUnit(const QSqlDatabase &db, const Unit &u)
+{
+    try {
+        QSqlQuery q = exec(db,
+                           QStringLiteral("UPDATE DWB SET dwmc = ?, lxr = ?, lxdh = ?, lxdz = ?, yzbm = ?, jfrs = ?,"
+                                          " bz = ? WHERE DWBM = ?"),
+                           {u.dwmc, u.lxr, u.lxdh, u.lxdz, u.yzbm, u.jfrs, u.bz, u.dwbm});
+        return q.numRowsAffected() > 0;
+    } catch (const DbError &) {
+        return false;
+    }
+}
+
+ResultSet queryUnits(const QSqlDatabase &db, bool byName, const QString &text)
+{
+    QString sql = QStringLiteral("SELECT %1 FROM DWB").arg(kUnitColumns);
+    QVariantList values;
+    if (!text.isEmpty()) {
+        sql += QStringLiteral(" WHERE ") + (byName ? containsLiteral(db, QStringLiteral("dwmc")) : QStringLiteral("DWBM = ?"));
+        values << text;
+    }
+    return fetchAll(db, sql + QStringLiteral(" ORDER BY DWBM"), values);
+}
+
+} // namespace tas

@@ -1,0 +1,44 @@
+#pragma once
+// Drives a window of the code group offscreen: loads it, shows it active so that
+// the focus moves as on screen, and finds its controls by their names.
+#include "shell/windows.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace tas::test {
+
+inline void openActive(TasDialog &w)
+{
+    w.load();
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+}
+
+template <typename T = QWidget>
+T *control(QWidget &w, const QString &name)
+{
+    T *c = w.findChild<T *>(name);
+    EXPECT_NE(c, nullptr) << name.toStdString();
+    return c;
+}
+
+// Types the text into the box (Chinese included) and presses Enter there.
+inline void typeAndEnter(QWidget &w, const QString &name, const QString &text)
+{
+    auto *box = control<QLineEdit>(w, name);
+    box->setFocus();
+    box->setText(text);
+    QTest::keyClick(box, Qt::Key_Return);
+}
+
+inline QString focusName()
+{
+    QWidget *f = QApplication::focusWidget();
+    return f ? f->objectName() : QString();
+}
+
+} // namespace tas::test
