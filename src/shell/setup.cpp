@@ -90,6 +90,11 @@ bool prepareUsers(const Options &o, QTextStream &out, QString *error)
                        .arg(shown(users::settingsFilePath(o.folder)));
         }
         QByteArray password = users::installationPassword(o.folder);
+        // The password is needed only to open or create the file.
+        struct Wipe {
+            QByteArray &b;
+            ~Wipe() { b.fill('\0'); }
+        } wipe{password};
         if (usersExist) {
             auto db = users::UsersDatabase::open(usersPath, password);
             out << QStringLiteral("用户数据库 %1 已存在，保留其中的 %2 个用户\n").arg(shown(usersPath)).arg(db->rows().size());

@@ -8,6 +8,7 @@
 #include "shell/setup.h"
 #include "shell/users.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -175,7 +176,12 @@ TEST_F(SetupTest, RefusesWhatWouldLoseUsersOrExposeThePassword)
 
 TEST(SetupCommand, PreparesAFolderFromAScriptTwice)
 {
-    const QString command = QDir(qEnvironmentVariable("TAS_STAGE_DIR")).filePath(QStringLiteral("tas-setup"));
+    // The staged program folder of the build: given by the environment, else beside
+    // the folder of the test executables.
+    QString stage = qEnvironmentVariable("TAS_STAGE_DIR");
+    if (stage.isEmpty())
+        stage = QCoreApplication::applicationDirPath() + QStringLiteral("/../stage");
+    const QString command = QDir(stage).filePath(QStringLiteral("tas-setup"));
     if (!QFileInfo(command).isExecutable())
         GTEST_SKIP() << "tas-setup is not built at " << command.toStdString();
     QTemporaryDir dir;
