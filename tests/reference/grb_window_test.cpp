@@ -1,0 +1,226 @@
+// The employee record window driven offscreen: look-up, Enter chain with its format
+// checks, department look-up, and a save that goes only to the employee looked up.
+#include "code_window_driver.h"
+#include "reference/grb.h"
+#include "recorders.h"
+#include "test_database.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+using namespace tas;
+using tas::test::control;
+using tas::test::focusName;
+using tas::test::typeAndEnter;
+
+class GrbWindow : public tas::test::DbTest
+{
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        exec(db(), "INSERT INTO DWB (DWBM, dwmc) VALUES ('001', '第一分公司')");
+        exec(db(), "INSERT INTO bma (bm, BMsm1, bmsm2, bmsm3, bmsm4, bmsm5) VALUES"
+                   " ('00', '默认', '', '', '', ''), ('01', '财务', '', '', '', '')");
+        exec(db(), "INSERT INTO grb_d (gh, dwbm, xm, sfzh, CJGZNY, gl92, pjgz, bm, Y, e, s) VALUES"
+                   " ('7', '001', '张三', '110101700101123', '199001', '0203', ' 3000', '01', 1, 0, 1),"
+                   " ('8', '001', '王五', '110101700101124', '199001', '0000', ' 3000', '00', 0, 0, 0),"
+                   " ('8', '001', '赵六', '110101700101125', '199001', '0000', ' 3000', '00', 0, 0, 0)");
+        w = std::make_unique<grb>();
+        tas::test::openActive(*w);
+    }
+    void TearDown() override
+    {
+        w.reset();
+        DbTest::TearDown();
+    }
+    QLineEdit *text(int i) { return control<QLineEdit>(*w, QStringLiteral("Text%1").arg(i)); }
+    QPushButton *save() { return control<QPushButton>(*w, "Command1"); }
+    QPushButton *next() { return control<QPushButton>(*w, "Command3"); }
+    void lookUp(const QString &gh, const QString &dwbm = "001")
+    {
+        typeAndEnter(*w, "Textdwbm", dwbm);
+        typeAndEnter(*w, "Text1", gh);
+    }
+    QString xm() { return scalar(db(), "SELECT xm FROM grb_d WHERE gh = '7'").toString(); }
+
+    std::unique_ptr<grb> w;
+};
+
+TEST_P(GrbWindow, LooksUpThePersonAndWalksTheEnterChain)
+{
+    test::MessageRecorder rec;
+    EXPECT_EQ(focusName(), "Textdwbm");
+    EXPECT_FALSE(text(2)->isEnabled());
+    EXPECT_FALSE(save()->isEnabled());
+    lookUp("7");
+    EXPECT_EQ(control<QLineEdit>(*w, "Textdwmc")->text(), "第一分公司");
+    EXPECT_TRUE(rec.messages().isEmpty());
+    EXPECT_EQ(text(2)->text(), "张三");
+    EXPECT_EQ(text(5)->text(), "110101700101123");
+    EXPECT_EQ(text(13)->text(), "财务");
+    EXPECT_TRUE(control<QCheckBox>(*w, "Check1")->isChecked());
+    EXPECT_FALSE(control<QCheckBox>(*w, "Check2")->isChecked());
+    EXPECT_TRUE(text(2)->isEnabled());
+    EXPECT_TRUE(save()->isEnabled());
+    EXPECT_EQ(focusName(), "Text2");
+
+    const char *chain[] = {"Text2", "Text3", "Text4", "Text5", "Text6", "Text7", "Text8", "Text9", "Text10", "Text11"};
+    for (const char *box : chain)
+        QTest::keyClick(control<QLineEdit>(*w, box), Qt::Key_Return);
+    EXPECT_EQ(focusName(), "Check1");
+    QTest::keyClick(control<QCheckBox>(*w, "Check1"), Qt::Key_A);
+    QTest::keyClick(control<QCheckBox>(*w, "Check2"), Qt::Key_Space);
+    EXPECT_TRUE(control<QCheckBox>(*w, "Check2")->isChecked());
+    QTest::keyClick(control<QCheckBox>(*w, "Check3"), Qt::Key_Return);
+    EXPECT_EQ(focusName(), "Text12");
+    for (int i : {12, 14, 15})
+        QTest::keyClick(text(i), Qt::Key_Return);
+    QTest::keyClick(text(16), Qt::Key_Return);
+    EXPECT_EQ(focusName(), "Command1");
+    EXPECT_TRUE(rec.messages().isEmpty());
+}
+
+TEST_P(GrbWindow, NotFoundAndAmbiguousPersons)
+{
+    test::MessageRecorder rec;
+    lookUp("7");
+    lookUp("9");
+    ASSERT_EQ(rec.messages().size(), 1);
+    EXPECT_EQ(rec.last().text, "此工号人员不存在！");
+    EXPECT_EQ(rec.last().title, "查找....");
+    EXPECT_EQ(rec.last().icon, MsgIcon::Question);
+    EXPECT_FALSE(text(2)->isEnabled());
+    EXPECT_EQ(text(2)->text(), "张三"); // the earlier person stays shown
+    EXPECT_FALSE(save()->isEnabled());
+    EXPECT_EQ(focusName(), "Text1");
+
+    lookUp("8");
+    EXPECT_EQ(rec.last().text, "此工号人员不止一个，请重新输入！");
+    EXPECT_EQ(rec.last().title, "提示：");
+    EXPECT_FALSE(save()->isEnabled());
+}
+
+TEST_P(GrbWindow, FormatChecksKeepTheFocusInTheBox)
+{
+    test::MessageRecorder rec;
+    lookUp("7");
+    struct Case { int box; const char *typed; const char *notice; const char *focus; };
+    const Case cases[] = {
+        {3, "19900", "参加工作年月 格式不对 ！4位年2位月", "Text3"},
+        {3, "abcdef", nullptr, "Text4"},
+        {4, "203", "92年底前工龄 格式不对 ！4位 年年月月", "Text4"},
+        {5, "1101011970010112", "身份证号 格式不对 ！15/18位 ", "Text5"},
+        {5, "110101197001011234", nullptr, "Text6"},
+    };
+    for (const Case &c : cases) {
+        rec.clear();
+        typeAndEnter(*w, QStringLiteral("Text%1").arg(c.box), QString::fromUtf8(c.typed));
+        if (c.notice) {
+            ASSERT_EQ(rec.messages().size(), 1) << c.typed;
+            EXPECT_EQ(rec.last().text, QString::fromUtf8(c.notice));
+            EXPECT_EQ(rec.last().title, "提示：");
+        } else {
+            EXPECT_TRUE(rec.messages().isEmpty()) << c.typed;
+        }
+        EXPECT_EQ(focusName(), c.focus) << c.typed;
+    }
+    text(5)->setText("1101011970010112345");
+    EXPECT_EQ(text(5)->text().size(), 18);
+}
+
+TEST_P(GrbWindow, DepartmentLookUp)
+{
+    test::MessageRecorder rec;
+    lookUp("7");
+    struct Case { const char *typed; const char *code; const char *description; const char *focus; };
+    const Case cases[] = {
+        {"", "00", "默认", "Text14"}, {"01", "01", "财务", "Text14"}, {"05", "00", "无", "Text14"},
+        {"1", "1", "无", "Text12"}, // one character: nothing happens
+    };
+    for (const Case &c : cases) {
+        typeAndEnter(*w, "Text12", QString::fromUtf8(c.typed));
+        EXPECT_EQ(text(12)->text(), c.code) << c.typed;
+        EXPECT_EQ(text(13)->text(), QString::fromUtf8(c.description)) << c.typed;
+        EXPECT_EQ(focusName(), c.focus) << c.typed;
+    }
+    exec(db(), "DELETE FROM bma WHERE bm = '00'");
+    typeAndEnter(*w, "Text12", "");
+    EXPECT_EQ(text(13)->text(), "无");
+}
+
+TEST_P(GrbWindow, SavesTheLookedUpPersonThenOffersTheNext)
+{
+    test::MessageRecorder rec;
+    lookUp("7");
+    text(2)->setText("张三丰");
+    text(15)->setText("北京路1号");
+    control<QCheckBox>(*w, "Check1")->setChecked(false);
+    save()->click();
+    ASSERT_EQ(rec.messages().size(), 1);
+    EXPECT_EQ(rec.last().text, "该人员基本信息已修改 ！");
+    EXPECT_EQ(rec.last().title, "提示：");
+    EXPECT_EQ(xm(), "张三丰");
+    EXPECT_EQ(scalar(db(), "SELECT lxdz FROM grb_d WHERE gh = '7'").toString(), "北京路1号");
+    EXPECT_EQ(scalar(db(), "SELECT Y FROM grb_d WHERE gh = '7'").toInt(), 0);
+    EXPECT_FALSE(save()->isEnabled());
+    EXPECT_TRUE(next()->isEnabled());
+    EXPECT_EQ(focusName(), "Command3");
+
+    // "继续" empties the person's boxes and keeps the unit and the check boxes.
+    control<QCheckBox>(*w, "Check3")->setChecked(true);
+    next()->click();
+    for (int i = 1; i <= 16; ++i)
+        EXPECT_TRUE(text(i)->text().isEmpty()) << i;
+    EXPECT_EQ(control<QLineEdit>(*w, "Textdwbm")->text(), "001");
+    EXPECT_EQ(control<QLineEdit>(*w, "Textdwmc")->text(), "第一分公司");
+    EXPECT_TRUE(control<QCheckBox>(*w, "Check3")->isChecked());
+    EXPECT_EQ(focusName(), "Text1");
+}
+
+TEST_P(GrbWindow, EditingAKeyAfterTheLookUpStopsTheSave)
+{
+    test::MessageRecorder rec;
+    for (const char *key : {"Text1", "Textdwbm"}) {
+        lookUp("7");
+        ASSERT_TRUE(save()->isEnabled());
+        text(2)->setText("别人");
+        control<QLineEdit>(*w, key)->setText("8");
+        EXPECT_FALSE(save()->isEnabled()) << key;
+    }
+    EXPECT_EQ(xm(), "张三");
+    EXPECT_TRUE(rec.messages().isEmpty());
+}
+
+TEST_P(GrbWindow, SaveChecksTheFormattedBoxesAgain)
+{
+    test::MessageRecorder rec;
+    lookUp("7");
+    text(2)->setText("张三丰");
+    text(4)->setText("02"); // changed without Enter
+    save()->click();
+    ASSERT_EQ(rec.messages().size(), 1);
+    EXPECT_EQ(rec.last().text, "92年底前工龄 格式不对 ！4位 年年月月");
+    EXPECT_EQ(focusName(), "Text4");
+    EXPECT_EQ(xm(), "张三");
+    EXPECT_TRUE(save()->isEnabled());
+}
+
+TEST_P(GrbWindow, AFailedSaveIsReportedAndWritesNothing)
+{
+    test::MessageRecorder rec;
+    lookUp("7");
+    exec(db(), "UPDATE grb_d SET dwbm = '002' WHERE gh = '7'"); // moved by another workstation
+    text(2)->setText("张三丰");
+    save()->click();
+    ASSERT_EQ(rec.messages().size(), 1);
+    EXPECT_EQ(rec.last().text, "保存时发现错误！请核准输入数据是否正确无误？");
+    EXPECT_EQ(xm(), "张三");
+    EXPECT_FALSE(save()->isEnabled());
+    EXPECT_TRUE(next()->isEnabled());
+}
+
+TAS_BOTH_ENGINES(GrbWindow);
