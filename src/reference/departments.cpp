@@ -1,5 +1,6 @@
 #include "reference/departments.h"
 
+#include "reference/stored_text.h"
 #include "shell/numbers.h"
 
 #include <cmath>
@@ -13,7 +14,7 @@ QVariantList fiveTexts(const QStringList &descriptions)
 {
     QVariantList v;
     for (int i = 0; i < 5; ++i)
-        v << (i < descriptions.size() ? descriptions[i] : QString());
+        v << storedText(descriptions.value(i));
     return v;
 }
 
@@ -56,7 +57,7 @@ QString departmentCodeAfter(const QString &highest)
 bool updateDepartment(const QSqlDatabase &db, const QString &code, const QStringList &descriptions)
 {
     QVariantList values = fiveTexts(descriptions);
-    values << kDefaultDepartment << code;
+    values << kDefaultDepartment << storedText(code);
     QSqlQuery q = exec(db,
                        QStringLiteral("UPDATE bma SET BMsm1 = ?, bmsm2 = ?, bmsm3 = ?, bmsm4 = ?, bmsm5 = ?"
                                       " WHERE bm <> ? AND bm = ?"),
@@ -66,7 +67,7 @@ bool updateDepartment(const QSqlDatabase &db, const QString &code, const QString
 
 void addDepartment(const QSqlDatabase &db, const QString &code, const QStringList &descriptions)
 {
-    QVariantList values{code};
+    QVariantList values{storedText(code)};
     values << fiveTexts(descriptions);
     exec(db, QStringLiteral("INSERT INTO bma (bm, BMsm1, bmsm2, bmsm3, bmsm4, bmsm5) VALUES (?, ?, ?, ?, ?, ?)"),
          values);

@@ -1,5 +1,7 @@
 #include "reference/units.h"
 
+#include "reference/stored_text.h"
+
 namespace tas {
 
 namespace {
@@ -9,6 +11,15 @@ const QString kUnitColumns = QStringLiteral("DWBM, dwmc, lxr, lxdh, lxdz, yzbm, 
 QString textOf(const QVariant &v)
 {
     return v.isNull() ? QString() : v.toString();
+}
+
+// The eight columns in the order of kUnitColumns, an empty box as the empty text.
+QVariantList columnValues(const Unit &u)
+{
+    QVariantList v;
+    for (const QString &t : {u.dwbm, u.dwmc, u.lxr, u.lxdh, u.lxdz, u.yzbm, u.jfrs, u.bz})
+        v << storedText(t);
+    return v;
 }
 
 } // namespace
@@ -33,7 +44,7 @@ bool addUnit(const QSqlDatabase &db, const Unit &u)
         return false;
     try {
         exec(db, QStringLiteral("INSERT INTO DWB (%1) VALUES (?, ?, ?, ?, ?, ?, ?, ?)").arg(kUnitColumns),
-             {u.dwbm, u.dwmc, u.lxr, u.lxdh, u.lxdz, u.yzbm, u.jfrs, u.bz});
+             columnValues(u));
     } catch (const DbError &) {
         return false;
     }
@@ -46,7 +57,7 @@ bool updateUnit(const QSqlDatabase &db, const Unit &u)
         QSqlQuery q = exec(db,
                            QStringLiteral("UPDATE DWB SET dwmc = ?, lxr = ?, lxdh = ?, lxdz = ?, yzbm = ?, jfrs = ?,"
                                           " bz = ? WHERE DWBM = ?"),
-                           {u.dwmc, u.lxr, u.lxdh, u.lxdz, u.yzbm, u.jfrs, u.bz, u.dwbm});
+                           columnValues(u).mid(1) << storedText(u.dwbm));
         return q.numRowsAffected() > 0;
     } catch (const DbError &) {
         return false;
