@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
 #include <QToolBar>
@@ -216,6 +217,24 @@ TEST(MainMenu, MenuBarBandsCaptionsAndSeparators)
         EXPECT_EQ(bandCaptions(band), captions) << name.toStdString();
     }
     EXPECT_EQ(menu->toolActions(QStringLiteral("d_sbcx")).first()->menu()->objectName(), QStringLiteral("SBCX"));
+}
+
+TEST(MainMenu, AltWithTheUnderlinedLetterOpensItsMenu)
+{
+    auto menu = loadedMenu(QStringLiteral("SYSTEM"));
+    menu->show();
+    menu->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(menu.get()));
+    const QList<QPair<Qt::Key, QString>> keys = {
+        {Qt::Key_S, "PopupBand2"}, {Qt::Key_J, "PopupBand3"}, {Qt::Key_Q, "Band9"},
+        {Qt::Key_T, "qtcx"},       {Qt::Key_W, "PopupBand1"}, {Qt::Key_H, "PopupBand5"},
+    };
+    for (auto &[key, band] : keys) {
+        QTest::keyClick(menu.get(), key, Qt::AltModifier);
+        auto *popup = menu->findChild<QMenu *>(band);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return popup->isVisible(); }, 1000)) << band.toStdString();
+        popup->hide();
+    }
 }
 
 TEST(MainMenu, ToolbarCaptionsTipsAndIcons)
