@@ -81,10 +81,12 @@ LoginWindow::LoginWindow(const QString &formName) : TasDialog(formName)
     setFixedSize(sizeHint().expandedTo(QSize(320, 120)));
 
     connect(COMBO1, &QComboBox::activated, this, &LoginWindow::COMBO1_Click);
-    // Every key typed in the list gets the notice; the list still selects by it.
+    // Every character typed in the list gets the notice; the list still selects by
+    // it. Tab only moves the focus.
     auto pickFromList = [this] { notice(this, QStringLiteral("请在下拉列表中选择用户！"), QStringLiteral("使用提示")); };
-    onCharacter(COMBO1, [pickFromList](const QString &) {
-        pickFromList();
+    onCharacter(COMBO1, [pickFromList](const QString &text) {
+        if (text != QLatin1String("\t"))
+            pickFromList();
         return false;
     });
     onEnter(COMBO1, pickFromList);

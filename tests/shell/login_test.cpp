@@ -205,6 +205,10 @@ TEST_F(LoginTest, KeysInTheListGetTheNoticeAndStillSelect)
     EXPECT_EQ(m_messages.texts(), QStringList(2, QStringLiteral("请在下拉列表中选择用户！")));
     EXPECT_EQ(w->outcome(), LoginWindow::Outcome::Open);
     EXPECT_TRUE(m_menus.isEmpty());
+
+    // Tab moves on without the notice.
+    QTest::keyClick(list(w), Qt::Key_Tab);
+    EXPECT_EQ(m_messages.messages().size(), 2);
 }
 
 TEST_F(LoginTest, LeavingTheListWithoutANameBringsTheFocusBack)
