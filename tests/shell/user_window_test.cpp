@@ -77,6 +77,9 @@ TEST_F(UserWindowTest, AddingIsOpenOnlyToTheAdministrator)
     ASSERT_EQ(m_messages.messages().size(), 1);
     EXPECT_EQ(m_messages.last().text, kNoRight);
     EXPECT_EQ(m_messages.last().title, kTitle);
+    // A double click on one of the greyed boxes reaches the frame too.
+    QTest::mouseDClick(box("Text5"), Qt::LeftButton);
+    EXPECT_EQ(m_messages.messages().size(), 2);
 
     // The window itself refuses, not only its greyed boxes.
     const QByteArray before = fileBytes();
