@@ -1,0 +1,191 @@
+// The employee query and the month-by-month contribution query driven offscreen:
+// criteria confirmed box by box, the count notice, the department list and the tip.
+#include "code_window_driver.h"
+#include "reference/query_gr.h"
+#include "reference/qy_grbfz.h"
+#include "reference/unit_lookup.h"
+#include "recorders.h"
+#include "shell/data_grid.h"
+#include "test_database.h"
+
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+using namespace tas;
+using tas::test::control;
+using tas::test::focusName;
+using tas::test::typeAndEnter;
+
+class QueryWindows : public tas::test::DbTest
+{
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        exec(db(), "INSERT INTO DWB (DWBM, dwmc) VALUES ('001', '第一分公司'), ('002', '第二分公司')");
+        exec(db(), "INSERT INTO bma (bm, BMsm1, bmsm2, bmsm3, bmsm4, bmsm5) VALUES"
+                   " ('01', '财务', '', '', '', ''), ('03', '销售', '', '', '', '')");
+        exec(db(), "INSERT INTO grb_d (gh, dwbm, xm, sfzh, bm) VALUES"
+                   " ('10', '001', '张三', '110101700101123', '01'),"
+                   " ('9', '001', '李四', '110101197001011242', '03'),"
+                   " ('11', '002', '王五', '110101198512011251', '03')");
+    }
+    template <class W> std::unique_ptr<W> open()
+    {
+        auto w = std::make_unique<W>();
+        tas::test::openActive(*w);
+        return w;
+    }
+    static QPushButton *button(QWidget &w, const char *name) { return control<QPushButton>(w, name); }
+    // Runs "查询" and gives the staff numbers shown, in order.
+    QStringList query(QWidget &w)
+    {
+        button(w, "Command1")->click();
+        auto *grid = control<DataGrid>(w, "DataGrid1");
+        QStringList out;
+        int c = grid->result().column("工号");
+        for (int r = 0; r < grid->rowCount(); ++r)
+            out << grid->resultRow(r)[c].toString();
+        return out;
+    }
+};
+
+TEST_P(QueryWindows, CriteriaTakeEffectOnlyWhenConfirmed)
+{
+    test::MessageRecorder rec;
+    auto w = open<query_gr>();
+    EXPECT_EQ(focusName(), "Textdwbm");
+    typeAndEnter(*w, "Textdwbm", "001");
+    EXPECT_EQ(control<QLineEdit>(*w, "Textdwmc")->text(), "第一分公司");
+    EXPECT_EQ(focusName(), "Text1(0)");
+    typeAndEnter(*w, "Text1(0)", "9");
+    for (const char *box : {"Text1(1)", "Text1(2)", "Text1(3)"}) {
+        EXPECT_EQ(focusName(), box);
+        QTest::keyClick(control<QLineEdit>(*w, box), Qt::Key_Return);
+    }
+    EXPECT_EQ(focusName(), "Check1");
+    EXPECT_EQ(query(*w), QStringList{"9"});
+
+    // A new staff number without Enter leaves the earlier one in force.
+    control<QLineEdit>(*w, "Text1(0)")->setText("10");
+    EXPECT_EQ(query(*w), QStringList{"9"});
+    typeAndEnter(*w, "Text1(0)", "");
+    EXPECT_EQ(query(*w), (QStringList{"9", "10"}));
+
+    // A unit that does not exist drops the unit criterion.
+    typeAndEnter(*w, "Textdwbm", "009");
+    EXPECT_EQ(control<QLineEdit>(*w, "Textdwmc")->text(), kNoSuchUnit);
+    EXPECT_EQ(query(*w), (QStringList{"9", "10", "11"}));
+
+    // The sex boxes: the space key ticks and moves on, as a click does.
+    control<QCheckBox>(*w, "Check1")->setFocus();
+    QTest::keyClick(control<QCheckBox>(*w, "Check1"), Qt::Key_Space);
+    EXPECT_EQ(focusName(), "Check2");
+    EXPECT_EQ(query(*w), (QStringList{"10", "11"}));
+    QTest::keyClick(control<QCheckBox>(*w, "Check2"), Qt::Key_A);
+    EXPECT_EQ(focusName(), "Command1");
+    control<QCheckBox>(*w, "Check2")->click();
+    EXPECT_EQ(query(*w), QStringList{});
+}
+
+TEST_P(QueryWindows, CountNoticeLastRowAndButtons)
+{
+    test::MessageRecorder rec;
+    auto w = open<query_gr>();
+    EXPECT_FALSE(button(*w, "Command2")->isEnabled());
+    EXPECT_FALSE(button(*w, "Command4")->isEnabled());
+    typeAndEnter(*w, "Text1(1)", "无此人");
+    EXPECT_EQ(query(*w), QStringList{});
+    EXPECT_EQ(rec.last().text, "找不到符合条件的数据！请重新查询 ");
+    EXPECT_FALSE(button(*w, "Command2")->isEnabled());
+
+    typeAndEnter(*w, "Text1(1)", "");
+    EXPECT_EQ(query(*w), (QStringList{"9", "10", "11"}));
+    EXPECT_EQ(rec.last().text, "共找到符合条件的数据3 条     ");
+    EXPECT_EQ(rec.last().title, "提示");
+    auto *grid = control<DataGrid>(*w, "DataGrid1");
+    EXPECT_EQ(grid->currentIndex().row(), 2);
+    EXPECT_EQ(grid->model()->headerData(12, Qt::Horizontal).toString(), "部门说明");
+    EXPECT_TRUE(button(*w, "Command2")->isEnabled());
+    EXPECT_TRUE(button(*w, "Command4")->isEnabled());
+
+    // An empty result afterwards leaves the buttons as they were.
+    typeAndEnter(*w, "Text1(1)", "无此人");
+    query(*w);
+    EXPECT_TRUE(button(*w, "Command2")->isEnabled());
+    EXPECT_EQ(grid->rowCount(), 0);
+}
+
+TEST_P(QueryWindows, DepartmentListRestrictsByTheTickedCodes)
+{
+    test::MessageRecorder rec;
+    auto w = open<query_gr>();
+    auto *list = control<QListWidget>(*w, "List1");
+    auto *check3 = control<QCheckBox>(*w, "Check3");
+    EXPECT_FALSE(list->isVisible());
+    check3->click();
+    EXPECT_TRUE(list->isVisible());
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->item(0)->text(), "03销售");
+    EXPECT_EQ(list->item(1)->text(), "01财务");
+    check3->click(); // every click adds the departments once more
+    EXPECT_EQ(list->count(), 4);
+
+    list->item(1)->setCheckState(Qt::Checked);
+    EXPECT_EQ(query(*w), QStringList{"10"});
+    list->item(0)->setCheckState(Qt::Checked);
+    EXPECT_EQ(query(*w), (QStringList{"9", "10", "11"}));
+    list->item(1)->setCheckState(Qt::Unchecked);
+    EXPECT_EQ(query(*w), (QStringList{"9", "11"}));
+    // With no department ticked there is no department restriction.
+    list->item(0)->setCheckState(Qt::Unchecked);
+    EXPECT_EQ(query(*w), (QStringList{"9", "10", "11"}));
+
+    // "重新查询": the tick is cleared (a click: the list grows once more), the list hidden.
+    check3->setChecked(true);
+    button(*w, "Command4")->click();
+    EXPECT_FALSE(check3->isChecked());
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_EQ(list->count(), 6);
+    EXPECT_EQ(focusName(), "Textdwbm");
+}
+
+TEST_P(QueryWindows, PointingAtTheQuestionMarkShowsTheTip)
+{
+    auto w = open<query_gr>();
+    test::WindowRecorder windows;
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(control<QLabel>(*w, "Label6"), &enter);
+    EXPECT_EQ(windows.opened(), QStringList{"frmTip"});
+}
+
+TEST_P(QueryWindows, MonthlyQueryShowsTheArchivedMonths)
+{
+    exec(db(), "INSERT INTO grb_fz_view_bak (dwbm, dwmc, gh, xm, sfzh, dwyl, tz_yb, bgny) VALUES"
+               " ('001', '第一分公司', '10', '张三', '110101700101123', '120.5', '0.5', '202602'),"
+               " ('001', '第一分公司', '10', '张三', '110101700101123', '100', '', '202601'),"
+               " ('001', '第一分公司', '9', '李四', '110101197001011242', '1', '', '202601')");
+    test::MessageRecorder rec;
+    auto w = open<qy_grbfz>();
+    EXPECT_EQ(w->findChild<QCheckBox *>("Check3"), nullptr);
+    auto *grid = control<DataGrid>(*w, "DataGrid1");
+    EXPECT_EQ(query(*w), (QStringList{"9", "10", "10"}));
+    EXPECT_EQ(rec.last().text, "共找到符合条件的数据3 条     ");
+    EXPECT_EQ(grid->model()->headerData(2, Qt::Horizontal).toString(), "年月");
+    EXPECT_EQ(grid->model()->headerData(14, Qt::Horizontal).toString(), "身份证号");
+    EXPECT_EQ(grid->value(2, 5).toString(), "121");
+    EXPECT_EQ(grid->value(2, 14).toString(), "110101700101123");
+    EXPECT_EQ(grid->currentIndex().row(), 2);
+
+    // An 18-character identity number can be typed whole and selects its owner.
+    typeAndEnter(*w, "Text1(2)", "110101197001011242");
+    EXPECT_EQ(query(*w), QStringList{"9"});
+}
+
+TAS_BOTH_ENGINES(QueryWindows);
