@@ -124,24 +124,17 @@ TEST_P(ChangeTypes, ValidityChangesOnlyTheRowReadAndOnlyWhileItIsUnchanged)
     EXPECT_EQ(bzOf(db(), QStringLiteral("1C")), QStringLiteral("1"));
 }
 
-class ChangeTypesWindow : public DbTest
+class ChangeTypesWindow : public WindowTest<csb_bglx>
 {
 protected:
-    void SetUp() override
+    void seed() override
     {
-        DbTest::SetUp();
-        if (IsSkipped())
-            return;
         exec(db(), QStringLiteral("INSERT INTO BGLX_T (bglx, bgsm, jfbz, xzbz, bz) VALUES"
                                   " ('0A', '新增', '1', '1', '1'), ('1A', '调出', '0', '0', '1')"));
-        w = std::make_unique<csb_bglx>();
-        openActive(*w);
-        grid = control<DataGrid>(*w, QStringLiteral("DataGrid1"));
     }
-    void TearDown() override
+    void opened() override
     {
-        w.reset();
-        DbTest::TearDown();
+        grid = control<DataGrid>(*w, QStringLiteral("DataGrid1"));
     }
     QPushButton *button(const QString &name) { return control<QPushButton>(*w, name); }
     QString text(int i) { return control<QLineEdit>(*w, QStringLiteral("Text1(%1)").arg(i))->text(); }
@@ -150,8 +143,6 @@ protected:
         grid->model()->setData(grid->model()->index(row, 4), value);
     }
 
-    MessageRecorder rec;
-    std::unique_ptr<csb_bglx> w;
     DataGrid *grid = nullptr;
 };
 

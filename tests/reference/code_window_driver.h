@@ -1,12 +1,15 @@
 #pragma once
 // Drives a window of the code group offscreen: loads it, shows it active so that
 // the focus moves as on screen, and finds its controls by their names.
+#include "recorders.h"
 #include "shell/windows.h"
+#include "test_database.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace tas::test {
 
@@ -40,5 +43,33 @@ inline QString focusName()
     QWidget *f = QApplication::focusWidget();
     return f ? f->objectName() : QString();
 }
+
+// A window of type W opened on a fresh database of either engine, with every message
+// recorded. seed() fills the tables before the window loads; opened() runs after.
+template <typename W>
+class WindowTest : public DbTest
+{
+protected:
+    virtual void seed() {}
+    virtual void opened() {}
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        if (IsSkipped())
+            return;
+        seed();
+        w = std::make_unique<W>();
+        openActive(*w);
+        opened();
+    }
+    void TearDown() override
+    {
+        w.reset();
+        DbTest::TearDown();
+    }
+
+    MessageRecorder rec;
+    std::unique_ptr<W> w;
+};
 
 } // namespace tas::test

@@ -70,23 +70,13 @@ TEST_P(Departments, TheDefaultDepartmentIsNeverFoundNorChanged)
               (QVariantList{QString(), QStringLiteral("二"), QString(), QString(), QString()}));
 }
 
-class DepartmentsWindow : public DbTest
+class DepartmentsWindow : public WindowTest<bmh>
 {
 protected:
-    void SetUp() override
+    void seed() override { addDepartments(db(), {QStringLiteral("00"), QStringLiteral("03"), QStringLiteral("05")}); }
+    void opened() override
     {
-        DbTest::SetUp();
-        if (IsSkipped())
-            return;
-        addDepartments(db(), {QStringLiteral("00"), QStringLiteral("03"), QStringLiteral("05")});
-        w = std::make_unique<bmh>();
-        openActive(*w);
         grid = control<DataGrid>(*w, QStringLiteral("DataGrid1"));
-    }
-    void TearDown() override
-    {
-        w.reset();
-        DbTest::TearDown();
     }
     QPushButton *button(const QString &name) { return control<QPushButton>(*w, name); }
     QLineEdit *text1(int i) { return control<QLineEdit>(*w, QStringLiteral("Text1(%1)").arg(i)); }
@@ -96,8 +86,6 @@ protected:
         typeAndEnter(*w, QStringLiteral("Text1(0)"), code);
     }
 
-    MessageRecorder rec;
-    std::unique_ptr<bmh> w;
     DataGrid *grid = nullptr;
 };
 

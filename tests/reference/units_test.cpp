@@ -1,0 +1,229 @@
+// Units: the single-row saves and the unit window's look-up, Enter chain, save
+// button and messages.
+#include "code_window_driver.h"
+#include "recorders.h"
+#include "reference/DWGL.h"
+#include "reference/reference_windows.h"
+#include "reference/units.h"
+#include "test_database.h"
+
+#include <QPushButton>
+
+using namespace tas;
+using namespace tas::test;
+
+namespace {
+
+const QString kSaved = QStringLiteral("保存成功！");
+const QString kFailed = QStringLiteral("保存时发现错误！请核准输入的数据！");
+
+QVariantList unitRow(const QSqlDatabase &db, const QString &code)
+{
+    ResultSet rs = fetchAll(db, QStringLiteral("SELECT dwmc, lxr, lxdh, lxdz, yzbm, jfrs, bz FROM DWB WHERE DWBM = ?"),
+                            {code});
+    return rs.rows.isEmpty() ? QVariantList() : rs.rows[0];
+}
+
+long long unitCount(const QSqlDatabase &db)
+{
+    return scalar(db, QStringLiteral("SELECT COUNT(*) FROM DWB")).toLongLong();
+}
+
+void addFactory(const QSqlDatabase &db)
+{
+    exec(db, QStringLiteral("INSERT INTO DWB (DWBM, dwmc, lxr, lxdh, lxdz, yzbm, jfrs, bz)"
+                            " VALUES ('001', '机械厂', '王工', '5551234', '东路1号', '100001', '12', NULL)"));
+}
+
+} // namespace
+
+class Units : public DbTest {};
+
+TEST_P(Units, AddNeedsThreeCharactersAndANewCode)
+{
+    addFactory(db());
+    EXPECT_TRUE(addUnit(db(), {QStringLiteral("002"), QStringLiteral("二厂"), {}, {}, {}, {}, QStringLiteral("7"), {}}));
+    EXPECT_EQ(unitRow(db(), QStringLiteral("002")),
+              (QVariantList{QStringLiteral("二厂"), "", "", "", "", QStringLiteral("7"), ""}));
+    for (const char *code : {"01", "", "0001", "001"})
+        EXPECT_FALSE(addUnit(db(), {QString::fromLatin1(code), QStringLiteral("重")})) << code;
+    EXPECT_EQ(unitCount(db()), 2);
+    EXPECT_EQ(unitRow(db(), QStringLiteral("001")).value(0).toString(), QStringLiteral("机械厂"));
+}
+
+TEST_P(Units, UpdateRewritesTheSevenColumnsOfThatUnitOnly)
+{
+    addFactory(db());
+    EXPECT_TRUE(updateUnit(db(), {QStringLiteral("001"), QStringLiteral("机械总厂"), {}, {}, {}, {}, {}, QStringLiteral("改")}));
+    EXPECT_EQ(unitRow(db(), QStringLiteral("001")),
+              (QVariantList{QStringLiteral("机械总厂"), "", "", "", "", "", QStringLiteral("改")}));
+    EXPECT_FALSE(updateUnit(db(), {QStringLiteral("009"), QStringLiteral("无")}));
+    EXPECT_EQ(unitCount(db()), 1);
+}
+
+class UnitWindow : public WindowTest<DWGL>
+{
+protected:
+    void seed() override { addFactory(db()); }
+    void opened() override
+    {
+        save = control<QPushButton>(*w, QStringLiteral("Command1"));
+        code = box(QStringLiteral("Textdwbm"));
+    }
+    QLineEdit *box(const QString &name) { return control<QLineEdit>(*w, name); }
+    // Leaves the code box the way a user does, by the Tab key.
+    void leaveCode()
+    {
+        code->setFocus();
+        QTest::keyClick(code, Qt::Key_Tab);
+    }
+
+    QPushButton *save = nullptr;
+    QLineEdit *code = nullptr;
+};
+
+TEST_P(UnitWindow, FoundUnitIsLoadedEditedThroughTheEnterChainAndSaved)
+{
+    EXPECT_EQ(focusName(), QStringLiteral("Textdwbm"));
+    EXPECT_FALSE(save->isEnabled());
+    EXPECT_EQ(code->maxLength(), 3);
+
+    typeAndEnter(*w, QStringLiteral("Textdwbm"), QStringLiteral("001"));
+    EXPECT_TRUE(rec.messages().isEmpty());
+    EXPECT_FALSE(code->isEnabled());
+    EXPECT_TRUE(save->isEnabled());
+    EXPECT_EQ(w->addNew(), QStringLiteral("NO"));
+    EXPECT_EQ(focusName(), QStringLiteral("Textdwmc"));
+    EXPECT_EQ(box(QStringLiteral("lxdz"))->text(), QStringLiteral("东路1号"));
+    EXPECT_EQ(box(QStringLiteral("jfrs"))->text(), QStringLiteral("12"));
+    EXPECT_TRUE(box(QStringLiteral("bz"))->text().isEmpty());
+
+    const char *chain[][2] = {{"Textdwmc", "lxr"}, {"lxr", "lxdh"}, {"lxdh", "lxdz"},
+                              {"lxdz", "yzbm"},    {"yzbm", "bz"},  {"bz", "Command1"}};
+    for (const auto &step : chain) {
+        QLineEdit *b = box(QLatin1String(step[0]));
+        b->setFocus();
+        QTest::keyClick(b, Qt::Key_Return);
+        EXPECT_EQ(focusName(), QLatin1String(step[1])) << step[0];
+    }
+    box(QStringLiteral("Textdwmc"))->setText(QStringLiteral("机械总厂"));
+    box(QStringLiteral("jfrs"))->clear();
+    save->click();
+    ASSERT_EQ(rec.messages().size(), 1);
+    EXPECT_EQ(rec.last().text, kSaved);
+    EXPECT_EQ(rec.last().title, QStringLiteral("提示："));
+    EXPECT_EQ(rec.last().icon, MsgIcon::Question);
+    EXPECT_EQ(unitRow(db(), QStringLiteral("001")),
+              (QVariantList{QStringLiteral("机械总厂"), QStringLiteral("王工"), QStringLiteral("5551234"),
+                            QStringLiteral("东路1号"), QStringLiteral("100001"), "", ""}));
+    EXPECT_TRUE(code->isEnabled());
+    EXPECT_FALSE(save->isEnabled());
+    EXPECT_EQ(focusName(), QStringLiteral("Command2"));
+
+    // Enter in the remark with "存盘" disabled leaves the focus there.
+    box(QStringLiteral("bz"))->setFocus();
+    QTest::keyClick(box(QStringLiteral("bz")), Qt::Key_Return);
+    EXPECT_EQ(focusName(), QStringLiteral("bz"));
+}
+
+TEST_P(UnitWindow, NewCodeIsAddedOnYesAndNeedsThreeCharacters)
+{
+    typeAndEnter(*w, QStringLiteral("Textdwbm"), QStringLiteral("005"));
+    ASSERT_EQ(rec.messages().size(), 1);
+    EXPECT_EQ(rec.last().text, QStringLiteral("无此单位，需要增加新的单位吗？"));
+    EXPECT_EQ(rec.last().title, QStringLiteral("提示"));
+    EXPECT_EQ(rec.last().buttons, MsgButtons::YesNo);
+    EXPECT_EQ(w->addNew(), QStringLiteral("YES"));
+    EXPECT_FALSE(code->isEnabled());
+    EXPECT_EQ(focusName(), QStringLiteral("Textdwmc"));
+    box(QStringLiteral("Textdwmc"))->setText(QStringLiteral("五厂"));
+    box(QStringLiteral("jfrs"))->setText(QStringLiteral("8"));
+    save->click();
+    EXPECT_EQ(rec.last().text, kSaved);
+    EXPECT_EQ(unitRow(db(), QStringLiteral("005")),
+              (QVariantList{QStringLiteral("五厂"), "", "", "", "", QStringLiteral("8"), ""}));
+
+    // A code of two characters is looked up as typed but cannot be added.
+    control<QPushButton>(*w, QStringLiteral("Command2"))->click();
+    EXPECT_TRUE(box(QStringLiteral("Textdwmc"))->text().isEmpty());
+    EXPECT_EQ(focusName(), QStringLiteral("Textdwbm"));
+    typeAndEnter(*w, QStringLiteral("Textdwbm"), QStringLiteral("07"));
+    box(QStringLiteral("Textdwmc"))->setText(QStringLiteral("七厂"));
+    save->click();
+    EXPECT_EQ(rec.last().text, kFailed);
+    EXPECT_EQ(rec.last().title, QStringLiteral("提示："));
+    EXPECT_EQ(unitCount(db()), 2);
+    EXPECT_TRUE(code->isEnabled());
+    EXPECT_FALSE(save->isEnabled());
+    EXPECT_EQ(focusName(), QStringLiteral("Command2"));
+}
+
+TEST_P(UnitWindow, ACodeAddedMeanwhileIsReportedAndLeftAsItIs)
+{
+    typeAndEnter(*w, QStringLiteral("Textdwbm"), QStringLiteral("006"));
+    exec(db(), QStringLiteral("INSERT INTO DWB (DWBM, dwmc) VALUES ('006', '他人所加')"));
+    box(QStringLiteral("Textdwmc"))->setText(QStringLiteral("六厂"));
+    save->click();
+    EXPECT_EQ(rec.last().text, kFailed);
+    EXPECT_EQ(unitRow(db(), QStringLiteral("006")).value(0).toString(), QStringLiteral("他人所加"));
+    EXPECT_EQ(unitCount(db()), 2);
+}
+
+TEST_P(UnitWindow, AnsweringNoAddsNothing)
+{
+    rec.answer(MsgAnswer::No);
+    typeAndEnter(*w, QStringLiteral("Textdwbm"), QStringLiteral("009"));
+    EXPECT_EQ(w->addNew(), QStringLiteral("NO"));
+    EXPECT_TRUE(code->isEnabled());
+    EXPECT_EQ(focusName(), QStringLiteral("Textdwbm"));
+    EXPECT_FALSE(save->isEnabled());
+    // Saving anyway finds no unit 009 to change.
+    leaveCode();
+    ASSERT_TRUE(save->isEnabled());
+    save->click();
+    EXPECT_EQ(rec.last().text, kFailed);
+    EXPECT_EQ(unitCount(db()), 1);
+}
+
+TEST_P(UnitWindow, SaveServesOnlyTheUnitLookedUp)
+{
+    // A unit added; then "继续" and another new code left without Enter: nothing can be
+    // saved until that code is looked up.
+    typeAndEnter(*w, QStringLiteral("Textdwbm"), QStringLiteral("005"));
+    save->click();
+    control<QPushButton>(*w, QStringLiteral("Command2"))->click();
+    QTest::keyClicks(code, QStringLiteral("001"));
+    leaveCode();
+    EXPECT_FALSE(save->isEnabled());
+
+    // After a look-up, editing the code box withdraws the save as well.
+    code->clear();
+    typeAndEnter(*w, QStringLiteral("Textdwbm"), QStringLiteral("001"));
+    box(QStringLiteral("Textdwmc"))->setText(QStringLiteral("改名"));
+    save->click();
+    ASSERT_EQ(unitRow(db(), QStringLiteral("001")).value(0).toString(), QStringLiteral("改名"));
+    code->setFocus();
+    code->selectAll();
+    QTest::keyClicks(code, QStringLiteral("005"));
+    leaveCode();
+    EXPECT_FALSE(save->isEnabled());
+    EXPECT_EQ(unitRow(db(), QStringLiteral("005")).value(0).toString(), QString());
+
+    // The unit just saved may be saved again as long as its code stands unchanged.
+    typeAndEnter(*w, QStringLiteral("Textdwbm"), QStringLiteral("001"));
+    save->click();
+    leaveCode();
+    EXPECT_TRUE(save->isEnabled());
+}
+
+TEST_P(UnitWindow, ListQueryOpensTheUnitQuery)
+{
+    registerCodeWindows();
+    WindowRecorder windows;
+    control<QPushButton>(*w, QStringLiteral("Command4"))->click();
+    EXPECT_EQ(windows.opened(), QStringList{QStringLiteral("dw_query")});
+    destroyAllWindows();
+}
+
+TAS_BOTH_ENGINES(Units);
+TAS_BOTH_ENGINES(UnitWindow);
