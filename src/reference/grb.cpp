@@ -164,8 +164,8 @@ void grb::Text1_KeyPress()
         notice(this, QStringLiteral("此工号人员不存在！"), QStringLiteral("查找...."));
         text_disable();
         forgetPerson();
-        Text[1]->setSelection(0, qMin(9, int(Text[1]->text().size())));
         Text[1]->setFocus(Qt::TabFocusReason);
+        Text[1]->setSelection(0, qMin(9, int(Text[1]->text().size())));
         return;
     }
     if (f.rows > 1) {

@@ -88,8 +88,9 @@ TEST_P(GrbWindow, NotFoundAndAmbiguousPersons)
 {
     test::MessageRecorder rec;
     lookUp("7");
-    lookUp("9");
+    lookUp("1234567890");
     ASSERT_EQ(rec.messages().size(), 1);
+    EXPECT_EQ(text(1)->selectedText(), "123456789"); // ready to be typed over
     EXPECT_EQ(rec.last().text, "此工号人员不存在！");
     EXPECT_EQ(rec.last().title, "查找....");
     EXPECT_EQ(rec.last().icon, MsgIcon::Question);
