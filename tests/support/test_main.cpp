@@ -17,6 +17,10 @@ int main(int argc, char **argv)
         QFile::setPermissions(QString::fromUtf8(dir), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         qputenv("XDG_RUNTIME_DIR", dir);
     }
+    if (qEnvironmentVariableIsEmpty("TAS_SOURCE_DIR"))
+        qputenv("TAS_SOURCE_DIR", TAS_SOURCE_DIR);
+    if (qEnvironmentVariableIsEmpty("TAS_STAGE_DIR"))
+        qputenv("TAS_STAGE_DIR", TAS_STAGE_DIR);
     QApplication app(argc, argv);
     tas::applyApplicationFont();
     tas::registerAllWindows();
