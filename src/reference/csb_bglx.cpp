@@ -28,7 +28,7 @@ const QString kChangedMeanwhile = QStringLiteral("该变更类型已被其他用
 csb_bglx::csb_bglx() : TasDialog(QStringLiteral("csb_bglx"))
 {
     setWindowTitle(QStringLiteral("系统变更类型修改"));
-    resize(640, 560);
+    resize(760, 600);
 
     Label1 = title(this, QStringLiteral("Label1"), QStringLiteral("系统变更类型修改"));
 
@@ -76,12 +76,12 @@ csb_bglx::csb_bglx() : TasDialog(QStringLiteral("csb_bglx"))
     auto *main = new QVBoxLayout(this);
     main->addWidget(Label1, 0, Qt::AlignHCenter);
     auto *middle = new QHBoxLayout;
-    middle->addWidget(Frame4, 3);
+    middle->addWidget(Frame4, 1);
     auto *side = new QVBoxLayout;
     side->addWidget(Frame1);
     side->addWidget(Frame2);
     side->addStretch();
-    middle->addLayout(side, 2);
+    middle->addLayout(side, 1);
     main->addLayout(middle);
     main->addLayout(buttons);
 
