@@ -135,6 +135,16 @@ Engine engineOf(const QSqlDatabase &db)
     return db.driverName() == QLatin1String("QSQLITE") ? Engine::SQLite : Engine::PostgreSQL;
 }
 
+// A text value is stored as text even when it is empty: Qt hands an empty box's text
+// over as a null string, which the ODBC driver would store as NULL. Only an invalid
+// QVariant binds NULL.
+static QVariant boundValue(const QVariant &v)
+{
+    if (v.typeId() == QMetaType::QString && v.toString().isNull())
+        return QVariant(QString::fromLatin1(""));
+    return v;
+}
+
 static QString describe(const QSqlQuery &q, const QString &sql)
 {
     return QStringLiteral("%1\n[%2]").arg(q.lastError().text(), sql.simplified());
@@ -152,7 +162,7 @@ QSqlQuery exec(const QSqlDatabase &db, const QString &sql, const QVariantList &v
     if (!q.prepare(sql))
         throw DbError(describe(q, sql));
     for (const QVariant &v : values)
-        q.addBindValue(v);
+        q.addBindValue(boundValue(v));
     if (!q.exec())
         throw DbError(describe(q, sql));
     return q;
@@ -203,7 +213,7 @@ QSqlQuery prepare(const QSqlDatabase &db, const QString &sql)
 void execPrepared(QSqlQuery &q, const QVariantList &values)
 {
     for (int i = 0; i < values.size(); ++i)
-        q.bindValue(i, values[i]);
+        q.bindValue(i, boundValue(values[i]));
     if (!q.exec())
         throw DbError(describe(q, q.lastQuery()));
 }

@@ -122,3 +122,17 @@ TEST(FileExistsTest, OrdinaryFilesOnly)
     EXPECT_FALSE(FileExists(QStringLiteral("/no/such/drive/x")));
     EXPECT_FALSE(FileExists(QString()));
 }
+
+class EmptyText : public tas::test::DbTest {};
+
+TEST_P(EmptyText, AnEmptyBoxIsStoredAsEmptyTextNotNull)
+{
+    exec(db(), QStringLiteral("CREATE TABLE tempty (a TEXT, b TEXT)"));
+    exec(db(), QStringLiteral("INSERT INTO tempty (a, b) VALUES (?, ?)"), {QString(), QVariant()});
+    EXPECT_EQ(scalar(db(), QStringLiteral("SELECT COUNT(*) FROM tempty WHERE a = '' AND b IS NULL")).toInt(), 1);
+    QSqlQuery q = prepare(db(), QStringLiteral("UPDATE tempty SET b = ?"));
+    execPrepared(q, {QString()});
+    EXPECT_EQ(scalar(db(), QStringLiteral("SELECT COUNT(*) FROM tempty WHERE b = ''")).toInt(), 1);
+}
+
+TAS_BOTH_ENGINES(EmptyText);
