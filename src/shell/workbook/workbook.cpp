@@ -176,17 +176,16 @@ std::string relsPartOf(const std::string &part)
     return part.substr(0, slash) + "/_rels/" + part.substr(slash + 1) + ".rels";
 }
 
-// UTF-16 to UTF-8 straight into the target string.
-void toUtf8(const QString &s, std::string &out)
+// UTF-16 to UTF-8 into a buffer of at least 3 bytes per UTF-16 unit; the bytes used.
+size_t toUtf8(const QString &s, char *out)
 {
-    out.clear();
     const char16_t *p = reinterpret_cast<const char16_t *>(s.utf16());
     const qsizetype n = s.size();
-    out.reserve(size_t(n));
+    char *o = out;
     for (qsizetype i = 0; i < n; ++i) {
         char32_t c = p[i];
         if (c < 0x80) {
-            out += char(c);
+            *o++ = char(c);
             continue;
         }
         if (c >= 0xD800 && c < 0xDC00 && i + 1 < n && p[i + 1] >= 0xDC00 && p[i + 1] < 0xE000) {
@@ -196,19 +195,20 @@ void toUtf8(const QString &s, std::string &out)
             c = 0xFFFD;
         }
         if (c < 0x800) {
-            out += char(0xC0 | (c >> 6));
-            out += char(0x80 | (c & 0x3F));
+            *o++ = char(0xC0 | (c >> 6));
+            *o++ = char(0x80 | (c & 0x3F));
         } else if (c < 0x10000) {
-            out += char(0xE0 | (c >> 12));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
+            *o++ = char(0xE0 | (c >> 12));
+            *o++ = char(0x80 | ((c >> 6) & 0x3F));
+            *o++ = char(0x80 | (c & 0x3F));
         } else {
-            out += char(0xF0 | (c >> 18));
-            out += char(0x80 | ((c >> 12) & 0x3F));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
+            *o++ = char(0xF0 | (c >> 18));
+            *o++ = char(0x80 | ((c >> 12) & 0x3F));
+            *o++ = char(0x80 | ((c >> 6) & 0x3F));
+            *o++ = char(0x80 | (c & 0x3F));
         }
     }
+    return size_t(o - out);
 }
 
 bool isHex4(std::string_view s, size_t i)
@@ -377,14 +377,19 @@ struct CellExtra {
     bool empty() const { return formula.empty() && inlineXml.empty() && cAttrs.empty(); }
 };
 
+// A cell is 32 bytes; its text lives in the sheet's arena (no allocation per cell).
 struct Cell {
     uint32_t col = 0;
     uint32_t style = 0;
     Kind kind = KEmpty;
-    std::string value;
+    uint32_t len = 0;
+    union {
+        double num;      // KNumber
+        const char *str; // the other kinds: text, shared-string index, TRUE/FALSE as 1/0, error
+    } v{};
     std::unique_ptr<CellExtra> extra;
 
-    Cell() = default;
+    Cell() { v.str = nullptr; }
     Cell(Cell &&) = default;
     Cell &operator=(Cell &&) = default;
     Cell clone() const
@@ -393,17 +398,66 @@ struct Cell {
         c.col = col;
         c.style = style;
         c.kind = kind;
-        c.value = value;
+        c.len = len;
+        c.v = v;
         if (extra)
             c.extra = std::make_unique<CellExtra>(*extra);
         return c;
     }
+    std::string_view text() const { return kind == KNumber || !v.str ? std::string_view() : std::string_view(v.str, len); }
     bool hasFormula() const { return extra && !extra->formula.empty(); }
     void setPlain(Kind k)
     {
         kind = k;
         extra.reset();
     }
+    void clearValue()
+    {
+        kind = KEmpty;
+        len = 0;
+        v.str = nullptr;
+    }
+};
+
+// Blocks of text that live as long as the sheet.
+class Arena
+{
+public:
+    // Room for n bytes; commit() says how many were used.
+    char *reserve(size_t n)
+    {
+        if (n > kBlock / 4) {
+            m_big.push_back(std::make_unique<char[]>(n));
+            m_last = nullptr;
+            return m_big.back().get();
+        }
+        if (m_blocks.empty() || m_used + n > kBlock) {
+            m_blocks.push_back(std::make_unique<char[]>(kBlock));
+            m_used = 0;
+        }
+        m_last = m_blocks.back().get() + m_used;
+        m_lastSize = n;
+        return m_last;
+    }
+    void commit(const char *p, size_t used)
+    {
+        if (p == m_last)
+            m_used += std::min(used, m_lastSize);
+        m_last = nullptr;
+    }
+    const char *store(std::string_view s)
+    {
+        char *p = reserve(s.size());
+        std::memcpy(p, s.data(), s.size());
+        commit(p, s.size());
+        return p;
+    }
+
+private:
+    static constexpr size_t kBlock = 256 * 1024;
+    std::vector<std::unique_ptr<char[]>> m_blocks, m_big;
+    size_t m_used = 0, m_lastSize = 0;
+    char *m_last = nullptr;
 };
 
 struct Row {
@@ -435,9 +489,20 @@ struct SheetPrivate {
     std::vector<CellRange> merges;
     std::vector<uint32_t> colStyle; // format of each column as <cols> sets it
     bool hasFormulas = false;
+    Arena arena;
+
+    void setString(Cell &c, Kind k, std::string_view text)
+    {
+        c.kind = k;
+        c.len = uint32_t(text.size());
+        c.v.str = text.empty() ? "" : arena.store(text);
+    }
 
     void load(const std::string &xml);
-    void serialize(std::string &out);
+    // The sheet's XML before and after its rows (updating <dimension> and <mergeCells>).
+    void prepare(std::string &head, std::string &tail);
+    // Appends the XML of rows[from...] until out holds limit bytes; the next row's index.
+    size_t writeRows(std::string &out, size_t from, size_t limit) const;
 
     Row *findRow(uint32_t r)
     {
@@ -449,8 +514,10 @@ struct SheetPrivate {
     Row &row(uint32_t r)
     {
         if (rows.empty() || rows.back().r < r) {
+            size_t hint = rows.empty() ? 0 : rows.back().cells.size();
             rows.emplace_back();
             rows.back().r = r;
+            rows.back().cells.reserve(hint);
             return rows.back();
         }
         if (rows.back().r == r)
@@ -661,32 +728,33 @@ void SheetPrivate::load(const std::string &xml)
                 c.extra->cAttrs = other;
             }
             if (t == "s") {
-                c.kind = KShared;
-                c.value = v.text().get();
+                setString(c, KShared, v.text().get());
             } else if (t == "inlineStr") {
-                c.kind = KText;
                 pugi::xml_node is = child(cn, "is");
-                c.value = plainText(is);
+                setString(c, KText, plainText(is));
                 if (child(is, "r") || child(is, "rPh")) {
                     if (!c.extra)
                         c.extra = std::make_unique<CellExtra>();
                     c.extra->inlineXml = innerXml(is);
                 }
             } else if (t == "b") {
-                c.kind = KBool;
-                c.value = v.text().get();
+                setString(c, KBool, v.text().get());
             } else if (t == "e") {
-                c.kind = KError;
-                c.value = v.text().get();
+                setString(c, KError, v.text().get());
             } else if (t == "d") {
-                c.kind = KDate;
-                c.value = v.text().get();
+                setString(c, KDate, v.text().get());
             } else if (t == "str") {
-                c.kind = KText;
-                c.value = decodeOoxmlEscapes(v.text().get());
+                setString(c, KText, decodeOoxmlEscapes(v.text().get()));
             } else if (v) {
-                c.kind = KNumber;
-                c.value = v.text().get();
+                const char *txt = v.text().get();
+                double num = 0;
+                auto res = std::from_chars(txt, txt + std::strlen(txt), num);
+                if (res.ec == std::errc() && *res.ptr == 0) {
+                    c.kind = KNumber;
+                    c.v.num = num;
+                } else {
+                    setString(c, KText, txt); // not a number after all: kept as its text
+                }
             }
             if (pugi::xml_node f = child(cn, "f")) {
                 if (!c.extra)
@@ -709,8 +777,7 @@ void SheetPrivate::load(const std::string &xml)
                     x.fAttrs = otherAttributes(f, {});
                 }
                 // The stored result is stale once any cell changes: drop it.
-                c.kind = KEmpty;
-                c.value.clear();
+                c.clearValue();
                 hasFormulas = true;
             }
             rw.cells.push_back(std::move(c));
@@ -795,7 +862,7 @@ pugi::xml_node SheetPrivate::activeView(bool create)
 
 // ---------------------------------------------------------------- writing a sheet
 
-void SheetPrivate::serialize(std::string &out)
+void SheetPrivate::prepare(std::string &head, std::string &tail)
 {
     pugi::xml_node ws = root();
     CellRange dim = dimension();
@@ -822,14 +889,12 @@ void SheetPrivate::serialize(std::string &out)
     size_t pos = xml.find(marker);
     if (pos == std::string::npos)
         throw WorkbookError(QStringLiteral("工作表部件 %1 无法写出").arg(qs(part)));
+    head.assign(xml, 0, pos);
+    tail.assign(xml, pos + marker.size(), std::string::npos);
+}
 
-    size_t cellCount = 0;
-    for (const Row &rw : rows)
-        cellCount += rw.cells.size();
-    out.clear();
-    out.reserve(xml.size() + rows.size() * 24 + cellCount * 40);
-    out.append(xml, 0, pos);
-
+size_t SheetPrivate::writeRows(std::string &out, size_t from, size_t limit) const
+{
     const std::string &p = pfx;
     const bool plain = p.empty();
     auto open = [&](const char *tag) {
@@ -846,7 +911,9 @@ void SheetPrivate::serialize(std::string &out)
         out += '>';
     };
     char rowDigits[16];
-    for (const Row &rw : rows) {
+    size_t i = from;
+    for (; i < rows.size() && out.size() < limit; ++i) {
+        const Row &rw = rows[i];
         if (rw.cells.empty() && !rw.hasAttributes())
             continue;
         auto rd = std::to_chars(rowDigits, rowDigits + sizeof rowDigits, rw.r);
@@ -927,20 +994,31 @@ void SheetPrivate::serialize(std::string &out)
                     out += x->inlineXml;
                 } else {
                     open("t");
-                    if (needsPreserve(c.value))
+                    if (needsPreserve(c.text()))
                         out += " xml:space=\"preserve\"";
                     out += '>';
-                    appendEscaped(out, c.value);
+                    appendEscaped(out, c.text());
                     close("t");
                 }
                 close("is");
                 close("c");
                 break;
+            case KNumber: {
+                out += '>';
+                open("v");
+                out += '>';
+                char buf[40];
+                auto r = std::to_chars(buf, buf + sizeof buf, c.v.num);
+                out.append(buf, size_t(r.ptr - buf));
+                close("v");
+                close("c");
+                break;
+            }
             default:
                 out += '>';
                 open("v");
                 out += '>';
-                appendEscaped(out, c.value);
+                appendEscaped(out, c.text());
                 close("v");
                 close("c");
                 break;
@@ -948,7 +1026,7 @@ void SheetPrivate::serialize(std::string &out)
         }
         close("row");
     }
-    out.append(xml, pos + marker.size(), std::string::npos);
+    return i;
 }
 
 // ---------------------------------------------------------------- loading a workbook
@@ -1334,7 +1412,17 @@ void Worksheet::setText(int row, int column, const QString &text)
 {
     Cell &c = d->cell(row, column);
     c.setPlain(KText);
-    toUtf8(text, c.value);
+    const qsizetype n = text.size();
+    if (n == 0) {
+        c.len = 0;
+        c.v.str = "";
+        return;
+    }
+    char *p = d->arena.reserve(size_t(n) * 3);
+    size_t used = toUtf8(text, p);
+    d->arena.commit(p, used);
+    c.v.str = p;
+    c.len = uint32_t(used);
 }
 
 void Worksheet::setNumber(int row, int column, double value)
@@ -1342,20 +1430,21 @@ void Worksheet::setNumber(int row, int column, double value)
     Cell &c = d->cell(row, column);
     if (!std::isfinite(value)) {
         c.setPlain(KError);
-        c.value = "#NUM!";
+        c.len = 5;
+        c.v.str = "#NUM!";
         return;
     }
     c.setPlain(KNumber);
-    char buf[40];
-    auto r = std::to_chars(buf, buf + sizeof buf, value);
-    c.value.assign(buf, size_t(r.ptr - buf));
+    c.len = 0;
+    c.v.num = value;
 }
 
 void Worksheet::setBoolean(int row, int column, bool value)
 {
     Cell &c = d->cell(row, column);
     c.setPlain(KBool);
-    c.value = value ? "1" : "0";
+    c.len = 1;
+    c.v.str = value ? "1" : "0";
 }
 
 void Worksheet::setValue(int row, int column, const QVariant &value)
@@ -1411,7 +1500,7 @@ void Worksheet::setFormula(int row, int column, const QString &formula)
     }
     Cell &c = d->cell(row, column);
     c.setPlain(KEmpty);
-    c.value.clear();
+    c.clearValue();
     c.extra = std::make_unique<CellExtra>();
     c.extra->formula = f.toStdString();
     d->hasFormulas = true;
@@ -1427,7 +1516,7 @@ void Worksheet::clear(int row, int column)
     if (!c)
         return;
     c->setPlain(KEmpty);
-    c->value.clear();
+    c->clearValue();
     if (c->style == 0) { // nothing left to keep
         auto it = rw->cells.begin() + (c - rw->cells.data());
         rw->cells.erase(it);
@@ -1481,14 +1570,15 @@ CellValue Worksheet::cell(int row, int column) const
         v.formula = QString::fromStdString(c->extra->formula);
     switch (c->kind) {
     case KEmpty: break;
-    case KNumber:
+    case KNumber: {
         v.type = CellType::Number;
-        v.text = QString::fromStdString(c->value);
-        v.number = v.text.toDouble();
+        v.number = c->v.num;
+        v.text = QString::fromStdString(numberText(c->v.num));
         break;
+    }
     case KShared: {
         v.type = CellType::Text;
-        size_t i = size_t(std::strtoul(c->value.c_str(), nullptr, 10));
+        size_t i = size_t(std::strtoul(std::string(c->text()).c_str(), nullptr, 10));
         if (i < d->book->sharedStrings.size())
             v.text = QString::fromStdString(d->book->sharedStrings[i]);
         break;
@@ -1496,16 +1586,16 @@ CellValue Worksheet::cell(int row, int column) const
     case KText:
     case KDate:
         v.type = CellType::Text;
-        v.text = QString::fromStdString(c->value);
+        v.text = qs(c->text());
         break;
     case KBool:
         v.type = CellType::Boolean;
-        v.number = (c->value == "1" || sameAscii(c->value, "true")) ? 1 : 0;
+        v.number = (c->text() == "1" || sameAscii(c->text(), "true")) ? 1 : 0;
         v.text = v.number != 0 ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
         break;
     case KError:
         v.type = CellType::Error;
-        v.text = QString::fromStdString(c->value);
+        v.text = qs(c->text());
         break;
     }
     return v;
@@ -1839,6 +1929,112 @@ struct ZipWriter {
 
 QString zipCause(zip_error_t *e) { return QString::fromUtf8(zip_error_strerror(e)); }
 
+// A worksheet's XML handed to libzip piece by piece while it compresses, so the whole
+// sheet never sits in memory as one text.
+class SheetStream
+{
+public:
+    explicit SheetStream(SheetPrivate *sheet) : m_sheet(sheet)
+    {
+        zip_error_init(&m_error);
+        sheet->prepare(m_head, m_tail);
+        // The size is told to libzip in advance: an entry of unknown size gets ZIP64
+        // marks, which some spreadsheet programs refuse.
+        m_size = m_head.size() + m_tail.size();
+        std::string chunk;
+        chunk.reserve(kChunk + 4096);
+        for (size_t next = 0; next < sheet->rows.size();) {
+            chunk.clear();
+            next = sheet->writeRows(chunk, next, kChunk);
+            m_size += chunk.size();
+        }
+    }
+    ~SheetStream() { zip_error_fini(&m_error); }
+
+    static zip_int64_t callback(void *self, void *data, zip_uint64_t len, zip_source_cmd_t cmd)
+    {
+        return static_cast<SheetStream *>(self)->handle(data, len, cmd);
+    }
+
+private:
+    static constexpr size_t kChunk = 1 << 20;
+
+    zip_int64_t handle(void *data, zip_uint64_t len, zip_source_cmd_t cmd)
+    {
+        switch (cmd) {
+        case ZIP_SOURCE_OPEN:
+            m_buf = m_head;
+            m_pos = 0;
+            m_next = 0;
+            m_phase = 1;
+            return 0;
+        case ZIP_SOURCE_READ:
+            try {
+                return read(static_cast<char *>(data), size_t(len));
+            } catch (...) {
+                zip_error_set(&m_error, ZIP_ER_MEMORY, 0);
+                return -1;
+            }
+        case ZIP_SOURCE_CLOSE:
+            m_buf.clear();
+            m_buf.shrink_to_fit();
+            return 0;
+        case ZIP_SOURCE_STAT: {
+            zip_stat_t *st = static_cast<zip_stat_t *>(data);
+            zip_stat_init(st);
+            st->mtime = time(nullptr);
+            st->size = m_size;
+            st->valid |= ZIP_STAT_MTIME | ZIP_STAT_SIZE;
+            return sizeof(zip_stat_t);
+        }
+        case ZIP_SOURCE_ERROR:
+            return zip_error_to_data(&m_error, data, len);
+        case ZIP_SOURCE_FREE:
+            return 0;
+        case ZIP_SOURCE_SUPPORTS:
+            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                                  ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+        default:
+            zip_error_set(&m_error, ZIP_ER_OPNOTSUPP, 0);
+            return -1;
+        }
+    }
+
+    zip_int64_t read(char *dst, size_t len)
+    {
+        size_t done = 0;
+        while (done < len) {
+            if (m_pos == m_buf.size()) {
+                m_buf.clear();
+                m_pos = 0;
+                if (m_phase == 1) {
+                    m_buf.reserve(kChunk + 4096);
+                    m_next = m_sheet->writeRows(m_buf, m_next, kChunk);
+                    if (m_next >= m_sheet->rows.size())
+                        m_phase = 2;
+                } else if (m_phase == 2) {
+                    m_buf = m_tail;
+                    m_phase = 3;
+                } else {
+                    break;
+                }
+                continue;
+            }
+            size_t n = std::min(len - done, m_buf.size() - m_pos);
+            std::memcpy(dst + done, m_buf.data() + m_pos, n);
+            m_pos += n;
+            done += n;
+        }
+        return zip_int64_t(done);
+    }
+
+    SheetPrivate *m_sheet;
+    std::string m_head, m_tail, m_buf;
+    size_t m_pos = 0, m_next = 0, m_size = 0;
+    int m_phase = 0;
+    zip_error_t m_error;
+};
+
 } // namespace
 
 void Workbook::save(const QString &path)
@@ -1876,8 +2072,10 @@ void Workbook::save(const QString &path)
     struct Out {
         const std::string *name;
         const std::string *data;
+        SheetStream *stream = nullptr;
     };
     std::vector<Out> outs;
+    std::vector<std::unique_ptr<SheetStream>> streams;
     for (const WorkbookPrivate::Part &p : d->parts) {
         const std::string *data = &p.data;
         if (p.name == d->workbookPart) {
@@ -1898,12 +2096,13 @@ void Workbook::save(const QString &path)
         } else {
             for (const SheetEntry &e : d->sheets) {
                 if (e.sheet && e.part == p.name) {
-                    fresh.emplace_back();
-                    e.sheet->d->serialize(fresh.back());
-                    data = &fresh.back();
+                    streams.push_back(std::make_unique<SheetStream>(e.sheet->d.get()));
+                    outs.push_back({&p.name, nullptr, streams.back().get()});
                     break;
                 }
             }
+            if (!outs.empty() && outs.back().name == &p.name)
+                continue;
         }
         outs.push_back({&p.name, data});
     }
@@ -1919,7 +2118,8 @@ void Workbook::save(const QString &path)
         throw WorkbookError(QStringLiteral("工作簿无法生成（%1）").arg(zipCause(&zerr)));
     zip_source_keep(zw.src);
     for (const Out &o : outs) {
-        zip_source_t *s = zip_source_buffer(zw.za, o.data->data(), o.data->size(), 0);
+        zip_source_t *s = o.stream ? zip_source_function(zw.za, &SheetStream::callback, o.stream)
+                                   : zip_source_buffer(zw.za, o.data->data(), o.data->size(), 0);
         zip_int64_t idx = s ? zip_file_add(zw.za, o.name->c_str(), s, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) : -1;
         if (idx < 0) {
             if (s)
