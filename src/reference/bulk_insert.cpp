@@ -11,7 +11,7 @@ namespace {
 
 // Bound values per statement: well below the engines' limits (SQLite 32766,
 // PostgreSQL 65535) and large enough that the per-statement cost vanishes.
-constexpr int kValuesPerStatement = 6000;
+constexpr int kValuesPerStatement = 1000;
 
 QString insertSql(const QString &table, const QStringList &columns, int rowCount)
 {

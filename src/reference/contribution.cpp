@@ -4,16 +4,24 @@
 
 namespace tas::reference {
 
+Contribution::Contribution(double bl, double maxpjgz, double minpjgz)
+    : m_rate(bl), m_hi(F2j(bl * maxpjgz / 100)), m_lo(F2j(bl * minpjgz / 100))
+{
+}
+
+double Contribution::operator()(double jfjs) const
+{
+    double r = F2j(jfjs * m_rate / 100);
+    if (r > m_hi)
+        r = m_hi;
+    if (r < m_lo)
+        r = m_lo;
+    return r;
+}
+
 double F_grjfe(double jfjs, double bl, double maxpjgz, double minpjgz)
 {
-    double r = F2j(jfjs * bl / 100);
-    const double hi = F2j(bl * maxpjgz / 100);
-    const double lo = F2j(bl * minpjgz / 100);
-    if (r > hi)
-        r = hi;
-    if (r < lo)
-        r = lo;
-    return r;
+    return Contribution(bl, maxpjgz, minpjgz)(jfjs);
 }
 
 } // namespace tas::reference

@@ -13,4 +13,18 @@ namespace tas::reference {
 // binary error before the rounding.
 double F_grjfe(double jfjs, double bl, double maxpjgz, double minpjgz);
 
+// The same routine for many bases at one rate and one pair of limits: the two limit
+// amounts are worked out once.
+class Contribution
+{
+public:
+    Contribution(double bl, double maxpjgz, double minpjgz);
+    double operator()(double jfjs) const;
+
+private:
+    double m_rate;
+    double m_hi;
+    double m_lo;
+};
+
 } // namespace tas::reference

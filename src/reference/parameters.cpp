@@ -7,7 +7,10 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
+#include <QSqlDriver>
 #include <QSqlQuery>
+#include <array>
+#include <sqlite3.h>
 
 namespace tas::reference {
 
@@ -75,6 +78,24 @@ QStringList distinctTexts(const QSqlDatabase &db, const char *column)
         out << q.value(0).toString();
     return out;
 }
+
+// The five contributions of one base at the current rates and limits.
+struct ContributionRules {
+    explicit ContributionRules(const RecomputeParameters &p)
+        : pjgz(100, p.maxpjgz, p.minpjgz), yld(p.ylgr, p.maxpjgz, p.minpjgz), yl2d(p.ylgrjz, p.maxpjgz, p.minpjgz),
+          eld(p.elgr, p.maxpjgz, p.minpjgz), syd(p.sygr, p.maxpjgz, p.minpjgz)
+    {
+    }
+    void apply(double base, EmployeeAmounts *a) const
+    {
+        a->pjgz = pjgz(base);
+        a->yld = yld(base);
+        a->yl2d = yl2d(base);
+        a->eld = eld(base);
+        a->syd = syd(base);
+    }
+    Contribution pjgz, yld, yl2d, eld, syd;
+};
 
 } // namespace
 
@@ -164,31 +185,110 @@ RecomputeParameters readRecomputeParameters(const QSqlDatabase &db)
 EmployeeAmounts employeeAmounts(const RecomputeParameters &p, double base, double fundBase)
 {
     EmployeeAmounts a;
-    a.pjgz = F_grjfe(base, 100, p.maxpjgz, p.minpjgz);
-    a.yld = F_grjfe(base, p.ylgr, p.maxpjgz, p.minpjgz);
-    a.yl2d = F_grjfe(base, p.ylgrjz, p.maxpjgz, p.minpjgz);
-    a.eld = F_grjfe(base, p.elgr, p.maxpjgz, p.minpjgz);
-    a.syd = F_grjfe(base, p.sygr, p.maxpjgz, p.minpjgz);
+    ContributionRules(p).apply(base, &a);
     a.dwgjj = F_gjjjfe(fundBase, p.dwgjj, p.maxpjgz2, p.minpjgz2);
     a.grgjj = F_gjjjfe(fundBase, p.grgjj, p.maxpjgz2, p.minpjgz2);
     return a;
 }
 
-// The new columns depend only on the texts of pjgz and gjjpjgz. The distinct texts are
-// read, computed here with the program's own rounding, sent in bulk into two
-// temporary tables keyed by the text, and every employee row is then rewritten by
-// one UPDATE joined on its two texts.
-int recomputeEmployees(const QSqlDatabase &db)
-{
-    TransactionGuard tx(db);
-    const RecomputeParameters p = readRecomputeParameters(db);
-    if (engineOf(db) == Engine::PostgreSQL) {
-        // Other workstations may read but not change employees until the rewrite is
-        // committed, so that every row is rewritten from the texts read here.
-        exec(db, QStringLiteral("LOCK TABLE grb_d IN EXCLUSIVE MODE"));
-    }
-    const int employees = scalar(db, QStringLiteral("SELECT COUNT(*) FROM grb_d")).toInt();
+namespace {
 
+// The base columns and the housing-fund columns of one text of pjgz / gjjpjgz, as
+// they are written.
+std::array<QByteArray, 5> baseTexts(const ContributionRules &rules, double base)
+{
+    EmployeeAmounts a;
+    rules.apply(base, &a);
+    return {numberText(a.pjgz).toUtf8(), amountText(a.yld).toUtf8(), amountText(a.yl2d).toUtf8(),
+            amountText(a.eld).toUtf8(), amountText(a.syd).toUtf8()};
+}
+
+std::array<QByteArray, 2> fundTexts(const RecomputeParameters &p, double fundBase)
+{
+    return {amountText(F_gjjjfe(fundBase, p.dwgjj, p.maxpjgz2, p.minpjgz2)).toUtf8(),
+            amountText(F_gjjjfe(fundBase, p.grgjj, p.maxpjgz2, p.minpjgz2)).toUtf8()};
+}
+
+// SQLite: the program's own rounding runs inside the UPDATE as two functions of the
+// connection, recompute_base(column, pjgz) and recompute_fund(column, gjjpjgz), each
+// text worked out once. The rows are rewritten in place by one statement.
+struct InPlace {
+    const RecomputeParameters &p;
+    const ContributionRules rules{p};
+    QHash<QByteArray, std::array<QByteArray, 5>> bases;
+    QHash<QByteArray, std::array<QByteArray, 2>> funds;
+};
+
+QByteArray textOf(sqlite3_value *v)
+{
+    const unsigned char *t = sqlite3_value_text(v); // NULL reads as the empty text
+    return t ? QByteArray(reinterpret_cast<const char *>(t), sqlite3_value_bytes(v)) : QByteArray();
+}
+
+void resultText(sqlite3_context *ctx, const QByteArray &text)
+{
+    sqlite3_result_text(ctx, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+}
+
+void recomputeBase(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    auto *w = static_cast<InPlace *>(sqlite3_user_data(ctx));
+    const QByteArray key = textOf(argv[1]);
+    auto it = w->bases.find(key);
+    if (it == w->bases.end())
+        it = w->bases.insert(key, baseTexts(w->rules, val(QStringView(QString::fromUtf8(key)))));
+    resultText(ctx, it.value()[size_t(sqlite3_value_int(argv[0]))]);
+}
+
+void recomputeFund(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    auto *w = static_cast<InPlace *>(sqlite3_user_data(ctx));
+    const QByteArray key = textOf(argv[1]);
+    auto it = w->funds.find(key);
+    if (it == w->funds.end())
+        it = w->funds.insert(key, fundTexts(w->p, val(QStringView(QString::fromUtf8(key)))));
+    resultText(ctx, it.value()[size_t(sqlite3_value_int(argv[0]))]);
+}
+
+sqlite3 *sqliteHandle(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        throw DbError(QStringLiteral("无法取得 SQLite 连接。"));
+    return *static_cast<sqlite3 *const *>(handle.constData());
+}
+
+int rewriteInPlace(const QSqlDatabase &db, const RecomputeParameters &p)
+{
+    sqlite3 *h = sqliteHandle(db);
+    InPlace work{p};
+    struct Functions {
+        sqlite3 *h;
+        ~Functions()
+        {
+            sqlite3_create_function(h, "recompute_base", 2, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr);
+            sqlite3_create_function(h, "recompute_fund", 2, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr);
+        }
+    } registered{h};
+    if (sqlite3_create_function(h, "recompute_base", 2, SQLITE_UTF8, &work, &recomputeBase, nullptr, nullptr) != SQLITE_OK
+        || sqlite3_create_function(h, "recompute_fund", 2, SQLITE_UTF8, &work, &recomputeFund, nullptr, nullptr) != SQLITE_OK)
+        throw DbError(QString::fromUtf8(sqlite3_errmsg(h)));
+    QSqlQuery q = exec(db, QStringLiteral("UPDATE grb_d SET pjgz = recompute_base(0, pjgz), yld = recompute_base(1, pjgz),"
+                                          " yl2d = recompute_base(2, pjgz), eld = recompute_base(3, pjgz),"
+                                          " SYD = recompute_base(4, pjgz), dwgjj = recompute_fund(0, gjjpjgz),"
+                                          " grgjj = recompute_fund(1, gjjpjgz)"));
+    return q.numRowsAffected();
+}
+
+// PostgreSQL: the distinct texts are read, worked out here and sent in bulk (a few
+// multi-row INSERTs) into two temporary tables keyed by the text; one UPDATE joined
+// on the two texts then rewrites every row. No round trip per employee.
+int rewriteFromTemporaryTables(const QSqlDatabase &db, const RecomputeParameters &p)
+{
+    // Other workstations may read but not change employees until the rewrite is
+    // committed, so that every row is rewritten from the texts read here.
+    exec(db, QStringLiteral("LOCK TABLE grb_d IN EXCLUSIVE MODE"));
+    const int employees = scalar(db, QStringLiteral("SELECT COUNT(*) FROM grb_d")).toInt();
     const QString baseTable = tempTable(db, "recompute_base");
     const QString fundTable = tempTable(db, "recompute_fund");
     for (const QString &t : {baseTable, fundTable})
@@ -197,21 +297,23 @@ int recomputeEmployees(const QSqlDatabase &db)
                             " eld TEXT, syd TEXT)"));
     exec(db, QStringLiteral("CREATE TEMP TABLE recompute_fund (src TEXT PRIMARY KEY, dwgjj TEXT, grgjj TEXT)"));
 
+    const ContributionRules rules(p);
     QList<QVariantList> rows;
     for (const QString &text : distinctTexts(db, "pjgz")) {
-        const EmployeeAmounts a = employeeAmounts(p, val(QStringView(text)), 0);
-        rows << QVariantList{text, numberText(a.pjgz), amountText(a.yld), amountText(a.yl2d), amountText(a.eld),
-                             amountText(a.syd)};
+        QVariantList row{text};
+        for (const QByteArray &t : baseTexts(rules, val(QStringView(text))))
+            row << QString::fromUtf8(t);
+        rows << row;
     }
-    insertRows(db, baseTable, {QStringLiteral("src"), QStringLiteral("pjgz"), QStringLiteral("yld"),
-                               QStringLiteral("yl2d"), QStringLiteral("eld"), QStringLiteral("syd")}, rows);
+    insertRows(db, baseTable, {"src", "pjgz", "yld", "yl2d", "eld", "syd"}, rows);
     rows.clear();
     for (const QString &text : distinctTexts(db, "gjjpjgz")) {
-        const double g = val(QStringView(text));
-        rows << QVariantList{text, amountText(F_gjjjfe(g, p.dwgjj, p.maxpjgz2, p.minpjgz2)),
-                             amountText(F_gjjjfe(g, p.grgjj, p.maxpjgz2, p.minpjgz2))};
+        QVariantList row{text};
+        for (const QByteArray &t : fundTexts(p, val(QStringView(text))))
+            row << QString::fromUtf8(t);
+        rows << row;
     }
-    insertRows(db, fundTable, {QStringLiteral("src"), QStringLiteral("dwgjj"), QStringLiteral("grgjj")}, rows);
+    insertRows(db, fundTable, {"src", "dwgjj", "grgjj"}, rows);
 
     QSqlQuery q = exec(db, QStringLiteral("UPDATE grb_d SET pjgz = b.pjgz, yld = b.yld, yl2d = b.yl2d, eld = b.eld,"
                                           " SYD = b.syd, dwgjj = f.dwgjj, grgjj = f.grgjj"
@@ -219,11 +321,20 @@ int recomputeEmployees(const QSqlDatabase &db)
                                           " WHERE b.src = COALESCE(grb_d.pjgz, '') AND f.src = COALESCE(grb_d.gjjpjgz, '')")
                                 .arg(baseTable, fundTable));
     const int rewritten = q.numRowsAffected();
-    if (rewritten != employees) {
+    if (rewritten != employees)
         throw DbError(QStringLiteral("个人基本信息初始化未能改写全部职工（%1 / %2），已撤销。").arg(rewritten).arg(employees));
-    }
     for (const QString &t : {baseTable, fundTable})
         exec(db, QStringLiteral("DROP TABLE %1").arg(t));
+    return employees;
+}
+
+} // namespace
+
+int recomputeEmployees(const QSqlDatabase &db)
+{
+    TransactionGuard tx(db);
+    const RecomputeParameters p = readRecomputeParameters(db);
+    const int employees = engineOf(db) == Engine::SQLite ? rewriteInPlace(db, p) : rewriteFromTemporaryTables(db, p);
     tx.commit();
     return employees;
 }
