@@ -318,3 +318,27 @@ TEST_F(WorkbookTest, ManyCellsInRowOrder)
     EXPECT_DOUBLE_EQ(back.sheet("sheet1")->cell(2003, 12).number, 1001.5);
     EXPECT_EQ(back.sheet("sheet1")->usedRange(), CellRange::parse("A4:M2003"));
 }
+
+TEST_F(WorkbookTest, SheetsWrittenWithANamespacePrefixStayReadable)
+{
+    Parts parts = minimalWorkbook({{"sheet1", ""}});
+    for (auto &[name, data] : parts)
+        if (name == "xl/worksheets/sheet1.xml")
+            data = R"(<?xml version="1.0" encoding="UTF-8"?><x:worksheet xmlns:x="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)"
+                   R"(<x:sheetData><x:row r="2"><x:c r="B2" s="2"><x:v>5</x:v></x:c><x:c r="C2" t="s"/></x:row></x:sheetData>)"
+                   R"(<x:mergeCells count="1"><x:mergeCell ref="D2:E2"/></x:mergeCells></x:worksheet>)";
+    Workbook book(make("x.xlsx", parts));
+    Worksheet &s = *book.sheet("sheet1");
+    EXPECT_EQ(s.cell(2, 2).number, 5);
+    EXPECT_EQ(s.cell(2, 3).type, CellType::Empty);
+    s.setText(3, 1, "x");
+    s.select("A1:B2");
+    book.save(path("o.xlsx"));
+    std::string xml = readPackage(path("o.xlsx"))["xl/worksheets/sheet1.xml"];
+    EXPECT_NE(xml.find(R"(<x:row r="3"><x:c r="A3" t="inlineStr"><x:is><x:t>x</x:t></x:is></x:c></x:row>)"), std::string::npos) << xml;
+    Workbook back(path("o.xlsx"));
+    EXPECT_EQ(back.sheet("sheet1")->cell(3, 1).text, "x");
+    EXPECT_EQ(back.sheet("sheet1")->cell(2, 2).style, 2);
+    EXPECT_EQ(back.sheet("sheet1")->mergedRanges().size(), 1);
+    EXPECT_EQ(back.sheet("sheet1")->selection(), CellRange::parse("A1:B2"));
+}

@@ -152,10 +152,20 @@ TEST_F(XlsOutputTest, WarnsWhenTheOutputCannotBeWritten)
     expectOneWarningNaming(outputPath(), QStringLiteral("文件夹"));
 }
 
+TEST_F(XlsOutputTest, WarnsWhenTheReportFolderRefusesNewFiles)
+{
+    // Even root cannot make files in /proc: the report folder is a link to such a folder.
+    if (!QFileInfo(QStringLiteral("/proc/self")).isDir())
+        GTEST_SKIP() << "no /proc here";
+    ASSERT_TRUE(QFile::link(QStringLiteral("/proc/self"), dir.filePath(QStringLiteral("社会保险报表打印"))));
+    EXPECT_TRUE(xls_output(nullptr, spec(), fillList).isEmpty());
+    expectOneWarningNaming(outputPath(), QStringLiteral("无法写入"));
+}
+
 TEST_F(XlsOutputTest, WarnsWhenTheReportFolderIsNotWritable)
 {
     if (geteuid() == 0)
-        GTEST_SKIP() << "running as root: folder permissions do not stop root";
+        GTEST_SKIP() << "running as root: folder permissions do not stop root (the /proc case covers it)";
     QString folder = dir.filePath(QStringLiteral("社会保险报表打印"));
     QDir().mkpath(folder);
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);

@@ -727,7 +727,9 @@ void SheetPrivate::load(const std::string &xml)
                 c.extra = std::make_unique<CellExtra>();
                 c.extra->cAttrs = other;
             }
-            if (t == "s") {
+            if (!v && t != "inlineStr") {
+                // no value: an empty cell (with its format)
+            } else if (t == "s") {
                 setString(c, KShared, v.text().get());
             } else if (t == "inlineStr") {
                 pugi::xml_node is = child(cn, "is");
@@ -1063,7 +1065,7 @@ void WorkbookPrivate::load(const QString &filePath)
     if (!src)
         throw WorkbookError(QStringLiteral("文件无法读取（%1）").arg(QString::fromUtf8(zip_error_strerror(&zerr))));
     ZipReader zr;
-    zr.za = zip_open_from_source(src, ZIP_RDONLY | ZIP_CHECKCONS, &zerr);
+    zr.za = zip_open_from_source(src, ZIP_RDONLY, &zerr);
     if (!zr.za) {
         zip_source_free(src);
         QString cause = QString::fromUtf8(zip_error_strerror(&zerr));

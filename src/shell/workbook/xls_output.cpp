@@ -41,6 +41,10 @@ QString xls_output(QWidget *parent, const ExportSpec &spec, const std::function<
     } catch (const WorkbookError &e) {
         warning(parent, QStringLiteral("报表模板文件无法打开：\n%1\n原因：%2").arg(templatePath, e.message()), kWarningTitle);
         return QString();
+    } catch (const std::exception &e) {
+        warning(parent, QStringLiteral("报表模板文件无法打开：\n%1\n原因：%2").arg(templatePath, QString::fromLocal8Bit(e.what())),
+                kWarningTitle);
+        return QString();
     }
     Worksheet *sheet = book->sheet(spec.sheetName);
     if (!sheet) {
@@ -82,6 +86,10 @@ QString xls_output(QWidget *parent, const ExportSpec &spec, const std::function<
         book->save(outputPath);
     } catch (const WorkbookError &e) {
         warning(parent, QStringLiteral("报表文件无法保存：\n%1\n原因：%2").arg(outputPath, e.message()), kWarningTitle);
+        return QString();
+    } catch (const std::exception &e) {
+        warning(parent, QStringLiteral("报表文件无法保存：\n%1\n原因：%2").arg(outputPath, QString::fromLocal8Bit(e.what())),
+                kWarningTitle);
         return QString();
     }
 
