@@ -1,7 +1,6 @@
 #pragma once
-// The workbook layer: the spreadsheet component that stands in for the spreadsheet
-// application of the specification. It opens an .xlsx workbook (a template of print/),
-// addresses a worksheet by name, sets and reads cells by (row, column) counted from 1,
+// The workbook layer: the spreadsheet component every report is written with. It
+// opens an .xlsx workbook (a template of print/), addresses a worksheet by name, sets and reads cells by (row, column) counted from 1,
 // copies ranges, renames sheets and saves the workbook under another path.
 //
 // A worksheet's cells are held in an in-memory row/cell model (rows and cells in
