@@ -9,8 +9,10 @@ namespace tas::reference {
 
 namespace {
 
-// Bound values per statement: well below the engines' limits (SQLite 32766,
-// PostgreSQL 65535) and large enough that the per-statement cost vanishes.
+// Bound values per statement. Enough that the cost of a statement (over ODBC a round
+// trip) vanishes; more do not pay: SQLite's cost per bound value grows with the
+// number of values in the statement, and the ODBC driver loses its way with tens of
+// thousands.
 constexpr int kValuesPerStatement = 1000;
 
 QString insertSql(const QString &table, const QStringList &columns, int rowCount)
@@ -35,7 +37,7 @@ void insertRows(const QSqlDatabase &db, const QString &table, const QStringList 
 {
     if (rows.isEmpty() || columns.isEmpty())
         return;
-    const qsizetype chunk = std::max<qsizetype>(1, std::min<qsizetype>(1000, kValuesPerStatement / columns.size()));
+    const qsizetype chunk = std::max<qsizetype>(1, kValuesPerStatement / columns.size());
     qsizetype at = 0;
     if (rows.size() >= chunk) {
         QSqlQuery full = prepare(db, insertSql(table, columns, int(chunk)));

@@ -314,6 +314,10 @@ int rewriteFromTemporaryTables(const QSqlDatabase &db, const RecomputeParameters
         rows << row;
     }
     insertRows(db, fundTable, {"src", "dwgjj", "grgjj"}, rows);
+    // Temporary tables get no statistics of their own; without them the join below is
+    // planned as a nested loop.
+    for (const QString &t : {baseTable, fundTable})
+        exec(db, QStringLiteral("ANALYZE %1").arg(t));
 
     QSqlQuery q = exec(db, QStringLiteral("UPDATE grb_d SET pjgz = b.pjgz, yld = b.yld, yl2d = b.yl2d, eld = b.eld,"
                                           " SYD = b.syd, dwgjj = f.dwgjj, grgjj = f.grgjj"

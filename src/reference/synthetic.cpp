@@ -117,9 +117,9 @@ SyntheticCounts generateInstallation(const QSqlDatabase &db, const SyntheticOpti
 
     const RecomputeParameters p = readRecomputeParameters(db);
     const QString ny = csb_val(db, QStringLiteral("ny")).trimmed();
-    const QDate current = QDate::fromString(ny + QStringLiteral("01"), QStringLiteral("yyyyMMdd")).isValid()
-                              ? QDate::fromString(ny + QStringLiteral("01"), QStringLiteral("yyyyMMdd"))
-                              : QDate::currentDate();
+    QDate current = QDate::fromString(ny + QStringLiteral("01"), QStringLiteral("yyyyMMdd"));
+    if (!current.isValid())
+        current = QDate::currentDate();
     rows.clear();
     const QDate earliest(current.year() - 60, 1, 1);
     for (int i = 0; i < o.employees; ++i) {

@@ -159,4 +159,20 @@ TEST_P(CsbWindow, ScrollingShowsEachStoredRowAndDiscardsWhatWasTyped)
     EXPECT_EQ(rec.last().text, "参数值未作修改！");
 }
 
+TEST_P(CsbWindow, AnUnusableLimitLeavesTheEmployeesAsTheyWereAndSaysSo)
+{
+    test::MessageRecorder rec;
+    csb *w = open();
+    w->findChild<QScrollBar *>("HScroll1")->setValue(2);
+    box(w, 2)->setText("9");
+    QTest::keyClick(box(w, 2), Qt::Key_Return);
+    // Changed behind the window's back, where no check stands guard.
+    exec(db(), "UPDATE CSB SET Val = '一万' WHERE cs = 'maxpjgz2'");
+    button(w, 2)->click();
+    EXPECT_TRUE(rec.last().text.startsWith("参数“maxpjgz2”的值“一万”不是数字")) << rec.last().text.toStdString();
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(yld(), "old");
+    EXPECT_EQ(reference::csb_val(db(), "ylgr"), "9");
+}
+
 TAS_BOTH_ENGINES(CsbWindow);
