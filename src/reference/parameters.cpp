@@ -230,24 +230,28 @@ void resultText(sqlite3_context *ctx, const QByteArray &text)
     sqlite3_result_text(ctx, text.constData(), int(text.size()), SQLITE_TRANSIENT);
 }
 
+// The texts of one column for the text of the base in argv[1], worked out on first use.
+template <size_t N, class Compute>
+void lookUp(sqlite3_context *ctx, sqlite3_value **argv, QHash<QByteArray, std::array<QByteArray, N>> &cache,
+            Compute compute)
+{
+    const QByteArray key = textOf(argv[1]);
+    auto it = cache.find(key);
+    if (it == cache.end())
+        it = cache.insert(key, compute(val(QStringView(QString::fromUtf8(key)))));
+    resultText(ctx, it.value()[size_t(sqlite3_value_int(argv[0]))]);
+}
+
 void recomputeBase(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     auto *w = static_cast<InPlace *>(sqlite3_user_data(ctx));
-    const QByteArray key = textOf(argv[1]);
-    auto it = w->bases.find(key);
-    if (it == w->bases.end())
-        it = w->bases.insert(key, baseTexts(w->rules, val(QStringView(QString::fromUtf8(key)))));
-    resultText(ctx, it.value()[size_t(sqlite3_value_int(argv[0]))]);
+    lookUp(ctx, argv, w->bases, [w](double base) { return baseTexts(w->rules, base); });
 }
 
 void recomputeFund(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     auto *w = static_cast<InPlace *>(sqlite3_user_data(ctx));
-    const QByteArray key = textOf(argv[1]);
-    auto it = w->funds.find(key);
-    if (it == w->funds.end())
-        it = w->funds.insert(key, fundTexts(w->p, val(QStringView(QString::fromUtf8(key)))));
-    resultText(ctx, it.value()[size_t(sqlite3_value_int(argv[0]))]);
+    lookUp(ctx, argv, w->funds, [w](double fundBase) { return fundTexts(w->p, fundBase); });
 }
 
 sqlite3 *sqliteHandle(const QSqlDatabase &db)

@@ -100,7 +100,8 @@ SyntheticCounts generateInstallation(const QSqlDatabase &db, const SyntheticOpti
         rows << QVariantList{code, city + pick(rng, kStreets).left(2) + pick(rng, kUnitKinds), syntheticName(rng),
                              QStringLiteral("0") + digits(rng, 3) + QStringLiteral("-") + digits(rng, 8),
                              city + pick(rng, kStreets) + QString::number(rng.bounded(1, 300)) + QStringLiteral("号"),
-                             digits(rng, 6), QString(), QStringLiteral("")};
+                             digits(rng, 6), QString::number(o.employees / o.units + (i < o.employees % o.units ? 1 : 0)),
+                             QStringLiteral("")};
     }
     insertRows(db, QStringLiteral("DWB"),
                {"DWBM", "dwmc", "lxr", "lxdh", "lxdz", "yzbm", "jfrs", "bz"}, rows);
