@@ -125,6 +125,27 @@ TEST_P(Parameters, UnusableParametersLeaveEveryEmployeeAsHeWas)
     EXPECT_EQ(rowOf("1"), (QStringList{"3000", " 240", " 90", " 60", " 30", " 240", " 0"}));
 }
 
+TEST_P(Parameters, AFailurePartWayLeavesEveryEmployeeAsHeWas)
+{
+    for (const char *gh : {"1", "2", "3"})
+        addEmployee(gh, "3000", "3000");
+    // The database refuses to rewrite the second employee.
+    if (engine() == Engine::SQLite) {
+        exec(db(), "CREATE TRIGGER refuse BEFORE UPDATE ON grb_d WHEN NEW.gh = '2' BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    } else {
+        exec(db(), "CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN IF NEW.gh = '2' THEN"
+                   " RAISE EXCEPTION 'refused'; END IF; RETURN NEW; END $$");
+        exec(db(), "CREATE TRIGGER refuse BEFORE UPDATE ON grb_d FOR EACH ROW EXECUTE FUNCTION refuse()");
+    }
+    EXPECT_THROW(recomputeEmployees(db()), DbError);
+    for (const char *gh : {"1", "2", "3"})
+        EXPECT_EQ(rowOf(gh)[1], "old") << gh;
+    // Nothing of the failed attempt stands in the way of the next one.
+    exec(db(), engine() == Engine::SQLite ? "DROP TRIGGER refuse" : "DROP TRIGGER refuse ON grb_d");
+    EXPECT_EQ(recomputeEmployees(db()), 3);
+    EXPECT_EQ(rowOf("2")[1], " 240");
+}
+
 TEST_P(Parameters, AnEmptyTableIsRecomputedToo)
 {
     EXPECT_EQ(recomputeEmployees(db()), 0);
