@@ -6,6 +6,7 @@
 #include "reference/query_gr.h"
 #include "reference/qy_grbfz.h"
 #include "recorders.h"
+#include "spreadsheet_csv.h"
 #include "shell/files.h"
 #include "shell/workbook/workbook.h"
 #include "test_database.h"
@@ -106,6 +107,29 @@ TEST_P(EmployeeExports, ColumnExportWritesTheTickedColumnsInListOrder)
     EXPECT_EQ(at(ws, 1, 4), "职工社会保险名册");
     EXPECT_TRUE(ws->cell(3, 1).isEmpty());
     EXPECT_TRUE(ws->cell(4, 1).isEmpty());
+}
+
+TEST_P(EmployeeExports, ASpreadsheetProgramReadsTheColumnExport)
+{
+    if (!test::spreadsheetProgramInstalled())
+        GTEST_SKIP() << "soffice (LibreOffice) is not installed: the check with a real spreadsheet program is skipped";
+    exec(db(), "INSERT INTO FIELD_LIST (field_name, sm) VALUES ('gh', '工号'), ('sfzh', '身份证号'), ('xm', '姓名'),"
+               " ('pjgz', '缴费基数')");
+    test::MessageRecorder rec;
+    output w;
+    test::openActive(w);
+    auto *list = control<QListWidget>(w, "List1");
+    for (int i = 0; i < list->count(); ++i)
+        list->item(i)->setCheckState(Qt::Checked);
+    control<QPushButton>(w, "Command1")->click();
+    QString error;
+    QStringList csv = test::spreadsheetCsvRows(programPath(QString::fromUtf8(kReportFolder) + "/个人信息.xlsx"), folder(), &error);
+    ASSERT_FALSE(csv.isEmpty()) << error.toStdString();
+    // The identity numbers keep every digit; the staff numbers come in numeric order.
+    EXPECT_EQ(csv.value(0), R"(,,,"职工社会保险名册")");
+    EXPECT_EQ(csv.value(2), R"("工号","身份证号","姓名","缴费基数")");
+    EXPECT_EQ(csv.value(3), R"("9","110101197001011242","李四"," 5000")");
+    EXPECT_EQ(csv.value(4), R"("10","110101700101123","张三"," 3000")");
 }
 
 TEST_P(EmployeeExports, ColumnExportRefusesANameThatIsNoEmployeeColumn)

@@ -1,6 +1,7 @@
 // A real spreadsheet program reads what the workbook layer writes: LibreOffice converts
 // a filled output to CSV, and the values, texts and computed formulas are checked.
 #include "package.h"
+#include "spreadsheet_csv.h"
 #include "shell/workbook/workbook.h"
 
 #include <QDir>
@@ -15,29 +16,9 @@ using namespace tas::test;
 
 namespace {
 
-// Converts the workbook's first sheet to CSV (UTF-8, comma, quoted texts) with soffice;
-// empty when soffice is not installed (the test then skips).
 QStringList toCsvRows(const QString &xlsx, const QString &workDir, QString *error)
 {
-    QString soffice = QStandardPaths::findExecutable("soffice");
-    if (soffice.isEmpty())
-        return {};
-    QDir(workDir).mkpath("csv");
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(soffice, {"--headless", "--norestore", "-env:UserInstallation=file://" + workDir + "/profile",
-                      "--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76,1", "--outdir", workDir + "/csv", xlsx});
-    if (!p.waitForFinished(180000)) {
-        p.kill();
-        *error = "soffice did not finish";
-        return {};
-    }
-    QFile f(workDir + "/csv/" + QFileInfo(xlsx).completeBaseName() + ".csv");
-    if (!f.open(QIODevice::ReadOnly)) {
-        *error = "no CSV written: " + QString::fromLocal8Bit(p.readAll());
-        return {};
-    }
-    return QString::fromUtf8(f.readAll()).split('\n');
+    return spreadsheetCsvRows(xlsx, workDir, error);
 }
 
 } // namespace
