@@ -14,14 +14,6 @@
 using namespace tas;
 using namespace tas::test;
 
-namespace {
-
-QStringList toCsvRows(const QString &xlsx, const QString &workDir, QString *error)
-{
-    return spreadsheetCsvRows(xlsx, workDir, error);
-}
-
-} // namespace
 
 TEST(LibreOfficeReadsOutputs, ValuesTextsAndFormulaResults)
 {
@@ -48,7 +40,7 @@ TEST(LibreOfficeReadsOutputs, ValuesTextsAndFormulaResults)
     book.save(out);
 
     QString error;
-    QStringList csv = toCsvRows(out, dir.path(), &error);
+    QStringList csv = spreadsheetCsvRows(out, dir.path(), &error);
     ASSERT_FALSE(csv.isEmpty()) << error.toStdString();
     EXPECT_EQ(csv.value(0).toStdString(), "\"职工社会保险名册\",,");
     EXPECT_EQ(csv.value(1).toStdString(), "\"002\",20.50,41.00");
