@@ -83,7 +83,9 @@ void DWGL::resetForm()
 
 bool DWGL::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == Textdwbm && event->type() == QEvent::FocusOut)
+    // A message box opening over the window does not move the focus out of the code box.
+    if (watched == Textdwbm && event->type() == QEvent::FocusOut
+        && !focusReturnsToWindow(static_cast<QFocusEvent *>(event)))
         Textdwbm_LostFocus();
     return TasDialog::eventFilter(watched, event);
 }

@@ -1,5 +1,6 @@
 #include "reference/csb.h"
 
+#include "reference/form_controls.h"
 #include "shell/globals.h"
 #include "shell/messages.h"
 
@@ -170,7 +171,10 @@ void csb::showRow(int position)
 
 bool csb::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::FocusIn) {
+    // Only a move of the focus from another control counts: the focus coming back
+    // when a message box closes must not take a refused or unconfirmed text as the
+    // box's starting text.
+    if (event->type() == QEvent::FocusIn && !controls::focusReturnsToWindow(static_cast<QFocusEvent *>(event))) {
         if (watched == Text1[1])
             old = Text1[1]->text();
         else if (watched == Text1[2])

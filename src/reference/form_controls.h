@@ -1,6 +1,7 @@
 #pragma once
 // Small constructors for the controls of the code windows: each control carries its
 // form control name, so the windows' tests find it by that name.
+#include <QFocusEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -47,6 +48,13 @@ inline QGroupBox *frame(QWidget *parent, const QString &name, const QString &cap
     auto *f = new QGroupBox(caption, parent);
     f->setObjectName(name);
     return f;
+}
+
+// A focus event caused by the window losing or regaining activation (a message box
+// opening or closing over it), not by the focus moving between its controls.
+inline bool focusReturnsToWindow(const QFocusEvent *e)
+{
+    return e->reason() == Qt::ActiveWindowFocusReason || e->reason() == Qt::PopupFocusReason;
 }
 
 // The name of element i of a control array, as in "Text1(0)".

@@ -7,6 +7,7 @@
 #include "test_database.h"
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -98,6 +99,14 @@ TEST_P(CsbWindow, EnterStoresAChangedValueAndTheExitRecomputes)
     QTest::keyClick(box(w, 2), Qt::Key_Return);
     EXPECT_EQ(rec.last().text, "参数值必须是数字！");
     EXPECT_EQ(reference::csb_val(db(), "ylgr"), "8");
+    // The focus coming back when the message box closes does not make the refused
+    // text the box's starting text: Enter refuses it again.
+    QFocusEvent back(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(box(w, 2), &back);
+    const qsizetype shownBefore = rec.messages().size();
+    QTest::keyClick(box(w, 2), Qt::Key_Return);
+    EXPECT_EQ(rec.messages().size(), shownBefore + 1);
+    EXPECT_EQ(rec.last().text, "参数值必须是数字！");
 
     box(w, 2)->setText("10");
     QTest::keyClick(box(w, 2), Qt::Key_Return);

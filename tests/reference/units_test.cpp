@@ -176,6 +176,9 @@ TEST_P(UnitWindow, AnsweringNoAddsNothing)
     EXPECT_EQ(w->addNew(), QStringLiteral("NO"));
     EXPECT_TRUE(code->isEnabled());
     EXPECT_EQ(focusName(), QStringLiteral("Textdwbm"));
+    // The question opening over the window did not take the focus out of the code box.
+    QFocusEvent away(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(code, &away);
     EXPECT_FALSE(save->isEnabled());
     // Saving anyway finds no unit 009 to change.
     leaveCode();
