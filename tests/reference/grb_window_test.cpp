@@ -224,4 +224,36 @@ TEST_P(GrbWindow, AFailedSaveIsReportedAndWritesNothing)
     EXPECT_TRUE(next()->isEnabled());
 }
 
+
+TEST_P(GrbWindow, ClickedCheckBoxesMoveOnAndReopeningStartsAfresh)
+{
+    test::MessageRecorder rec;
+    lookUp("7");
+    struct Case { const char *box; const char *focus; bool ticked; };
+    const Case cases[] = {{"Check1", "Check2", false}, {"Check2", "Check3", true}, {"Check3", "Text12", false}};
+    for (const Case &c : cases) {
+        auto *box = control<QCheckBox>(*w, c.box);
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+        EXPECT_EQ(focusName(), c.focus) << c.box;
+        EXPECT_EQ(box->isChecked(), c.ticked) << c.box;
+    }
+    // A department without a description row empties the description; a longer stored
+    // identity number shows its first 18 characters.
+    exec(db(), "UPDATE grb_d SET bm = '09', sfzh = '1101011970010112345' WHERE gh = '7'");
+    text(13)->setText("旧");
+    lookUp("7");
+    EXPECT_EQ(text(13)->text(), "");
+    EXPECT_EQ(text(5)->text(), "110101197001011234");
+    save()->click();
+    // Closed and opened again: the state of a fresh opening, whatever came before.
+    w->reject();
+    tas::test::openActive(*w);
+    EXPECT_EQ(focusName(), "Textdwbm");
+    EXPECT_FALSE(text(2)->isEnabled());
+    EXPECT_TRUE(text(2)->text().isEmpty());
+    EXPECT_FALSE(next()->isEnabled());
+    EXPECT_FALSE(save()->isEnabled());
+    EXPECT_FALSE(control<QCheckBox>(*w, "Check1")->isChecked());
+}
+
 TAS_BOTH_ENGINES(GrbWindow);

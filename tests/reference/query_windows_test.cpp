@@ -188,4 +188,32 @@ TEST_P(QueryWindows, MonthlyQueryShowsTheArchivedMonths)
     EXPECT_EQ(query(*w), QStringList{"9"});
 }
 
+
+TEST_P(QueryWindows, ReopeningStartsWithNeutralCriteria)
+{
+    // Criteria set by Enter and by mouse clicks on the check boxes, then the window closed.
+    test::MessageRecorder rec;
+    auto w = open<query_gr>();
+    typeAndEnter(*w, "Textdwbm", "001");
+    typeAndEnter(*w, "Text1(0)", "9");
+    auto *c1 = control<QCheckBox>(*w, "Check1");
+    QTest::mouseClick(c1, Qt::LeftButton, {}, QPoint(6, c1->height() / 2));
+    EXPECT_EQ(focusName(), "Check2");
+    auto *c3 = control<QCheckBox>(*w, "Check3");
+    QTest::mouseClick(c3, Qt::LeftButton, {}, QPoint(6, c3->height() / 2));
+    auto *list = control<QListWidget>(*w, "List1");
+    EXPECT_EQ(list->count(), 2);
+    EXPECT_EQ(query(*w), QStringList{});
+    w->reject();
+    // Opened again: no criterion, no list, no result, no export.
+    tas::test::openActive(*w);
+    EXPECT_EQ(focusName(), "Textdwbm");
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_EQ(list->count(), 0);
+    EXPECT_FALSE(c1->isChecked());
+    EXPECT_FALSE(button(*w, "Command2")->isEnabled());
+    EXPECT_EQ(control<DataGrid>(*w, "DataGrid1")->rowCount(), 0);
+    EXPECT_EQ(query(*w), (QStringList{"9", "10", "11"}));
+}
+
 TAS_BOTH_ENGINES(QueryWindows);
