@@ -117,6 +117,9 @@ TEST(FileExistsTest, OrdinaryFilesOnly)
     ASSERT_TRUE(h.open(QIODevice::WriteOnly));
     h.close();
     EXPECT_TRUE(FileExists(file));
+    // A read-only file is an ordinary file too.
+    ASSERT_TRUE(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    EXPECT_TRUE(FileExists(file));
     EXPECT_FALSE(FileExists(hidden));
     EXPECT_FALSE(FileExists(dir.path()));
     EXPECT_FALSE(FileExists(QStringLiteral("/no/such/drive/x")));

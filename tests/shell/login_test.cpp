@@ -77,6 +77,7 @@ TEST_F(LoginTest, ListsEveryNameInStoredOrderWithNothingPicked)
             names << list(w)->itemText(i);
         EXPECT_EQ(names, QStringList({"SYSTEM", "bob", "bob", "张三"})) << form;
         EXPECT_EQ(list(w)->currentIndex(), -1);
+        EXPECT_EQ(w->focusWidget(), list(w)) << form;
         EXPECT_FALSE(list(w)->isEditable());
         EXPECT_EQ(password(w)->echoMode(), QLineEdit::Password);
         w->hide();

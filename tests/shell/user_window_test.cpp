@@ -108,12 +108,14 @@ TEST_F(UserWindowTest, PasswordChangeAfterTheOldPasswordSetsEveryRowOfTheName)
     for (int i = 0; i < c->count(); ++i)
         names << c->itemText(i);
     EXPECT_EQ(names, QStringList({"SYSTEM", "bob", "bob", " eve "}));
+    EXPECT_EQ(m_w->focusWidget(), c);
 
     pick(2);
     enter("Text1", " b2 ");
     EXPECT_TRUE(m_messages.messages().isEmpty());
     EXPECT_TRUE(box("Text2")->isEnabled());
     EXPECT_TRUE(box("Text3")->isEnabled());
+    EXPECT_EQ(m_w->focusWidget(), box("Text2"));
     enter("Text2", " new ");
     box("Text3")->setText("new  ");
     QTest::keyClick(box("Text3"), Qt::Key_Return);
