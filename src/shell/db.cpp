@@ -55,6 +55,21 @@ static bool registerSqliteFunctions(QSqlDatabase &db)
                                    nullptr, nullptr) == SQLITE_OK;
 }
 
+// What every opening of a connection sets up, also when it is opened again: the val()
+// function inside SQLite (PostgreSQL keeps its own in the database) and the command
+// time-out, so that no statement runs longer than 500 seconds (SQLite's is its busy
+// time-out, a connect option that a reopening keeps).
+static bool applySessionSettings(QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    if (engineOf(db) == Engine::SQLite) {
+        if (!registerSqliteFunctions(db))
+            return false;
+        return q.exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+    }
+    return q.exec(QStringLiteral("SET statement_timeout = %1").arg(kCommandTimeoutSeconds * 1000));
+}
+
 QSqlDatabase openSqlite(const QString &connectionName, const QString &path, bool create, QString *error)
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
@@ -68,15 +83,13 @@ QSqlDatabase openSqlite(const QString &connectionName, const QString &path, bool
         db.setDatabaseName(path);
     }
     db.setConnectOptions(options);
-    if (!db.open() || !registerSqliteFunctions(db)) {
+    if (!db.open() || !applySessionSettings(db)) {
         if (error)
             *error = db.lastError().text();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(connectionName);
         return QSqlDatabase();
     }
-    QSqlQuery q(db);
-    q.exec(QStringLiteral("PRAGMA foreign_keys = ON"));
     return db;
 }
 
@@ -84,17 +97,25 @@ QSqlDatabase openOdbc(const QString &connectionName, const QString &dsn, QString
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), connectionName);
     db.setDatabaseName(dsn);
-    if (!db.open()) {
+    if (!db.open() || !applySessionSettings(db)) {
         if (error)
             *error = db.lastError().text();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(connectionName);
         return QSqlDatabase();
     }
-    QSqlQuery q(db);
-    // The command time-out: no statement may run longer than 500 seconds.
-    q.exec(QStringLiteral("SET statement_timeout = %1").arg(kCommandTimeoutSeconds * 1000));
     return db;
+}
+
+bool reopenConnection(QSqlDatabase &db, QString *error)
+{
+    db.close();
+    if (!db.open() || !applySessionSettings(db)) {
+        if (error)
+            *error = db.lastError().text();
+        return false;
+    }
+    return true;
 }
 
 bool openMainDatabase(QString *error)

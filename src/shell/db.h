@@ -46,6 +46,11 @@ QSqlDatabase openSqlite(const QString &connectionName, const QString &path, bool
 // data source), with the command time-out in place.
 QSqlDatabase openOdbc(const QString &connectionName, const QString &dsn, QString *error);
 
+// Closes the connection and opens it again with the same settings (the month-end
+// close does this around its copy of the database file). Every query on it must be
+// finished first.
+bool reopenConnection(QSqlDatabase &db, QString *error);
+
 Engine engineOf(const QSqlDatabase &db);
 
 // Runs a statement with bound values; throws DbError on failure.

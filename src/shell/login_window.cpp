@@ -84,9 +84,8 @@ LoginWindow::LoginWindow(const QString &formName) : TasDialog(formName)
     // Every character typed in the list gets the notice; the list still selects by
     // it. Tab only moves the focus.
     auto pickFromList = [this] { notice(this, QStringLiteral("请在下拉列表中选择用户！"), QStringLiteral("使用提示")); };
-    onCharacter(COMBO1, [pickFromList](const QString &text) {
-        if (text != QLatin1String("\t"))
-            pickFromList();
+    onCharacter(COMBO1, [pickFromList](const QString &) {
+        pickFromList();
         return false;
     });
     onEnter(COMBO1, pickFromList);

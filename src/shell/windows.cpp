@@ -71,6 +71,8 @@ bool TasDialog::eventFilter(QObject *watched, QEvent *event)
                 return true;
             }
         } else if (auto it = m_chars.find(watched); it != m_chars.end() && !key->text().isEmpty()) {
+            if (!key->text().at(0).isPrint())
+                return QDialog::eventFilter(watched, event);
             auto handler = it.value();
             return handler(key->text());
         }

@@ -38,8 +38,9 @@ protected:
     void enterMovesTo(QWidget *w, QWidget *next);
     // Any key in the check box (Space still ticks it) moves the focus to next.
     void anyKeyMovesTo(QCheckBox *box, QWidget *next);
-    // Any key pressed in w runs the handler with the key's text (for key-press
-    // handlers that react to typed characters); Enter is not included.
+    // A character typed in w runs the handler with its text (for key-press handlers
+    // that react to typed characters); Enter, Tab, Esc and other keys that type no
+    // character are not included.
     void onCharacter(QWidget *w, std::function<bool(const QString &text)> handler);
     // A box that only shows data: disabled, so it takes no focus and no keys.
     static void displayOnly(QWidget *w);

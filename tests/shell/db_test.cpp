@@ -139,3 +139,19 @@ TEST_P(EmptyText, AnEmptyBoxIsStoredAsEmptyTextNotNull)
 }
 
 TAS_BOTH_ENGINES(EmptyText);
+
+class Reopen : public tas::test::DbTest {};
+
+TEST_P(Reopen, KeepsTheConnectionsSettings)
+{
+    QSqlDatabase conn = db();
+    QString error;
+    ASSERT_TRUE(reopenConnection(conn, &error)) << error.toStdString();
+    if (engine() == Engine::SQLite) {
+        EXPECT_DOUBLE_EQ(scalar(conn, QStringLiteral("SELECT val(' 98.8')")).toDouble(), 98.8);
+    } else {
+        EXPECT_EQ(scalar(conn, QStringLiteral("SHOW statement_timeout")).toString(), QStringLiteral("500s"));
+    }
+}
+
+TAS_BOTH_ENGINES(Reopen);

@@ -207,8 +207,9 @@ TEST_F(LoginTest, KeysInTheListGetTheNoticeAndStillSelect)
     EXPECT_EQ(w->outcome(), LoginWindow::Outcome::Open);
     EXPECT_TRUE(m_menus.isEmpty());
 
-    // Tab moves on without the notice.
+    // Tab moves on and Esc closes, neither with the notice: they type no character.
     QTest::keyClick(list(w), Qt::Key_Tab);
+    QTest::keyClick(list(w), Qt::Key_Escape);
     EXPECT_EQ(m_messages.messages().size(), 2);
 }
 
