@@ -2,13 +2,6 @@
 
 namespace tas::schema {
 
-namespace {
-
-Column text(const char *name) { return Column{QString::fromUtf8(name), Type::Text}; }
-Column number(const char *name) { return Column{QString::fromUtf8(name), Type::Number}; }
-
-} // namespace
-
 void addMonthlyTables(Definition &d)
 {
     // The month's change records: an employee may have several.

@@ -2,13 +2,6 @@
 
 namespace tas::schema {
 
-namespace {
-
-Column text(const char *name) { return Column{QString::fromUtf8(name), Type::Text}; }
-Column yesno(const char *name) { return Column{QString::fromUtf8(name), Type::YesNo, true, QStringLiteral("0")}; }
-
-} // namespace
-
 void addReferenceTables(Definition &d)
 {
     // Parameters: one row per code; the window pages through them in stored order,

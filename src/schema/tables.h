@@ -4,6 +4,11 @@
 
 namespace tas::schema {
 
+// Column kinds as the table definitions write them.
+inline Column text(const char *name) { return Column{QString::fromUtf8(name), Type::Text}; }
+inline Column number(const char *name) { return Column{QString::fromUtf8(name), Type::Number}; }
+inline Column yesno(const char *name) { return Column{QString::fromUtf8(name), Type::YesNo, true, QStringLiteral("0")}; }
+
 void addReferenceTables(Definition &d);   // parameters, units, departments, change types, employees
 void addMonthlyTables(Definition &d);     // the month's changes, back payments, archives
 void addDeclarationTables(Definition &d); // declaration sheets
