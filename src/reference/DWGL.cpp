@@ -162,7 +162,8 @@ void DWGL::Command2_Click()
 {
     for (QLineEdit *e : allBoxes())
         e->clear();
-    m_lookedUp = false;
+    // The boxes no longer show the unit looked up: no save until the next look-up.
+    codeEdited();
     Textdwbm->setEnabled(true);
     Textdwbm->setFocus(Qt::OtherFocusReason);
 }

@@ -217,6 +217,11 @@ TEST_P(UnitWindow, SaveServesOnlyTheUnitLookedUp)
     save->click();
     leaveCode();
     EXPECT_TRUE(save->isEnabled());
+
+    // "继续" empties the boxes: a save then has no unit to serve and is withdrawn, so it
+    // can never be pressed to write nothing.
+    control<QPushButton>(*w, QStringLiteral("Command2"))->click();
+    EXPECT_FALSE(save->isEnabled());
 }
 
 TEST_P(UnitWindow, ListQueryOpensTheUnitQuery)
