@@ -1,7 +1,5 @@
 #include "reference/change_types.h"
 
-#include "reference/stored_text.h"
-
 namespace tas {
 
 namespace {
@@ -62,7 +60,7 @@ bool addChangeType(const QSqlDatabase &db, const ChangeType &t, int *failedField
     }
     try {
         exec(db, QStringLiteral("INSERT INTO BGLX_T (bglx, bgsm, jfbz, xzbz, bz) VALUES (?, ?, ?, ?, ?)"),
-             {storedText(t.bglx), storedText(t.bgsm), storedFlag(t.jfbz), storedFlag(t.xzbz), storedFlag(t.bz)});
+             {t.bglx, t.bgsm, storedFlag(t.jfbz), storedFlag(t.xzbz), storedFlag(t.bz)});
     } catch (const DbError &) {
         return false; // the code exists already (the table keeps codes unique)
     }

@@ -1,6 +1,5 @@
 #include "reference/departments.h"
 
-#include "reference/stored_text.h"
 #include "shell/numbers.h"
 
 #include <cmath>
@@ -14,7 +13,7 @@ QVariantList fiveTexts(const QStringList &descriptions)
 {
     QVariantList v;
     for (int i = 0; i < 5; ++i)
-        v << storedText(descriptions.value(i));
+        v << descriptions.value(i);
     return v;
 }
 
@@ -57,7 +56,7 @@ QString departmentCodeAfter(const QString &highest)
 bool updateDepartment(const QSqlDatabase &db, const QString &code, const QStringList &descriptions)
 {
     QVariantList values = fiveTexts(descriptions);
-    values << kDefaultDepartment << storedText(code);
+    values << kDefaultDepartment << code;
     QSqlQuery q = exec(db,
                        QStringLiteral("UPDATE bma SET BMsm1 = ?, bmsm2 = ?, bmsm3 = ?, bmsm4 = ?, bmsm5 = ?"
                                       " WHERE bm <> ? AND bm = ?"),
@@ -67,7 +66,7 @@ bool updateDepartment(const QSqlDatabase &db, const QString &code, const QString
 
 void addDepartment(const QSqlDatabase &db, const QString &code, const QStringList &descriptions)
 {
-    QVariantList values{storedText(code)};
+    QVariantList values{code};
     values << fiveTexts(descriptions);
     exec(db, QStringLiteral("INSERT INTO bma (bm, BMsm1, bmsm2, bmsm3, bmsm4, bmsm5) VALUES (?, ?, ?, ?, ?, ?)"),
          values);

@@ -1,7 +1,5 @@
 #include "reference/units.h"
 
-#include "reference/stored_text.h"
-
 namespace tas {
 
 namespace {
@@ -18,7 +16,7 @@ QVariantList columnValues(const Unit &u)
 {
     QVariantList v;
     for (const QString &t : {u.dwbm, u.dwmc, u.lxr, u.lxdh, u.lxdz, u.yzbm, u.jfrs, u.bz})
-        v << storedText(t);
+        v << t;
     return v;
 }
 
@@ -57,7 +55,7 @@ bool updateUnit(const QSqlDatabase &db, const Unit &u)
         QSqlQuery q = exec(db,
                            QStringLiteral("UPDATE DWB SET dwmc = ?, lxr = ?, lxdh = ?, lxdz = ?, yzbm = ?, jfrs = ?,"
                                           " bz = ? WHERE DWBM = ?"),
-                           columnValues(u).mid(1) << storedText(u.dwbm));
+                           columnValues(u).mid(1) << u.dwbm);
         return q.numRowsAffected() > 0;
     } catch (const DbError &) {
         return false;

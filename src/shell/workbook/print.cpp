@@ -10,6 +10,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <functional>
 
 namespace tas {
 
@@ -132,6 +133,28 @@ PrintTools printTools() { return toolsSlot(); }
 
 void setPrintTools(const PrintTools &tools) { toolsSlot() = tools; }
 
+namespace {
+
+// The tools are checked and a private folder made; writeCopy puts the workbook to
+// print into it (and says what went wrong itself), then the copy is printed.
+bool printThroughCopy(QWidget *parent, const QString &title, const std::function<bool(const QString &)> &writeCopy)
+{
+    QString soffice, lp;
+    if (!checkTools(parent, soffice, lp))
+        return false;
+    QTemporaryDir dir(tempTemplate());
+    if (!dir.isValid()) {
+        warning(parent, QStringLiteral("无法打印：临时文件夹无法建立（%1）。").arg(dir.errorString()), kTitle);
+        return false;
+    }
+    const QString copy = dir.filePath(QStringLiteral("print.xlsx"));
+    if (!writeCopy(copy))
+        return false;
+    return printCopy(parent, copy, title, soffice, lp, dir);
+}
+
+} // namespace
+
 bool printWorkbook(QWidget *parent, const QString &xlsxPath)
 {
     QFileInfo fi(xlsxPath);
@@ -139,41 +162,26 @@ bool printWorkbook(QWidget *parent, const QString &xlsxPath)
         warning(parent, QStringLiteral("无法打印：文件不存在。\n%1").arg(xlsxPath), kTitle);
         return false;
     }
-    QString soffice, lp;
-    if (!checkTools(parent, soffice, lp))
-        return false;
-    QTemporaryDir dir(tempTemplate());
-    if (!dir.isValid()) {
-        warning(parent, QStringLiteral("无法打印：临时文件夹无法建立（%1）。").arg(dir.errorString()), kTitle);
-        return false;
-    }
-    const QString copy = dir.filePath(QStringLiteral("print.xlsx"));
-    if (!QFile::copy(xlsxPath, copy)) {
+    return printThroughCopy(parent, fi.fileName(), [&](const QString &copy) {
+        if (QFile::copy(xlsxPath, copy))
+            return true;
         warning(parent, QStringLiteral("无法打印：临时副本无法建立。\n%1").arg(xlsxPath), kTitle);
         return false;
-    }
-    return printCopy(parent, copy, fi.fileName(), soffice, lp, dir);
+    });
 }
 
 bool printWorkbook(QWidget *parent, Workbook &book)
 {
-    QString soffice, lp;
-    if (!checkTools(parent, soffice, lp))
-        return false;
-    QTemporaryDir dir(tempTemplate());
-    if (!dir.isValid()) {
-        warning(parent, QStringLiteral("无法打印：临时文件夹无法建立（%1）。").arg(dir.errorString()), kTitle);
-        return false;
-    }
-    const QString copy = dir.filePath(QStringLiteral("print.xlsx"));
     const QString title = QFileInfo(book.path()).fileName();
-    try {
-        book.save(copy);
-    } catch (const WorkbookError &e) {
-        warning(parent, QStringLiteral("无法打印 %1：临时副本无法保存（%2）。").arg(title, e.message()), kTitle);
-        return false;
-    }
-    return printCopy(parent, copy, title, soffice, lp, dir);
+    return printThroughCopy(parent, title, [&](const QString &copy) {
+        try {
+            book.save(copy);
+            return true;
+        } catch (const WorkbookError &e) {
+            warning(parent, QStringLiteral("无法打印 %1：临时副本无法保存（%2）。").arg(title, e.message()), kTitle);
+            return false;
+        }
+    });
 }
 
 } // namespace tas
