@@ -4,9 +4,9 @@
 //   recompute_bench [--employees N] [benchmark options]
 #include "reference/parameters.h"
 #include "reference/synthetic.h"
-#include "schema/schema.h"
-#include "shell/db.h"
-#include "shell/files.h"
+#include "db/schema.h"
+#include "db/db.h"
+#include "core/files.h"
 
 #include <QCoreApplication>
 #include <QDir>

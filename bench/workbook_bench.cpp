@@ -4,7 +4,7 @@
 // writing the same cells. Prints both times, their ratio and each one's peak memory.
 //
 //   workbook_bench [--rows=N] [Google Benchmark options]
-#include "shell/workbook/workbook.h"
+#include "workbook/workbook.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -7,10 +7,10 @@ scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$(nproc)"
 
-export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d /tmp/tas-runtime.XXXXXX)}
-chmod 700 "$XDG_RUNTIME_DIR"
+runtime=$(mktemp -d /tmp/tas-runtime.XXXXXX)
+export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$runtime}
 pgdir=$(mktemp -d /tmp/tas-pg.XXXXXX)
-trap 'scripts/test-postgres.sh stop "$pgdir"' EXIT
+trap 'scripts/test-postgres.sh stop "$pgdir"; rm -rf "$runtime"' EXIT
 if scripts/test-postgres.sh start "$pgdir"; then
   # shellcheck disable=SC1091
   . "$pgdir/env"

@@ -3,11 +3,11 @@
 // second copy of the program, three wrong passwords, the login closed, or the main
 // menu closed after a right password.
 #include "app/registration.h"
-#include "shell/db.h"
-#include "shell/globals.h"
-#include "shell/login_window.h"
-#include "shell/messages.h"
-#include "shell/windows.h"
+#include "db/db.h"
+#include "core/globals.h"
+#include "shell/windows/login_window.h"
+#include "ui/messages.h"
+#include "ui/windows.h"
 
 #include <QApplication>
 

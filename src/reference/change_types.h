@@ -1,7 +1,7 @@
 #pragma once
 // Change types (BGLX_T): the entry checks of a new type, adding it, and switching a
 // type's validity flag from the list.
-#include "shell/db.h"
+#include "db/db.h"
 
 #include <QSqlDatabase>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "reference/contribution.h"
 
-#include "shell/numbers.h"
+#include "core/numbers.h"
 
 namespace tas::reference {
 

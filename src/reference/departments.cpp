@@ -1,6 +1,6 @@
 #include "reference/departments.h"
 
-#include "shell/numbers.h"
+#include "core/numbers.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #pragma once
 // Departments (bma): the list, the look-up of one department other than the
 // reserved "00", the next free code, and the single-row saves.
-#include "shell/db.h"
+#include "db/db.h"
 
 #include <QSqlDatabase>
 #include <QString>

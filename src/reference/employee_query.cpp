@@ -1,8 +1,8 @@
 #include "reference/employee_query.h"
 
-#include "schema/schema.h"
-#include "shell/numbers.h"
-#include "shell/workbook/workbook.h"
+#include "db/schema.h"
+#include "core/numbers.h"
+#include "workbook/workbook.h"
 
 namespace tas {
 

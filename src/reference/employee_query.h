@@ -2,7 +2,7 @@
 // The employee queries: the criteria routine gr_query shared by the employee query and
 // the month-by-month contribution query, the two queries with their workbook rows, and
 // the employee column export chosen from FIELD_LIST.
-#include "shell/db.h"
+#include "db/db.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "reference/employees.h"
 
-#include "shell/db.h"
+#include "db/db.h"
 
 namespace tas {
 

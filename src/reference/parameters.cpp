@@ -1,8 +1,8 @@
 #include "reference/parameters.h"
 
-#include "reference/bulk_insert.h"
+#include "db/bulk_insert.h"
 #include "reference/contribution.h"
-#include "shell/numbers.h"
+#include "core/numbers.h"
 
 #include <QHash>
 #include <QRegularExpression>

@@ -2,7 +2,7 @@
 // The parameter table CSB: its rows in stored order, reading one parameter by code,
 // the check of a value for its code, storing a row's description and value, and the
 // recomputation of every employee's base and amounts from the parameters.
-#include "shell/db.h"
+#include "db/db.h"
 
 #include <QList>
 #include <QString>

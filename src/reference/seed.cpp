@@ -1,6 +1,6 @@
 #include "reference/seed.h"
 
-#include "shell/db.h"
+#include "db/db.h"
 
 #include <QDate>
 

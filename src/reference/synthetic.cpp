@@ -1,10 +1,10 @@
 #include "reference/synthetic.h"
 
-#include "reference/bulk_insert.h"
+#include "db/bulk_insert.h"
 #include "reference/parameters.h"
 #include "reference/seed.h"
-#include "shell/db.h"
-#include "shell/numbers.h"
+#include "db/db.h"
+#include "core/numbers.h"
 
 #include <QRandomGenerator>
 #include <stdexcept>

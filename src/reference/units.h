@@ -1,7 +1,7 @@
 #pragma once
 // Units (DWB): the look-up of one unit with all its columns, the single-row saves of
 // the unit window, and the unit query by code or by part of the name.
-#include "shell/db.h"
+#include "db/db.h"
 
 #include <QSqlDatabase>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "schema/schema.h"
+#include "db/schema.h"
 #include "schema/tables.h"
 
 namespace tas::schema {

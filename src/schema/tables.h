@@ -1,6 +1,6 @@
 #pragma once
 // Each subsystem adds the tables and stored queries it specifies.
-#include "schema/schema.h"
+#include "db/schema.h"
 
 namespace tas::schema {
 

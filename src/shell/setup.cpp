@@ -1,7 +1,7 @@
 #include "shell/setup.h"
 
-#include "shell/db.h"
-#include "shell/files.h"
+#include "db/db.h"
+#include "core/files.h"
 #include "shell/users.h"
 
 #include <QDir>

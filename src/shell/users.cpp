@@ -1,6 +1,6 @@
 #include "shell/users.h"
 
-#include "shell/files.h"
+#include "core/files.h"
 
 #include <QDir>
 #include <QFile>

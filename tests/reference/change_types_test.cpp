@@ -3,8 +3,8 @@
 #include "code_window_driver.h"
 #include "recorders.h"
 #include "reference/change_types.h"
-#include "reference/csb_bglx.h"
-#include "shell/data_grid.h"
+#include "reference/windows/csb_bglx.h"
+#include "ui/data_grid.h"
 #include "test_database.h"
 
 #include <QGroupBox>

@@ -2,7 +2,7 @@
 // Drives a window of the code group offscreen: loads it, shows it active so that
 // the focus moves as on screen, and finds its controls by their names.
 #include "recorders.h"
-#include "shell/windows.h"
+#include "ui/windows.h"
 #include "test_database.h"
 
 #include <QApplication>

@@ -1,9 +1,9 @@
 // The parameter window driven offscreen: who may open it, when it only shows, what
 // Enter and "保存" store, and the exit that recomputes the employees.
-#include "reference/csb.h"
+#include "reference/windows/csb.h"
 #include "reference/seed.h"
 #include "recorders.h"
-#include "shell/globals.h"
+#include "core/globals.h"
 #include "test_database.h"
 
 #include <QApplication>

@@ -2,9 +2,9 @@
 // and the window's panel with its question and notices.
 #include "code_window_driver.h"
 #include "recorders.h"
-#include "reference/bmh.h"
+#include "reference/windows/bmh.h"
 #include "reference/departments.h"
-#include "shell/data_grid.h"
+#include "ui/data_grid.h"
 #include "test_database.h"
 
 #include <QGroupBox>

@@ -2,9 +2,9 @@
 // modes, count notice and focus.
 #include "code_window_driver.h"
 #include "recorders.h"
-#include "reference/dw_query.h"
+#include "reference/windows/dw_query.h"
 #include "reference/units.h"
-#include "shell/data_grid.h"
+#include "ui/data_grid.h"
 #include "test_database.h"
 
 #include <QCheckBox>

@@ -2,13 +2,13 @@
 // the column export of the employee export window, the employee query and the
 // month-by-month contribution query.
 #include "code_window_driver.h"
-#include "reference/output.h"
-#include "reference/query_gr.h"
-#include "reference/qy_grbfz.h"
+#include "reference/windows/output.h"
+#include "reference/windows/query_gr.h"
+#include "reference/windows/qy_grbfz.h"
 #include "recorders.h"
 #include "spreadsheet_csv.h"
-#include "shell/files.h"
-#include "shell/workbook/workbook.h"
+#include "core/files.h"
+#include "workbook/workbook.h"
 #include "test_database.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 // The employee record window driven offscreen: look-up, Enter chain with its format
 // checks, department look-up, and a save that goes only to the employee looked up.
 #include "code_window_driver.h"
-#include "reference/grb.h"
+#include "reference/windows/grb.h"
 #include "recorders.h"
 #include "test_database.h"
 

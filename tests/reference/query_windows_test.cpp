@@ -1,11 +1,11 @@
 // The employee query and the month-by-month contribution query driven offscreen:
 // criteria confirmed box by box, the count notice, the department list and the tip.
 #include "code_window_driver.h"
-#include "reference/query_gr.h"
-#include "reference/qy_grbfz.h"
-#include "reference/unit_lookup.h"
+#include "reference/windows/query_gr.h"
+#include "reference/windows/qy_grbfz.h"
+#include "reference/windows/unit_controls.h"
 #include "recorders.h"
-#include "shell/data_grid.h"
+#include "ui/data_grid.h"
 #include "test_database.h"
 
 #include <QCheckBox>

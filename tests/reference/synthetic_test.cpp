@@ -2,7 +2,7 @@
 // that agree with the recomputation on both engines.
 #include "reference/parameters.h"
 #include "reference/synthetic.h"
-#include "shell/numbers.h"
+#include "core/numbers.h"
 #include "test_database.h"
 
 #include <QRandomGenerator>

@@ -1,5 +1,5 @@
 // The shared unit look-up and the result-count notice.
-#include "reference/unit_lookup.h"
+#include "reference/windows/unit_controls.h"
 #include "recorders.h"
 #include "test_database.h"
 

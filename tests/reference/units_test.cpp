@@ -2,8 +2,8 @@
 // button and messages.
 #include "code_window_driver.h"
 #include "recorders.h"
-#include "reference/DWGL.h"
-#include "reference/reference_windows.h"
+#include "reference/windows/DWGL.h"
+#include "reference/windows/reference_windows.h"
 #include "reference/units.h"
 #include "test_database.h"
 

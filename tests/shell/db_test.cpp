@@ -1,9 +1,9 @@
 // The connection layer: transactions leave nothing half-written, values enter SQL
 // only as bound parameters, the schema can be created twice without loss, and a
 // missing SQLite file is never created by opening it.
-#include "schema/schema.h"
-#include "shell/db.h"
-#include "shell/files.h"
+#include "db/schema.h"
+#include "db/db.h"
+#include "core/files.h"
 #include "test_database.h"
 
 #include <QDir>

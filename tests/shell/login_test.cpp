@@ -3,9 +3,9 @@
 #include "recorders.h"
 #include "users_fixture.h"
 
-#include "shell/input_net.h"
-#include "shell/input_sin.h"
-#include "shell/login_window.h"
+#include "shell/windows/input_net.h"
+#include "shell/windows/input_sin.h"
+#include "shell/windows/login_window.h"
 
 #include <QComboBox>
 #include <QDir>

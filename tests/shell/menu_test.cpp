@@ -1,12 +1,12 @@
 // The main menu: its bands, captions, separators and toolbar, the dispatch of every
 // tool to its window, the administrator's tools, the help pages and the exit tool.
 #include "recorders.h"
-#include "shell/caidan.h"
-#include "shell/caista.h"
-#include "shell/files.h"
-#include "shell/globals.h"
-#include "shell/help_viewer.h"
-#include "shell/main_menu.h"
+#include "shell/windows/caidan.h"
+#include "shell/windows/caista.h"
+#include "core/files.h"
+#include "core/globals.h"
+#include "shell/windows/help_viewer.h"
+#include "shell/windows/main_menu.h"
 
 #include <QAction>
 #include <QCoreApplication>

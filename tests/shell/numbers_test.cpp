@@ -1,7 +1,7 @@
 // The system's rounding, housing-fund amount, number texts and lenient numeric
 // reading; the lenient reading is checked in C++ and inside both engines from one
 // table of cases.
-#include "shell/numbers.h"
+#include "core/numbers.h"
 #include "test_database.h"
 
 #include <QSqlQuery>

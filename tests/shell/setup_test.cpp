@@ -3,8 +3,8 @@
 #include "test_database.h"
 
 #include "reference/seed.h"
-#include "schema/schema.h"
-#include "shell/files.h"
+#include "db/schema.h"
+#include "core/files.h"
 #include "shell/setup.h"
 #include "shell/users.h"
 

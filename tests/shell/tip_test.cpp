@@ -1,7 +1,7 @@
 // The tip window of the employee query: its text, and that only a double click on
 // its free area or on its closing hint closes it.
 #include "recorders.h"
-#include "shell/frmTip.h"
+#include "shell/windows/frmTip.h"
 
 #include <QLabel>
 #include <QTest>

@@ -1,8 +1,8 @@
 #pragma once
 // A program folder with a users database of chosen rows, the installation's password
 // given through the environment, and the cheapest hashes so that tests stay fast.
-#include "shell/files.h"
-#include "shell/globals.h"
+#include "core/files.h"
+#include "core/globals.h"
 #include "shell/users.h"
 
 #include <QList>

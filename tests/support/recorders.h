@@ -1,8 +1,8 @@
 #pragma once
 // Seams answered by tests: every message box is recorded and answered from a script;
 // every modal window asked for is recorded and, when a driver is given, driven.
-#include "shell/messages.h"
-#include "shell/windows.h"
+#include "ui/messages.h"
+#include "ui/windows.h"
 
 #include <QList>
 #include <QStringList>

@@ -1,8 +1,8 @@
 #include "test_database.h"
 
-#include "schema/schema.h"
-#include "shell/files.h"
-#include "shell/windows.h"
+#include "db/schema.h"
+#include "core/files.h"
+#include "ui/windows.h"
 
 #include <QDir>
 #include <QRandomGenerator>

@@ -3,7 +3,7 @@
 // in the test PostgreSQL reached through the ODBC data source (TAS_TEST_DSN, default
 // "tasunet"). It is opened as the program's connection, so windows and domain units
 // under test work on it through g_conn().
-#include "shell/db.h"
+#include "db/db.h"
 
 #include <QSqlDatabase>
 #include <QTemporaryDir>

@@ -1,5 +1,5 @@
 // Cell addresses and the formula rewrites of the workbook layer.
-#include "shell/workbook/formula.h"
+#include "workbook/formula.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // print job give warnings; the temporary copies never stay behind.
 #include "package.h"
 #include "recorders.h"
-#include "shell/workbook/print.h"
-#include "shell/workbook/workbook.h"
+#include "workbook/print.h"
+#include "workbook/workbook.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 // a filled output to CSV, and the values, texts and computed formulas are checked.
 #include "package.h"
 #include "spreadsheet_csv.h"
-#include "shell/workbook/workbook.h"
+#include "workbook/workbook.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
 // The templates built from templates/*.tpl into print/ of the staged program folder:
 // their layout, their use through xls_output, and what a real spreadsheet reads.
 #include "recorders.h"
-#include "shell/files.h"
-#include "shell/workbook/workbook.h"
-#include "shell/workbook/xls_output.h"
+#include "core/files.h"
+#include "workbook/workbook.h"
+#include "workbook/xls_output.h"
 
 #include <QCoreApplication>
 #include <QDir>

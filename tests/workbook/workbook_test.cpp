@@ -1,7 +1,7 @@
 // The workbook layer: opening, finding sheets, writing and reading cells, ranges,
 // renaming, views, formulas and saving.
 #include "package.h"
-#include "shell/workbook/workbook.h"
+#include "workbook/workbook.h"
 
 #include <QDir>
 #include <QRegularExpression>

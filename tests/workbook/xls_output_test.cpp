@@ -2,9 +2,9 @@
 // the notice, and a warning for every failure.
 #include "package.h"
 #include "recorders.h"
-#include "shell/files.h"
-#include "shell/workbook/workbook.h"
-#include "shell/workbook/xls_output.h"
+#include "core/files.h"
+#include "workbook/workbook.h"
+#include "workbook/xls_output.h"
 
 #include <QDir>
 #include <QFile>

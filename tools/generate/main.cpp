@@ -4,9 +4,9 @@
 // --dsn writes the PostgreSQL database behind the ODBC data source (the build's one
 // when no name is given). Without either, the program folder is used.
 #include "reference/synthetic.h"
-#include "schema/schema.h"
-#include "shell/db.h"
-#include "shell/files.h"
+#include "db/schema.h"
+#include "db/db.h"
+#include "core/files.h"
 
 #include <QCoreApplication>
 #include <QDir>

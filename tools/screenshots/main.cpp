@@ -3,11 +3,11 @@
 // database is built for the login; the menu is shown as the administrator sees it,
 // with the menu "变更结算" opened.
 #include "app/registration.h"
-#include "shell/files.h"
-#include "shell/globals.h"
-#include "shell/login_window.h"
+#include "core/files.h"
+#include "core/globals.h"
+#include "shell/windows/login_window.h"
 #include "shell/users.h"
-#include "shell/windows.h"
+#include "ui/windows.h"
 
 #include <QAction>
 #include <QApplication>

@@ -2,8 +2,8 @@
 //   tas-setup [--folder DIR] [--network] [--system-password-file FILE | --system-password-stdin]
 // The folder defaults to TAS_HOME, else the folder of this command.
 #include "reference/seed.h"
-#include "schema/schema.h"
-#include "shell/files.h"
+#include "db/schema.h"
+#include "core/files.h"
 #include "shell/setup.h"
 
 #include <QCommandLineParser>

@@ -1,0 +1,1 @@
+// Stands in for the units of a subsystem that has none yet, so that its library exists.

@@ -1,0 +1,53 @@
+#include "db/bulk_insert.h"
+
+#include "db/db.h"
+
+#include <QSqlQuery>
+#include <algorithm>
+
+namespace tas::reference {
+
+namespace {
+
+// Bound values per statement. Enough that the cost of a statement (over ODBC a round
+// trip) vanishes; more do not pay: SQLite's cost per bound value grows with the
+// number of values in the statement, and the ODBC driver loses its way with tens of
+// thousands.
+constexpr int kValuesPerStatement = 1000;
+
+QString insertSql(const QString &table, const QStringList &columns, int rowCount)
+{
+    QString one = QLatin1Char('(') + QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
+    QStringList all(rowCount, one);
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES %3").arg(table, columns.join(QStringLiteral(", ")), all.join(QLatin1Char(',')));
+}
+
+void run(QSqlQuery &q, const QList<QVariantList> &rows, qsizetype from, qsizetype count)
+{
+    QVariantList values;
+    for (qsizetype r = from; r < from + count; ++r)
+        values += rows[r];
+    execPrepared(q, values);
+}
+
+} // namespace
+
+void insertRows(const QSqlDatabase &db, const QString &table, const QStringList &columns,
+                const QList<QVariantList> &rows)
+{
+    if (rows.isEmpty() || columns.isEmpty())
+        return;
+    const qsizetype chunk = std::max<qsizetype>(1, kValuesPerStatement / columns.size());
+    qsizetype at = 0;
+    if (rows.size() >= chunk) {
+        QSqlQuery full = prepare(db, insertSql(table, columns, int(chunk)));
+        for (; at + chunk <= rows.size(); at += chunk)
+            run(full, rows, at, chunk);
+    }
+    if (at < rows.size()) {
+        QSqlQuery rest = prepare(db, insertSql(table, columns, int(rows.size() - at)));
+        run(rest, rows, at, rows.size() - at);
+    }
+}
+
+} // namespace tas::reference

@@ -1,0 +1,10 @@
+#include "app/registration.h"
+#include "ui/windows.h"
+
+namespace tas {
+
+void registerMonthlyWindows()
+{
+}
+
+} // namespace tas

@@ -1,0 +1,54 @@
+#pragma once
+// The employee record window: look up one employee by unit code and staff number,
+// correct the personal, service, counter, insurance, department and contact fields
+// and save them back to that employee's row.
+#include "reference/employees.h"
+#include "ui/windows.h"
+
+#include <optional>
+
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+
+namespace tas {
+
+class grb : public TasDialog
+{
+    Q_OBJECT
+public:
+    grb();
+
+protected:
+    void resetForm() override;
+
+private:
+    void Textdwbm_KeyPress();
+    void Text1_KeyPress();
+    void checkedMoveOn(QLineEdit *box, EmployeeField field, QWidget *next);
+    void Text12_KeyPress();
+    void Text16_KeyPress();
+    void Command1_Click();
+    void Command3_Click();
+    void text_disable();
+    void text_enable();
+    void showPerson(const EmployeeRecord &r);
+    EmployeeRecord recordFromBoxes() const;
+    // The employee the save writes to; forgotten when a key box changes.
+    void forgetPerson();
+
+    QLineEdit *Textdwbm = nullptr;
+    QLineEdit *Textdwmc = nullptr;
+    QLineEdit *Text[17] = {}; // Text1 .. Text16 at their numbers
+    QCheckBox *Check1 = nullptr;
+    QCheckBox *Check2 = nullptr;
+    QCheckBox *Check3 = nullptr;
+    QPushButton *Command1 = nullptr;
+    QPushButton *Command2 = nullptr;
+    QPushButton *Command3 = nullptr;
+
+    std::optional<EmployeeRecord> m_lookedUp;
+    bool m_showing = false;
+};
+
+} // namespace tas

@@ -1,0 +1,88 @@
+#pragma once
+// The employee query windows: criteria boxes whose conditions are kept until each box
+// is confirmed (gr_query), a result grid with its count notice, and the export of the
+// result to a workbook. query_gr lists employees and can restrict them to departments;
+// qy_grbfz (qy_grbfz.h) lists their archived monthly contributions.
+#include "reference/employee_query.h"
+#include "ui/windows.h"
+#include "workbook/xls_output.h"
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QVBoxLayout;
+
+namespace tas {
+
+class DataGrid;
+
+class EmployeeQueryDialog : public TasDialog
+{
+    Q_OBJECT
+public:
+    // The output path of the last export.
+    const QString &fi_name() const { return m_fiName; }
+    const gr_query &criteria() const { return m_criteria; }
+
+protected:
+    // workbook: the template in print/ and the output file, which share one name.
+    EmployeeQueryDialog(const QString &formName, const QString &heading, const QString &workbook);
+
+    void resetForm() override;
+    void Form_Load() override;
+
+    // The rows the criteria select now.
+    virtual ResultSet runQuery() const = 0;
+    // How a result fills the export's sheet.
+    virtual void fill(Worksheet &ws, const ResultSet &rs) const = 0;
+    // "重新查询".
+    virtual void Command4_Click();
+
+    gr_query m_criteria;
+    QLineEdit *Textdwbm = nullptr;
+    QLineEdit *Textdwmc = nullptr;
+    QLineEdit *Text1[4] = {};
+    QCheckBox *Check1 = nullptr;
+    QCheckBox *Check2 = nullptr;
+    QGroupBox *Frame1 = nullptr;      // "查询选项"
+    QVBoxLayout *m_options = nullptr; // where a window adds options of its own
+    QPushButton *Command1 = nullptr;
+    QPushButton *Command2 = nullptr;
+    QPushButton *Command3 = nullptr;
+    QPushButton *Command4 = nullptr;
+    DataGrid *DataGrid1 = nullptr;
+
+private:
+    void Command1_Click();
+    void Command2_Click();
+
+    ExportSpec m_export;
+    QString m_fiName;
+};
+
+class query_gr : public EmployeeQueryDialog
+{
+    Q_OBJECT
+public:
+    query_gr();
+
+protected:
+    void resetForm() override;
+    ResultSet runQuery() const override;
+    void fill(Worksheet &ws, const ResultSet &rs) const override;
+    void Command4_Click() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void Check3_Click();
+    void List1_Click();
+
+    QCheckBox *Check3 = nullptr;
+    QListWidget *List1 = nullptr;
+    QLabel *Label6 = nullptr;
+};
+
+} // namespace tas

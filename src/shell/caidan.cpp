@@ -1,7 +1,0 @@
-#include "shell/caidan.h"
-
-namespace tas {
-
-caidan::caidan() : MainMenu(QStringLiteral("caidan"), QStringLiteral("网络版")) {}
-
-} // namespace tas

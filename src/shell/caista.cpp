@@ -1,7 +1,0 @@
-#include "shell/caista.h"
-
-namespace tas {
-
-caista::caista() : MainMenu(QStringLiteral("caista"), QStringLiteral("单机版")) {}
-
-} // namespace tas

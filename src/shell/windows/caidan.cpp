@@ -1,0 +1,7 @@
+#include "shell/windows/caidan.h"
+
+namespace tas {
+
+caidan::caidan() : MainMenu(QStringLiteral("caidan"), QStringLiteral("网络版")) {}
+
+} // namespace tas

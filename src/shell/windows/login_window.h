@@ -1,0 +1,66 @@
+#pragma once
+// The login: the user names of the users database in a selection-only list, a
+// password box, three tries. The local and the network login (input_sin, input_net)
+// share this window and differ only in when the picked name becomes the current
+// user and which main menu a right password opens.
+#include "shell/users.h"
+#include "ui/windows.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+
+namespace tas {
+
+// The lock that keeps a second copy of the program from running on the same program
+// folder.
+inline constexpr const char *kInstanceLockFile = "tas.lock";
+// Takes the lock of the folder for the rest of the run (or until released); false
+// when another running program holds it.
+bool acquireInstanceLock(const QString &folder);
+void releaseInstanceLock();
+
+class LoginWindow : public TasDialog
+{
+    Q_OBJECT
+public:
+    // How the login ended; Open while it runs.
+    enum class Outcome { Open, AlreadyRunning, UsersDatabaseFailed, TooManyFailures, Closed, LoggedIn };
+    Outcome outcome() const { return m_outcome; }
+    void reject() override;
+
+signals:
+    // The login is over and no window of the program is left: the program ends.
+    void programEnds();
+
+protected:
+    explicit LoginWindow(const QString &formName);
+    void resetForm() override;
+    void Form_Load() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+    // The picked entry: the local login makes it the current user at once.
+    virtual void pickedName(const QString &name) = 0;
+    // The password of the picked entry was right.
+    virtual void passwordAccepted(const QString &name) = 0;
+    // The main menu a right password opens.
+    virtual QString menuForm() const = 0;
+
+private:
+    void COMBO1_Click(int index);
+    void COMBO1_LostFocus();
+    void Text1_KeyPress();
+    void end(Outcome outcome);
+
+    QLabel *Label1;
+    QComboBox *COMBO1;
+    QLabel *Label2;
+    QLineEdit *Text1;
+
+    users::UserList m_users;
+    int m_picked = -1;     // index of the picked entry; -1 until a name is picked
+    qint16 m_failures = 0; // wrong passwords so far
+    Outcome m_outcome = Outcome::Open;
+};
+
+} // namespace tas

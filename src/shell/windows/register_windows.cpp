@@ -1,0 +1,12 @@
+#include "app/registration.h"
+#include "shell/windows/shell_windows.h"
+
+namespace tas {
+
+void registerShellWindows()
+{
+    registerLoginWindows();
+    registerMenuWindows();
+}
+
+} // namespace tas

@@ -1,0 +1,162 @@
+#include "ui/windows.h"
+
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QPushButton>
+
+namespace tas {
+
+TasDialog::TasDialog(const QString &formName, QWidget *parent)
+    : QDialog(parent), m_formName(formName)
+{
+    setObjectName(formName);
+}
+
+void TasDialog::load()
+{
+    resetForm();
+    Form_Load();
+}
+
+void TasDialog::onEnter(QWidget *w, std::function<void()> handler)
+{
+    m_enter.insert(w, std::move(handler));
+    w->installEventFilter(this);
+}
+
+void TasDialog::enterMovesTo(QWidget *w, QWidget *next)
+{
+    onEnter(w, [next] { next->setFocus(Qt::TabFocusReason); });
+}
+
+void TasDialog::anyKeyMovesTo(QCheckBox *box, QWidget *next)
+{
+    m_anyKey.insert(box, next);
+    box->installEventFilter(this);
+}
+
+void TasDialog::onCharacter(QWidget *w, std::function<bool(const QString &)> handler)
+{
+    m_chars.insert(w, std::move(handler));
+    w->installEventFilter(this);
+}
+
+void TasDialog::displayOnly(QWidget *w)
+{
+    w->setEnabled(false);
+    w->setFocusPolicy(Qt::NoFocus);
+}
+
+void TasDialog::exitButton(QPushButton *b)
+{
+    connect(b, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+bool TasDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (auto it = m_anyKey.find(watched); it != m_anyKey.end()) {
+            QWidget *next = it.value();
+            if (key->key() == Qt::Key_Space)
+                static_cast<QCheckBox *>(watched)->toggle();
+            next->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+        if (enter) {
+            if (auto it = m_enter.find(watched); it != m_enter.end()) {
+                auto handler = it.value();
+                handler();
+                return true;
+            }
+        } else if (auto it = m_chars.find(watched); it != m_chars.end() && !key->text().isEmpty()) {
+            if (!key->text().at(0).isPrint())
+                return QDialog::eventFilter(watched, event);
+            auto handler = it.value();
+            return handler(key->text());
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TasDialog::showEvent(QShowEvent *event)
+{
+    // No button may act as the dialog's default: Enter belongs to the boxes.
+    for (QPushButton *b : findChildren<QPushButton *>()) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
+    QDialog::showEvent(event);
+}
+
+namespace {
+
+struct Registry {
+    QHash<QString, WindowFactory> factories;
+    QHash<QString, QPointer<TasDialog>> instances;
+    WindowHandler handler;
+};
+
+Registry &registry()
+{
+    static Registry r;
+    return r;
+}
+
+} // namespace
+
+void registerWindow(const QString &formName, WindowFactory factory)
+{
+    registry().factories.insert(formName, std::move(factory));
+}
+
+bool isWindowRegistered(const QString &formName)
+{
+    return registry().factories.contains(formName);
+}
+
+TasDialog *windowInstance(const QString &formName, const QString &placeholderCaption)
+{
+    Registry &r = registry();
+    QPointer<TasDialog> &slot = r.instances[formName];
+    if (!slot) {
+        if (auto it = r.factories.find(formName); it != r.factories.end()) {
+            slot = it.value()();
+        } else {
+            slot = new TasDialog(formName);
+            slot->setWindowTitle(placeholderCaption.isEmpty() ? formName : placeholderCaption);
+            slot->resize(480, 320);
+        }
+    }
+    return slot;
+}
+
+int showWindow(TasDialog *window)
+{
+    Registry &r = registry();
+    if (r.handler)
+        return r.handler(window);
+    window->load();
+    return window->exec();
+}
+
+int showWindow(const QString &formName, const QString &placeholderCaption)
+{
+    return showWindow(windowInstance(formName, placeholderCaption));
+}
+
+void setWindowHandler(WindowHandler handler)
+{
+    registry().handler = std::move(handler);
+}
+
+void destroyAllWindows()
+{
+    Registry &r = registry();
+    for (auto &p : r.instances)
+        delete p.data();
+    r.instances.clear();
+}
+
+} // namespace tas
