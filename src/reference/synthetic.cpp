@@ -4,6 +4,7 @@
 #include "reference/parameters.h"
 #include "reference/seed.h"
 #include "db/db.h"
+#include "db/schema.h"
 #include "core/numbers.h"
 
 #include <QRandomGenerator>
@@ -160,6 +161,28 @@ SyntheticCounts generateInstallation(const QSqlDatabase &db, const SyntheticOpti
                rows);
     tx.commit();
     return SyntheticCounts{o.units, o.departments, o.employees};
+}
+
+bool createSyntheticMainDatabase(const QString &path, const SyntheticOptions &options, QString *error)
+{
+    QSqlDatabase db = openSqlite(QString::fromLatin1(kMainConnection), path, true, error);
+    if (!db.isValid())
+        return false;
+    schema::createOrUpgrade(db);
+    generateInstallation(db, options);
+    return true;
+}
+
+int archiveSyntheticMonth(const QSqlDatabase &db, const QString &period)
+{
+    QSqlQuery q = exec(db,
+                       QStringLiteral("INSERT INTO grb_fz_view_bak (dwbm, dwmc, gh, xm, sfzh, pjgz, dwyl, tz_yb, yl, dwel,"
+                                      " tz_el, el, dwsy, tz_sy, sy, dwgjj, grgjj, bz, bgny)"
+                                      " SELECT g.dwbm, d.dwmc, g.gh, g.xm, g.sfzh, g.pjgz, g.yl2d, ' 0', g.yld, g.eld,"
+                                      " ' 0', g.eld, g.SYD, ' 0', g.SYD, g.dwgjj, g.grgjj, '', ?"
+                                      " FROM grb_d g JOIN DWB d ON d.DWBM = g.dwbm"),
+                       {period});
+    return q.numRowsAffected();
 }
 
 } // namespace tas::reference

@@ -30,6 +30,17 @@ struct SyntheticCounts {
 // std::invalid_argument when the codes would run out (999 units, 99 departments).
 SyntheticCounts generateInstallation(const QSqlDatabase &db, const SyntheticOptions &options);
 
+// Creates (or opens) the main database file at path as the program's connection,
+// creates its schema and adds a synthetic installation. False with a message when
+// the file cannot be opened; DbError when a statement fails.
+bool createSyntheticMainDatabase(const QString &path, const SyntheticOptions &options, QString *error);
+
+// Archives one closed month of every employee into the month-by-month archive, as a
+// month-end close would leave it: the current amounts, the employer shares taken
+// from the account, medical and unemployment amounts, no manual adjustments. Returns
+// the rows added.
+int archiveSyntheticMonth(const QSqlDatabase &db, const QString &period);
+
 // The check character of an 18-character identity number from its first 17 digits
 // (weights 2^(17-i) mod 11, ISO 7064 MOD 11-2): "0" to "9" or "X".
 QChar identityCheckCharacter(const QString &first17);

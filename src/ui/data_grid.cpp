@@ -1,81 +1,178 @@
 #include "ui/data_grid.h"
 
+#include <QAbstractTableModel>
+#include <QHash>
 #include <QHeaderView>
-#include <QStandardItemModel>
+#include <algorithm>
+#include <functional>
 
 namespace tas {
 
-DataGrid::DataGrid(QWidget *parent) : QTableView(parent), m_model(new QStandardItemModel(this))
+namespace {
+
+QString display(const QVariant &v)
+{
+    return v.isNull() ? QString() : v.toString();
+}
+
+// Rows fitted columns are measured over: the rows in view and those next to them.
+constexpr int kRowsMeasured = 500;
+// Room left beside the widest text of a fitted column.
+constexpr int kColumnPadding = 10;
+
+} // namespace
+
+// The rows of one result under the grid's columns. A cell's text is formed when the
+// view asks for it; only cells of a column without a field in the result keep a value
+// of their own (what a window put there).
+class GridModel : public QAbstractTableModel
+{
+public:
+    using EditHandler = std::function<void(int row, int column, const QVariant &oldValue, const QVariant &newValue)>;
+
+    GridModel(QObject *parent, EditHandler edited) : QAbstractTableModel(parent), m_edited(std::move(edited)) {}
+
+    void setColumns(const QList<GridColumn> &columns) { m_designed = columns; }
+
+    void setResult(const ResultSet &rs)
+    {
+        beginResetModel();
+        m_result = rs;
+        m_loose.clear();
+        m_columns = m_designed;
+        if (m_columns.isEmpty())
+            for (const QString &c : m_result.columns)
+                m_columns << GridColumn{c, c, true};
+        m_source.clear();
+        for (const GridColumn &c : std::as_const(m_columns))
+            m_source << m_result.column(c.field);
+        endResetModel();
+    }
+
+    const ResultSet &result() const { return m_result; }
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : int(m_result.rows.size());
+    }
+
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : int(m_columns.size());
+    }
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if ((role != Qt::DisplayRole && role != Qt::EditRole) || !index.isValid())
+            return QVariant();
+        return display(cell(index.row(), index.column()));
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < m_columns.size())
+            return m_columns[section].caption;
+        return QAbstractTableModel::headerData(section, orientation, role);
+    }
+
+    Qt::ItemFlags flags(const QModelIndex &index) const override
+    {
+        Qt::ItemFlags f = QAbstractTableModel::flags(index);
+        if (index.isValid() && !m_columns[index.column()].locked)
+            f |= Qt::ItemIsEditable;
+        return f;
+    }
+
+    // An edit typed into an unlocked cell: kept, then handed to the window.
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override
+    {
+        if (role != Qt::EditRole || !index.isValid() || m_columns[index.column()].locked)
+            return false;
+        const QString old = display(cell(index.row(), index.column()));
+        const QString now = display(value);
+        if (old == now)
+            return true;
+        put(index.row(), index.column(), now);
+        m_edited(index.row(), index.column(), old, now);
+        return true;
+    }
+
+    // A value put back by the window: shown, not handed on.
+    void putBack(int row, int column, const QVariant &v)
+    {
+        if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount())
+            return;
+        put(row, column, display(v));
+    }
+
+private:
+    QVariant cell(int row, int column) const
+    {
+        const int source = m_source[column];
+        if (source >= 0)
+            return m_result.rows[row][source];
+        return m_loose.value(key(row, column));
+    }
+
+    void put(int row, int column, const QString &text)
+    {
+        const int source = m_source[column];
+        if (source >= 0)
+            m_result.rows[row][source] = text;
+        else
+            m_loose.insert(key(row, column), text);
+        const QModelIndex i = this->index(row, column);
+        emit dataChanged(i, i, {Qt::DisplayRole, Qt::EditRole});
+    }
+
+    static quint64 key(int row, int column) { return (quint64(quint32(row)) << 32) | quint32(column); }
+
+    EditHandler m_edited;
+    QList<GridColumn> m_designed;
+    QList<GridColumn> m_columns;
+    QList<int> m_source; // per grid column, its column in the result or -1
+    ResultSet m_result;
+    QHash<quint64, QVariant> m_loose;
+};
+
+DataGrid::DataGrid(QWidget *parent)
+    : QTableView(parent),
+      m_model(new GridModel(this, [this](int row, int column, const QVariant &oldValue, const QVariant &newValue) {
+          emit cellEdited(row, column, oldValue, newValue);
+      }))
 {
     setModel(m_model);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                     QAbstractItemView::AnyKeyPressed);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(22);
-    connect(m_model, &QStandardItemModel::itemChanged, this, [this](QStandardItem *item) {
-        if (m_filling)
-            return;
-        QVariant old = item->data(Qt::UserRole);
-        QVariant now = item->data(Qt::EditRole);
-        if (old == now)
-            return;
-        emit cellEdited(item->row(), item->column(), old, now);
-    });
+    horizontalHeader()->setResizeContentsPrecision(kRowsMeasured);
 }
 
 void DataGrid::setColumns(const QList<GridColumn> &columns)
 {
-    m_columns = columns;
-}
-
-QList<GridColumn> DataGrid::effectiveColumns() const
-{
-    if (!m_columns.isEmpty())
-        return m_columns;
-    QList<GridColumn> all;
-    for (const QString &c : m_result.columns)
-        all << GridColumn{c, c, true};
-    return all;
-}
-
-static QString display(const QVariant &v)
-{
-    if (v.isNull())
-        return QString();
-    return v.toString();
+    m_model->setColumns(columns);
 }
 
 void DataGrid::setResult(const ResultSet &rs)
 {
-    m_result = rs;
-    m_filling = true;
-    m_model->clear();
-    QList<GridColumn> cols = effectiveColumns();
-    QStringList headers;
-    for (const GridColumn &c : cols)
-        headers << c.caption;
-    m_model->setColumnCount(int(cols.size()));
-    m_model->setHorizontalHeaderLabels(headers);
-    QList<int> index;
-    for (const GridColumn &c : cols)
-        index << rs.column(c.field);
-    m_model->setRowCount(int(rs.rows.size()));
-    for (int r = 0; r < rs.rows.size(); ++r) {
-        for (int c = 0; c < cols.size(); ++c) {
-            QVariant v = index[c] >= 0 ? rs.rows[r][index[c]] : QVariant();
-            auto *item = new QStandardItem(display(v));
-            item->setData(display(v), Qt::UserRole);
-            if (cols[c].locked)
-                item->setFlags(item->flags() & ~Qt::ItemIsEditable);
-            m_model->setItem(r, c, item);
-        }
-    }
-    m_filling = false;
+    m_model->setResult(rs);
+    fitColumns();
+}
+
+void DataGrid::fitColumns()
+{
+    // Each column as wide as its caption and the widest text of the rows measured,
+    // but never so wide that one long text pushes the others out of view.
+    resizeColumnsToContents();
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        setColumnWidth(c, std::min(columnWidth(c) + kColumnPadding, kMaxFittedWidth));
 }
 
 void DataGrid::clearRows()
 {
-    setResult(ResultSet{m_result.columns, {}});
+    setResult(ResultSet{m_model->result().columns, {}});
 }
 
 int DataGrid::rowCount() const
@@ -85,24 +182,24 @@ int DataGrid::rowCount() const
 
 QVariant DataGrid::value(int row, int column) const
 {
-    QStandardItem *item = m_model->item(row, column);
-    return item ? item->data(Qt::EditRole) : QVariant();
+    if (row < 0 || row >= m_model->rowCount() || column < 0 || column >= m_model->columnCount())
+        return QVariant();
+    return m_model->data(m_model->index(row, column), Qt::EditRole);
 }
 
 const QVariantList &DataGrid::resultRow(int row) const
 {
-    return m_result.rows.at(row);
+    return m_model->result().rows.at(row);
+}
+
+const ResultSet &DataGrid::result() const
+{
+    return m_model->result();
 }
 
 void DataGrid::setValue(int row, int column, const QVariant &v)
 {
-    QStandardItem *item = m_model->item(row, column);
-    if (!item)
-        return;
-    m_filling = true;
-    item->setData(display(v), Qt::EditRole);
-    item->setData(display(v), Qt::UserRole);
-    m_filling = false;
+    m_model->putBack(row, column, v);
 }
 
 void DataGrid::selectRow(int row)

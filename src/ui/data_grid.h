@@ -3,11 +3,14 @@
 // Columns are locked unless a window says otherwise; an edit of an unlocked column
 // is handed to the window (cellEdited), which writes it back through its domain unit
 // and keeps the old value when the write is refused.
+//
+// The grid's model holds the result's rows as they were fetched and answers for the
+// cells the view asks about: no object per cell, so a result of a hundred thousand
+// rows shows in about the time it takes to fetch it. A new result replaces the rows in
+// one step, and the view sees the full result at once.
 #include "db/db.h"
 
 #include <QTableView>
-
-class QStandardItemModel;
 
 namespace tas {
 
@@ -16,6 +19,8 @@ struct GridColumn {
     QString field;       // column of the result set, case-insensitive
     bool locked = true;
 };
+
+class GridModel;
 
 class DataGrid : public QTableView
 {
@@ -26,6 +31,8 @@ public:
     // Designed columns; without them the grid shows every column of the result
     // under its name.
     void setColumns(const QList<GridColumn> &columns);
+    // Shows the rows of a result (shared with the caller, not copied) and fits the
+    // columns to their captions and contents.
     void setResult(const ResultSet &rs);
     void clearRows();
 
@@ -34,20 +41,21 @@ public:
     QVariant value(int row, int column) const;
     // The result row behind a grid row (all columns of the result set).
     const QVariantList &resultRow(int row) const;
-    const ResultSet &result() const { return m_result; }
+    const ResultSet &result() const;
     // Puts a value back into a cell without raising cellEdited.
     void setValue(int row, int column, const QVariant &v);
     void selectRow(int row);
+
+    // The widest a column grows when it is fitted to its contents, in pixels.
+    static constexpr int kMaxFittedWidth = 320;
 
 signals:
     void cellEdited(int row, int column, const QVariant &oldValue, const QVariant &newValue);
 
 private:
-    QList<GridColumn> effectiveColumns() const;
-    QStandardItemModel *m_model;
-    QList<GridColumn> m_columns;
-    ResultSet m_result;
-    bool m_filling = false;
+    void fitColumns();
+
+    GridModel *m_model;
 };
 
 } // namespace tas

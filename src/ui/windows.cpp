@@ -116,6 +116,13 @@ bool isWindowRegistered(const QString &formName)
     return registry().factories.contains(formName);
 }
 
+QStringList registeredWindows()
+{
+    QStringList names = registry().factories.keys();
+    names.sort();
+    return names;
+}
+
 TasDialog *windowInstance(const QString &formName, const QString &placeholderCaption)
 {
     Registry &r = registry();

@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QHash>
 #include <QPointer>
+#include <QStringList>
 #include <functional>
 
 class QCheckBox;
@@ -62,6 +63,8 @@ using WindowFactory = std::function<TasDialog *()>;
 // Each subsystem registers its windows by form name at start-up.
 void registerWindow(const QString &formName, WindowFactory factory);
 bool isWindowRegistered(const QString &formName);
+// The form names of every registered window, sorted.
+QStringList registeredWindows();
 
 // The single instance of a window, created on first use. A window that is not built
 // yet comes up as an empty dialog with the given caption.

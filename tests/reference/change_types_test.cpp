@@ -7,7 +7,9 @@
 #include "ui/data_grid.h"
 #include "test_database.h"
 
+#include <QApplication>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QPushButton>
 
 using namespace tas;
@@ -235,6 +237,18 @@ TEST_P(ChangeTypesWindow, GridStoresOnlyAFlagAndOnlyIntoTheRowAsItWasRead)
     editValidity(0, QStringLiteral("1"));
     EXPECT_EQ(rec.messages().size(), 2);
     EXPECT_EQ(bzOf(db(), QStringLiteral("0A")), QStringLiteral("1"));
+}
+
+TEST_P(ChangeTypesWindow, EveryColumnIsInViewUnderItsWholeCaption)
+{
+    // The validity column, the only one that takes edits, needs no scrolling to reach.
+    QApplication::processEvents();
+    const QFontMetrics header(grid->horizontalHeader()->font());
+    for (int c = 0; c < grid->model()->columnCount(); ++c) {
+        const QString caption = grid->model()->headerData(c, Qt::Horizontal).toString();
+        EXPECT_LE(grid->columnViewportPosition(c) + grid->columnWidth(c), grid->viewport()->width()) << caption.toStdString();
+        EXPECT_GE(grid->columnWidth(c), header.horizontalAdvance(caption)) << caption.toStdString();
+    }
 }
 
 TAS_BOTH_ENGINES(ChangeTypes);

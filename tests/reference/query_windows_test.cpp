@@ -8,7 +8,9 @@
 #include "ui/data_grid.h"
 #include "test_database.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
@@ -154,6 +156,33 @@ TEST_P(QueryWindows, DepartmentListRestrictsByTheTickedCodes)
     EXPECT_FALSE(list->isVisible());
     EXPECT_EQ(list->count(), 6);
     EXPECT_EQ(focusName(), "Textdwbm");
+}
+
+TEST_P(QueryWindows, CriteriaPanelWithTheDepartmentListFitsTheWindowAsItOpens)
+{
+    exec(db(), "INSERT INTO bma (bm, BMsm1, bmsm2, bmsm3, bmsm4, bmsm5) VALUES ('04', '人事', '', '', '', ''),"
+               " ('05', '技术', '', '', '', ''), ('06', '后勤', '', '', '', ''), ('07', '质检', '', '', '', '')");
+    auto w = open<query_gr>();
+    const QSize opened = w->size();
+    control<QCheckBox>(*w, "Check3")->click();
+    QApplication::processEvents();
+    // The window need not grow, and every box, caption and button of the panel keeps
+    // at least the room it needs.
+    const QSize needed = w->layout()->totalMinimumSize();
+    EXPECT_LE(needed.height(), opened.height());
+    EXPECT_LE(needed.width(), opened.width());
+    auto *panel = control<QWidget>(*w, "Frame1");
+    for (QWidget *c : panel->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (!c->isVisible())
+            continue;
+        EXPECT_TRUE(panel->rect().contains(c->geometry())) << c->objectName().toStdString();
+        EXPECT_GE(c->width(), c->minimumSizeHint().width()) << c->objectName().toStdString();
+        EXPECT_GE(c->height(), c->minimumSizeHint().height()) << c->objectName().toStdString();
+    }
+    // Six departments show at once without scrolling.
+    auto *list = control<QListWidget>(*w, "List1");
+    ASSERT_GE(list->count(), 6);
+    EXPECT_GE(list->viewport()->height(), 6 * list->sizeHintForRow(0));
 }
 
 TEST_P(QueryWindows, PointingAtTheQuestionMarkShowsTheTip)

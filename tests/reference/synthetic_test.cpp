@@ -1,5 +1,6 @@
 // The synthetic installation: valid-looking codes and identity numbers, and amounts
 // that agree with the recomputation on both engines.
+#include "reference/employee_query.h"
 #include "reference/parameters.h"
 #include "reference/synthetic.h"
 #include "core/numbers.h"
@@ -75,6 +76,25 @@ TEST_P(Synthetic, RecomputationAgreesWithTheRoutineForEveryEmployee)
         for (const QVariant &v : out.rows[i])
             got << v.toString();
         EXPECT_EQ(got, expected) << "base " << in.rows[i][1].toString().toStdString();
+    }
+}
+
+TEST_P(Synthetic, AnArchivedMonthListsEveryEmployeeWithHisUnitAndAmounts)
+{
+    generateInstallation(db(), {2, 30, 1, 3});
+    EXPECT_EQ(archiveSyntheticMonth(db(), "202512"), 30);
+    const ResultSet months = queryMonthlyContributions(db(), gr_query());
+    ASSERT_EQ(months.rows.size(), 30);
+    const ResultSet employees =
+        fetchAll(db(), "SELECT g.gh, d.dwmc, g.yld, g.yl2d FROM grb_d g JOIN DWB d ON d.DWBM = g.dwbm ORDER BY val(g.gh)");
+    for (qsizetype i = 0; i < months.rows.size(); ++i) {
+        const QVariantList &m = months.rows[i];
+        const QVariantList &e = employees.rows[i];
+        EXPECT_EQ(m[months.column("年月")].toString(), "202512");
+        EXPECT_EQ(m[months.column("工号")].toString(), e[0].toString());
+        EXPECT_EQ(m[months.column("单位名称")].toString(), e[1].toString());
+        EXPECT_EQ(val(m[months.column("个人养老")]), val(e[2]));
+        EXPECT_EQ(val(m[months.column("单位养老")]), val(e[3]));
     }
 }
 

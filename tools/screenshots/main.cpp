@@ -1,10 +1,17 @@
-// tas-screenshots OUTDIR: pictures of the login window and of the main menu for the
-// documentation, drawn without a display. A throwaway program folder with a users
-// database is built for the login; the menu is shown as the administrator sees it,
-// with the menu "变更结算" opened.
+// tas-screenshots OUTDIR: a picture of every registered window, drawn without a
+// display, for the documentation and for checking that nothing is clipped. A throwaway
+// program folder holds a users database for the login and a small synthetic
+// installation for the other windows; the menu is shown as the administrator sees it,
+// with the menu "变更结算" opened (login.png, menu.png). Every other window is drawn as
+// it opens (<form name>.png), the query windows with the rows of their query and the
+// windows with an edit panel with the panel open.
 #include "app/registration.h"
 #include "core/files.h"
 #include "core/globals.h"
+#include "db/db.h"
+#include "reference/synthetic.h"
+#include "ui/messages.h"
+#include "shell/windows/help_viewer.h"
 #include "shell/windows/login_window.h"
 #include "shell/users.h"
 #include "ui/windows.h"
@@ -17,6 +24,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QAbstractButton>
 #include <QTemporaryDir>
 #include <cstdio>
 
@@ -104,6 +112,54 @@ bool menuShot(const QString &out)
     return save(withCaption(picture, menu->windowTitle()), QDir(out).filePath(QStringLiteral("menu.png")));
 }
 
+// A small installation in the program folder, opened as the program's connection.
+bool prepareDatabase()
+{
+    tas::reference::SyntheticOptions o;
+    o.units = 6;
+    o.employees = 60;
+    o.departments = 5;
+    QString error;
+    if (!tas::reference::createSyntheticMainDatabase(tas::programPath(QStringLiteral("DB.sqlite")), o, &error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return false;
+    }
+    tas::reference::archiveSyntheticMonth(tas::g_conn(), QStringLiteral("202511"));
+    tas::reference::archiveSyntheticMonth(tas::g_conn(), QStringLiteral("202512"));
+    return true;
+}
+
+// The buttons pressed before the picture: the query of a query window (the employee
+// query with its department list shown), the edit panel of a window that opens with
+// it hidden.
+QStringList buttonsBeforePicture(const QString &formName)
+{
+    static const QHash<QString, QStringList> buttons{
+        {QStringLiteral("query_gr"), {QStringLiteral("Check3"), QStringLiteral("Command1")}},
+        {QStringLiteral("qy_grbfz"), {QStringLiteral("Command1")}},
+        {QStringLiteral("dw_query"), {QStringLiteral("Command2")}},
+        {QStringLiteral("bmh"), {QStringLiteral("Command1")}},
+        {QStringLiteral("csb_bglx"), {QStringLiteral("Command1")}}};
+    return buttons.value(formName);
+}
+
+bool windowShot(const QString &formName, const QString &out)
+{
+    tas::TasDialog *w = tas::windowInstance(formName);
+    if (auto *help = qobject_cast<tas::help_viewer *>(w))
+        help->setPage(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("help/help.html")));
+    w->load();
+    w->show();
+    settle();
+    for (const QString &name : buttonsBeforePicture(formName))
+        if (auto *b = w->findChild<QAbstractButton *>(name))
+            b->click();
+    settle();
+    const bool ok = save(withCaption(w->grab(), w->windowTitle()), QDir(out).filePath(formName + QStringLiteral(".png")));
+    w->hide();
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -128,6 +184,10 @@ int main(int argc, char *argv[])
     }
     tas::setProgramFolder(folder.path());
     tas::registerAllWindows();
+    // Messages are answered at once and windows opened from a window are not shown:
+    // nothing may wait for a user here.
+    tas::setMessageHandler([](QWidget *, const tas::Message &) { return tas::MsgAnswer::Ok; });
+    tas::setWindowHandler([](tas::TasDialog *) { return 0; });
 
     bool ok = true;
     try {
@@ -137,6 +197,18 @@ int main(int argc, char *argv[])
         ok = false;
     }
     ok = menuShot(out) && ok;
+    try {
+        if (prepareDatabase()) {
+            for (const QString &formName : tas::registeredWindows())
+                if (formName != u"input_sin" && formName != u"caista")
+                    ok = windowShot(formName, out) && ok;
+        } else {
+            ok = false;
+        }
+    } catch (const tas::DbError &e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+        ok = false;
+    }
     tas::destroyAllWindows();
     tas::releaseInstanceLock();
     return ok ? 0 : 1;

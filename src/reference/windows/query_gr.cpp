@@ -24,7 +24,7 @@ EmployeeQueryDialog::EmployeeQueryDialog(const QString &formName, const QString 
     m_export.noticeOrder = NoticeOrder::BeforeClosing;
 
     setWindowTitle(heading);
-    resize(900, 600);
+    resize(960, 700);
 
     QLabel *title = label(this, QStringLiteral("Label1"), heading);
     QFont big = title->font();
@@ -154,6 +154,8 @@ query_gr::query_gr()
     List1 = new QListWidget(Frame1);
     List1->setObjectName(QStringLiteral("List1"));
     List1->setToolTip(QStringLiteral("在需选中的项目前,点击鼠标选中"));
+    // Room for eight departments at a time.
+    List1->setMinimumHeight(8 * List1->fontMetrics().height() + 16);
     Label6 = label(Frame1, QStringLiteral("Label6"), QStringLiteral("？"));
     Label6->installEventFilter(this);
     m_options->addWidget(Check3);

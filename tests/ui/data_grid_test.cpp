@@ -1,0 +1,134 @@
+// The query grid: cells read from the result's rows under the designed columns, edits
+// of unlocked columns handed on, values put back quietly, columns fitted to their
+// texts.
+#include "ui/data_grid.h"
+
+#include <QHeaderView>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+using namespace tas;
+
+namespace {
+
+ResultSet sample()
+{
+    return ResultSet{{"rid", "BGLX", "bz"},
+                     {{QVariant(7), QVariant("1A"), QVariant("1")},
+                      {QVariant(9), QVariant(), QVariant("0")},
+                      {QVariant(12), QVariant("3D"), QVariant(2.5)}}};
+}
+
+QList<GridColumn> designed()
+{
+    // Fields match case-insensitively; "missing" is no column of the result.
+    return {{"变更类型", "bglx", true}, {"是否有效", "BZ", false}, {"备注", "missing", false}};
+}
+
+} // namespace
+
+TEST(DataGrid, ShowsTheResultUnderTheDesignedColumns)
+{
+    DataGrid grid;
+    grid.setColumns(designed());
+    grid.setResult(sample());
+    ASSERT_EQ(grid.rowCount(), 3);
+    ASSERT_EQ(grid.model()->columnCount(), 3);
+    const struct {
+        int row, column;
+        QString shown;
+    } cells[] = {
+        {0, 0, "1A"}, {0, 1, "1"}, {1, 0, ""}, // a missing value shows empty
+        {2, 1, "2.5"},                         // a number as its shortest text
+        {2, 2, ""},                            // a column without a field
+        {3, 0, ""},                            // past the last row
+    };
+    for (const auto &c : cells)
+        EXPECT_EQ(grid.value(c.row, c.column).toString(), c.shown) << c.row << "," << c.column;
+    EXPECT_EQ(grid.model()->headerData(1, Qt::Horizontal).toString(), "是否有效");
+    EXPECT_EQ(grid.resultRow(2).at(0).toInt(), 12);
+    EXPECT_FALSE(grid.model()->flags(grid.model()->index(0, 0)) & Qt::ItemIsEditable);
+    EXPECT_TRUE(grid.model()->flags(grid.model()->index(0, 1)) & Qt::ItemIsEditable);
+}
+
+TEST(DataGrid, WithoutDesignedColumnsShowsEveryColumnUnderItsName)
+{
+    DataGrid grid;
+    grid.setResult(sample());
+    ASSERT_EQ(grid.model()->columnCount(), 3);
+    EXPECT_EQ(grid.model()->headerData(1, Qt::Horizontal).toString(), "BGLX");
+    EXPECT_EQ(grid.value(0, 1).toString(), "1A");
+    EXPECT_FALSE(grid.model()->flags(grid.model()->index(0, 2)) & Qt::ItemIsEditable);
+    // A second result with other columns replaces the first entirely.
+    grid.setResult(ResultSet{{"a"}, {{QVariant("x")}}});
+    EXPECT_EQ(grid.model()->columnCount(), 1);
+    EXPECT_EQ(grid.rowCount(), 1);
+    grid.clearRows();
+    EXPECT_EQ(grid.rowCount(), 0);
+    EXPECT_EQ(grid.model()->headerData(0, Qt::Horizontal).toString(), "a");
+}
+
+TEST(DataGrid, AnEditOfAnUnlockedCellIsHandedOnAndAValuePutBackIsNot)
+{
+    DataGrid grid;
+    grid.setColumns(designed());
+    grid.setResult(sample());
+    QSignalSpy edited(&grid, &DataGrid::cellEdited);
+    QAbstractItemModel *m = grid.model();
+
+    // The window sees the old and the new text; the cell already shows the new one.
+    QVariant shownWhenHandedOn;
+    QObject::connect(&grid, &DataGrid::cellEdited, &grid,
+                     [&](int row, int column) { shownWhenHandedOn = grid.value(row, column); });
+    EXPECT_TRUE(m->setData(m->index(1, 1), QStringLiteral("1")));
+    ASSERT_EQ(edited.size(), 1);
+    EXPECT_EQ(edited[0][0].toInt(), 1);
+    EXPECT_EQ(edited[0][1].toInt(), 1);
+    EXPECT_EQ(edited[0][2].toString(), "0");
+    EXPECT_EQ(edited[0][3].toString(), "1");
+    EXPECT_EQ(shownWhenHandedOn.toString(), "1");
+
+    // The same text again is no edit; a locked column takes none.
+    m->setData(m->index(1, 1), QStringLiteral("1"));
+    EXPECT_FALSE(m->setData(m->index(0, 0), QStringLiteral("9Z")));
+    EXPECT_EQ(grid.value(0, 0).toString(), "1A");
+    EXPECT_EQ(edited.size(), 1);
+
+    // A refused edit is put back without a further hand-on, also in a column that has
+    // no field in the result.
+    grid.setValue(1, 1, QStringLiteral("0"));
+    grid.setValue(2, 2, QStringLiteral("备"));
+    grid.setValue(5, 1, QStringLiteral("x")); // no such row: nothing happens
+    EXPECT_EQ(grid.value(1, 1).toString(), "0");
+    EXPECT_EQ(grid.value(2, 2).toString(), "备");
+    EXPECT_EQ(edited.size(), 1);
+    m->setData(m->index(2, 2), QStringLiteral("改"));
+    ASSERT_EQ(edited.size(), 2);
+    EXPECT_EQ(edited[1][2].toString(), "备");
+}
+
+TEST(DataGrid, SelectingARowMakesItCurrent)
+{
+    DataGrid grid;
+    grid.setResult(sample());
+    grid.selectRow(2);
+    EXPECT_EQ(grid.currentIndex().row(), 2);
+    grid.selectRow(3); // past the end: the current row stays
+    EXPECT_EQ(grid.currentIndex().row(), 2);
+}
+
+TEST(DataGrid, ColumnsFitTheirCaptionsAndTextsUpToALimit)
+{
+    DataGrid grid;
+    grid.resize(900, 400);
+    const QString longText(200, QChar(u'长'));
+    grid.setColumns({{"身份证号", "sfzh"}, {"备注", "bz"}, {"参加工作年月", "ny"}});
+    grid.setResult(ResultSet{{"sfzh", "bz", "ny"},
+                             {{QVariant("11010519491231002X"), QVariant(longText), QVariant("1")},
+                              {QVariant("1"), QVariant("短"), QVariant("2")}}});
+    const QFontMetrics fm(grid.font());
+    const QFontMetrics header(grid.horizontalHeader()->font());
+    EXPECT_GE(grid.columnWidth(0), fm.horizontalAdvance("11010519491231002X"));
+    EXPECT_GE(grid.columnWidth(2), header.horizontalAdvance("参加工作年月"));
+    EXPECT_EQ(grid.columnWidth(1), DataGrid::kMaxFittedWidth);
+}
