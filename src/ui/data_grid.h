@@ -2,7 +2,8 @@
 // The grid of the query windows: rows of a result shown under per-column captions.
 // Columns are locked unless a window says otherwise; an edit of an unlocked column
 // is handed to the window (cellEdited), which writes it back through its domain unit
-// and keeps the old value when the write is refused.
+// and keeps the old value when the write is refused. Tab leaves the grid like any other
+// control; the arrow keys move between its cells.
 //
 // The grid's model holds the result's rows as they were fetched and answers for the
 // cells the view asks about: no object per cell, so a result of a hundred thousand

@@ -1,9 +1,12 @@
 // The query grid: cells read from the result's rows under the designed columns, edits
-// of unlocked columns handed on, values put back quietly, columns fitted to their
-// texts.
+// of unlocked columns handed on, values put back quietly, Tab leaving the grid,
+// columns fitted to their texts.
 #include "ui/data_grid.h"
 
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QTest>
+#include <QVBoxLayout>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -115,6 +118,32 @@ TEST(DataGrid, SelectingARowMakesItCurrent)
     EXPECT_EQ(grid.currentIndex().row(), 2);
     grid.selectRow(3); // past the end: the current row stays
     EXPECT_EQ(grid.currentIndex().row(), 2);
+}
+
+TEST(DataGrid, TabLeavesTheGridBothWaysAndArrowsMoveBetweenCells)
+{
+    QWidget window;
+    auto *before = new QLineEdit(&window);
+    auto *grid = new DataGrid(&window);
+    auto *after = new QLineEdit(&window);
+    auto *layout = new QVBoxLayout(&window);
+    for (QWidget *w : {static_cast<QWidget *>(before), static_cast<QWidget *>(grid), static_cast<QWidget *>(after)})
+        layout->addWidget(w);
+    grid->setResult(sample());
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(0, 0));
+    QTest::keyClick(grid, Qt::Key_Right);
+    EXPECT_EQ(grid->currentIndex().column(), 1);
+    EXPECT_TRUE(grid->hasFocus());
+    QTest::keyClick(grid, Qt::Key_Tab);
+    EXPECT_TRUE(after->hasFocus());
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_TRUE(before->hasFocus());
 }
 
 TEST(DataGrid, ColumnsFitTheirCaptionsAndTextsUpToALimit)
