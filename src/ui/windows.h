@@ -2,13 +2,15 @@
 // Windows of the program: one instance per window class for the whole run, created
 // on first use and shown modally through one seam that tests can replace; and the
 // keyboard conventions every window shares (Enter in a key box looks up, Enter in a
-// data box moves on, a check box in an Enter chain moves on at any key).
+// data box moves on, a check box in an Enter chain moves on at any key, Enter on the
+// focused button presses it, Tab and Shift+Tab leave a grid).
 #include <QDialog>
 #include <QHash>
 #include <QPointer>
 #include <functional>
 
 class QCheckBox;
+class QFocusEvent;
 class QPushButton;
 
 namespace tas {
@@ -47,6 +49,17 @@ protected:
     // An exit button ("退出", "返回", "取消", "结束") closes the window.
     void exitButton(QPushButton *b);
 
+    // The focus left w for another control of this window (Tab, a click, a handler
+    // moving it). A message box opening over the window, the window losing
+    // activation or a drop-down list popping up do not count: the user did not leave.
+    void onFocusLeft(QWidget *w, std::function<void()> handler);
+    // The focus came to w from another control of this window; its coming back when
+    // a message box closes does not count.
+    void onFocusArrived(QWidget *w, std::function<void()> handler);
+    // The rule of the two above: the focus event moved the focus between controls of
+    // the window, not because the window lost or regained activation.
+    static bool focusMovedWithinWindow(const QFocusEvent *e);
+
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
@@ -55,6 +68,8 @@ private:
     QHash<QObject *, std::function<void()>> m_enter;
     QHash<QObject *, QWidget *> m_anyKey;
     QHash<QObject *, std::function<bool(const QString &)>> m_chars;
+    QHash<QObject *, std::function<void()>> m_focusLeft;
+    QHash<QObject *, std::function<void()>> m_focusArrived;
 };
 
 using WindowFactory = std::function<TasDialog *()>;
