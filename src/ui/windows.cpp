@@ -87,12 +87,15 @@ bool TasDialog::eventFilter(QObject *watched, QEvent *event)
         bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
         // Enter on the focused button presses it: no button is a default button, so
         // Qt would not; the Enter chains end on buttons.
-        if (enter && key->modifiers() == Qt::NoModifier && !m_enter.contains(watched))
+        if (enter && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && !m_enter.contains(watched))
             if (auto *b = qobject_cast<QPushButton *>(watched); b && b->isEnabled() && b->hasFocus()) {
                 b->click();
                 return true;
             }
-        if (auto it = m_anyKey.find(watched); it != m_anyKey.end()) {
+        // Tab and Shift+Tab walk the focus as everywhere else, and a key that types
+        // nothing (Shift alone, an arrow) is no answer to the check box.
+        const bool typesSomething = !key->text().isEmpty() && key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab;
+        if (auto it = m_anyKey.find(watched); it != m_anyKey.end() && typesSomething) {
             QWidget *next = it.value();
             if (key->key() == Qt::Key_Space)
                 static_cast<QCheckBox *>(watched)->toggle();

@@ -38,7 +38,8 @@ protected:
     void onEnter(QWidget *w, std::function<void()> handler);
     // Enter in w moves the focus to next.
     void enterMovesTo(QWidget *w, QWidget *next);
-    // Any key in the check box (Space still ticks it) moves the focus to next.
+    // Any key that types a character in the check box, Enter included (Space still
+    // ticks it), moves the focus to next; Tab and Shift+Tab move the focus as usual.
     void anyKeyMovesTo(QCheckBox *box, QWidget *next);
     // A character typed in w runs the handler with its text (for key-press handlers
     // that react to typed characters); Enter, Tab, Esc and other keys that type no
