@@ -26,10 +26,7 @@ EmployeeQueryDialog::EmployeeQueryDialog(const QString &formName, const QString 
     setWindowTitle(heading);
     resize(900, 600);
 
-    QLabel *title = label(this, QStringLiteral("Label1"), heading);
-    QFont big = title->font();
-    big.setPointSize(big.pointSize() + 6);
-    title->setFont(big);
+    QLabel *titleLabel = title(this, QStringLiteral("Label1"), heading);
 
     Frame1 = frame(this, QStringLiteral("Frame1"), QStringLiteral("查询选项"));
     auto *boxes = new QGridLayout;
@@ -71,7 +68,7 @@ EmployeeQueryDialog::EmployeeQueryDialog(const QString &formName, const QString 
     body->addLayout(left);
     body->addWidget(DataGrid1, 1);
     auto *main = new QVBoxLayout(this);
-    main->addWidget(title, 0, Qt::AlignHCenter);
+    main->addWidget(titleLabel, 0, Qt::AlignHCenter);
     main->addLayout(body, 1);
 
     onEnter(Textdwbm, [this] {
