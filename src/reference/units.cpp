@@ -35,6 +35,14 @@ UnitRows findUnit(const QSqlDatabase &db, const QString &code)
     return f;
 }
 
+std::optional<QString> unitName(const QSqlDatabase &db, const QString &code)
+{
+    const UnitRows f = findUnit(db, code);
+    if (f.rows == 0)
+        return std::nullopt;
+    return f.unit.dwmc;
+}
+
 bool addUnit(const QSqlDatabase &db, const Unit &u)
 {
     // The per-unit settlement works on codes of exactly three characters.

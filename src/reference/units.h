@@ -5,6 +5,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <optional>
 
 namespace tas {
 
@@ -29,6 +30,10 @@ struct UnitRows {
 
 // The DWB rows whose DWBM equals the code exactly as typed.
 UnitRows findUnit(const QSqlDatabase &db, const QString &code);
+
+// The name of the unit whose DWBM equals the code exactly as typed; nothing when
+// there is no such unit. The unit code and name pair of the windows shows it.
+std::optional<QString> unitName(const QSqlDatabase &db, const QString &code);
 
 // Adds the unit. False, with DWB unchanged, when the code does not have three
 // characters or the database refuses the row (the code exists already).

@@ -1,11 +1,14 @@
 #pragma once
-// Small constructors for the controls of the code windows: each control carries its
-// form control name, so the windows' tests find it by that name.
-#include <QFocusEvent>
+// Small constructors for the controls of the windows: each control carries its form
+// control name, so the windows' tests find it by that name. A window's labelled boxes
+// come from a table of fields (addFields).
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QList>
 #include <QPushButton>
+
+class QGridLayout;
 
 namespace tas::controls {
 
@@ -50,12 +53,32 @@ inline QGroupBox *frame(QWidget *parent, const QString &name, const QString &cap
     return f;
 }
 
-// A focus event caused by the window losing or regaining activation (a message box
-// opening or closing over it), not by the focus moving between its controls.
-inline bool focusReturnsToWindow(const QFocusEvent *e)
-{
-    return e->reason() == Qt::ActiveWindowFocusReason || e->reason() == Qt::PopupFocusReason;
-}
+// A box that hides what is typed (passwords), showing "*" for each character.
+QLineEdit *passwordBox(QWidget *parent, const QString &name);
+
+// One labelled box of a window's field table.
+struct Field {
+    QLineEdit **box;   // receives the box; a box created already (*box set) is only laid out
+    QString name;      // the box's control name
+    QString caption;   // the label's text
+    QString labelName; // the label's control name
+    int maxLength = 0; // 0: no limit
+    bool password = false;
+    QLabel **label = nullptr; // receives the label, when the window keeps it
+};
+
+// Where addFields puts the table: from row and column on, perRow label-and-box pairs
+// a row, each box spanning boxSpan columns.
+struct Placement {
+    int row = 0;
+    int column = 0;
+    int perRow = 1;
+    int boxSpan = 1;
+};
+
+// Creates a label and a box for every field (in parent, the grid's widget) and lays
+// them out left to right, top to bottom. Returns the first row after the table.
+int addFields(QGridLayout *grid, QWidget *parent, const QList<Field> &fields, Placement at = {});
 
 // The name of element i of a control array, as in "Text1(0)".
 inline QString element(const char *array, int i)
@@ -64,3 +87,10 @@ inline QString element(const char *array, int i)
 }
 
 } // namespace tas::controls
+
+namespace tas {
+
+// The notice after a grid query, with the full number of rows found (cx_count).
+void cx_count(QWidget *window, long long n);
+
+} // namespace tas

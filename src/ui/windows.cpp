@@ -1,6 +1,8 @@
 #include "ui/windows.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPushButton>
 
@@ -52,12 +54,48 @@ void TasDialog::exitButton(QPushButton *b)
     connect(b, &QPushButton::clicked, this, &QDialog::reject);
 }
 
+void TasDialog::onFocusLeft(QWidget *w, std::function<void()> handler)
+{
+    m_focusLeft.insert(w, std::move(handler));
+    w->installEventFilter(this);
+}
+
+void TasDialog::onFocusArrived(QWidget *w, std::function<void()> handler)
+{
+    m_focusArrived.insert(w, std::move(handler));
+    w->installEventFilter(this);
+}
+
+bool TasDialog::focusMovedWithinWindow(const QFocusEvent *e)
+{
+    return e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason;
+}
+
 bool TasDialog::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::FocusOut || event->type() == QEvent::FocusIn) {
+        auto &handlers = event->type() == QEvent::FocusOut ? m_focusLeft : m_focusArrived;
+        if (auto it = handlers.find(watched);
+            it != handlers.end() && focusMovedWithinWindow(static_cast<QFocusEvent *>(event))) {
+            auto handler = it.value();
+            handler();
+        }
+        return QDialog::eventFilter(watched, event);
+    }
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-        if (auto it = m_anyKey.find(watched); it != m_anyKey.end()) {
+        // Enter on the focused button presses it: no button is a default button, so
+        // Qt would not; the Enter chains end on buttons.
+        if (enter && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && !m_enter.contains(watched))
+            if (auto *b = qobject_cast<QPushButton *>(watched); b && b->isEnabled() && b->hasFocus()) {
+                b->click();
+                return true;
+            }
+        // Tab and Shift+Tab walk the focus as everywhere else, and a key that types
+        // nothing (Shift alone, an arrow) is no answer to the check box.
+        const bool typesSomething = !key->text().isEmpty() && key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab;
+        if (auto it = m_anyKey.find(watched); it != m_anyKey.end() && typesSomething) {
             QWidget *next = it.value();
             if (key->key() == Qt::Key_Space)
                 static_cast<QCheckBox *>(watched)->toggle();
@@ -82,11 +120,20 @@ bool TasDialog::eventFilter(QObject *watched, QEvent *event)
 
 void TasDialog::showEvent(QShowEvent *event)
 {
-    // No button may act as the dialog's default: Enter belongs to the boxes.
+    // No button may act as the dialog's default: Enter belongs to the boxes, and on a
+    // button it presses that button (see eventFilter).
     for (QPushButton *b : findChildren<QPushButton *>()) {
         b->setAutoDefault(false);
         b->setDefault(false);
+        b->installEventFilter(this);
     }
+    // Tab and Shift+Tab move the focus on to the next control instead of walking the
+    // cells of a grid, so that every control stays reachable by keyboard.
+    for (QAbstractItemView *v : findChildren<QAbstractItemView *>())
+        v->setTabKeyNavigation(false);
+    // The focused control always shows its focus frame, not only after a Tab: the
+    // Enter chains move the focus to buttons by themselves.
+    setAttribute(Qt::WA_KeyboardFocusChange);
     QDialog::showEvent(event);
 }
 

@@ -2,7 +2,8 @@
 // Windows of the program: one instance per window class for the whole run, created
 // on first use and shown modally through one seam that tests can replace; and the
 // keyboard conventions every window shares (Enter in a key box looks up, Enter in a
-// data box moves on, a check box in an Enter chain moves on at any key).
+// data box moves on, a check box in an Enter chain moves on at any key, Enter on the
+// focused button presses it, Tab and Shift+Tab leave a grid).
 #include <QDialog>
 #include <QHash>
 #include <QPointer>
@@ -10,6 +11,7 @@
 #include <functional>
 
 class QCheckBox;
+class QFocusEvent;
 class QPushButton;
 
 namespace tas {
@@ -37,7 +39,8 @@ protected:
     void onEnter(QWidget *w, std::function<void()> handler);
     // Enter in w moves the focus to next.
     void enterMovesTo(QWidget *w, QWidget *next);
-    // Any key in the check box (Space still ticks it) moves the focus to next.
+    // Any key that types a character in the check box, Enter included (Space still
+    // ticks it), moves the focus to next; Tab and Shift+Tab move the focus as usual.
     void anyKeyMovesTo(QCheckBox *box, QWidget *next);
     // A character typed in w runs the handler with its text (for key-press handlers
     // that react to typed characters); Enter, Tab, Esc and other keys that type no
@@ -48,6 +51,17 @@ protected:
     // An exit button ("退出", "返回", "取消", "结束") closes the window.
     void exitButton(QPushButton *b);
 
+    // The focus left w for another control of this window (Tab, a click, a handler
+    // moving it). A message box opening over the window, the window losing
+    // activation or a drop-down list popping up do not count: the user did not leave.
+    void onFocusLeft(QWidget *w, std::function<void()> handler);
+    // The focus came to w from another control of this window; its coming back when
+    // a message box closes does not count.
+    void onFocusArrived(QWidget *w, std::function<void()> handler);
+    // The rule of the two above: the focus event moved the focus between controls of
+    // the window, not because the window lost or regained activation.
+    static bool focusMovedWithinWindow(const QFocusEvent *e);
+
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
@@ -56,6 +70,8 @@ private:
     QHash<QObject *, std::function<void()>> m_enter;
     QHash<QObject *, QWidget *> m_anyKey;
     QHash<QObject *, std::function<bool(const QString &)>> m_chars;
+    QHash<QObject *, std::function<void()>> m_focusLeft;
+    QHash<QObject *, std::function<void()>> m_focusArrived;
 };
 
 using WindowFactory = std::function<TasDialog *()>;

@@ -1,7 +1,9 @@
 #pragma once
 // Drives a window of the code group offscreen: loads it, shows it active so that
 // the focus moves as on screen, and finds its controls by their names.
+#include "core/globals.h"
 #include "recorders.h"
+#include "reference/seed.h"
 #include "ui/windows.h"
 #include "test_database.h"
 
@@ -70,6 +72,28 @@ protected:
 
     MessageRecorder rec;
     std::unique_ptr<W> w;
+};
+
+// A fresh installation (parameters, change types, departments) of either engine,
+// used by the administrator; more() adds the rows a test needs.
+class InstallationTest : public DbTest
+{
+protected:
+    virtual void more() {}
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        reference::seedInstallation(db(), QDate(2026, 1, 1));
+        more();
+        g_user = "SYSTEM";
+    }
+    void TearDown() override
+    {
+        g_user.clear();
+        DbTest::TearDown();
+    }
 };
 
 } // namespace tas::test

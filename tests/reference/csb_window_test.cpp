@@ -1,6 +1,7 @@
 // The parameter window driven offscreen: who may open it, when it only shows, what
 // Enter and "保存" store, and the exit that recomputes the employees.
 #include "reference/windows/csb.h"
+#include "code_window_driver.h"
 #include "reference/seed.h"
 #include "recorders.h"
 #include "core/globals.h"
@@ -16,22 +17,12 @@
 
 using namespace tas;
 
-class CsbWindow : public tas::test::DbTest
+class CsbWindow : public tas::test::InstallationTest
 {
 protected:
-    void SetUp() override
+    void more() override
     {
-        DbTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        reference::seedInstallation(db(), QDate(2026, 1, 1));
         exec(db(), "INSERT INTO grb_d (gh, dwbm, pjgz, gjjpjgz, yld) VALUES ('1', '001', '5000', '0', 'old')");
-        g_user = "SYSTEM";
-    }
-    void TearDown() override
-    {
-        g_user.clear();
-        DbTest::TearDown();
     }
 
     // Opens the window as the menu does; it stays on screen until the test closes it.

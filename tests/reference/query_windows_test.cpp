@@ -3,7 +3,7 @@
 #include "code_window_driver.h"
 #include "reference/windows/query_gr.h"
 #include "reference/windows/qy_grbfz.h"
-#include "reference/windows/unit_controls.h"
+#include "ui/unit_pair.h"
 #include "recorders.h"
 #include "ui/data_grid.h"
 #include "test_database.h"

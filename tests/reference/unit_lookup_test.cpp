@@ -1,7 +1,10 @@
-// The shared unit look-up and the result-count notice.
-#include "reference/windows/unit_controls.h"
+// The unit code and name pair over the units' name look-up, and the result-count
+// notice.
+#include "reference/units.h"
 #include "recorders.h"
 #include "test_database.h"
+#include "ui/form_controls.h"
+#include "ui/unit_pair.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -15,8 +18,9 @@ TEST_P(UnitLookup, ComparesTheCodeAsTypedAndMovesOnEitherWay)
 {
     exec(db(), QStringLiteral("INSERT INTO DWB (DWBM, dwmc) VALUES ('001', '第一分公司'), ('002', '')"));
     QWidget w;
-    auto *code = new QLineEdit(&w);
-    auto *name = new QLineEdit(&w);
+    UnitCodePair pair(&w, unitName);
+    QLineEdit *code = pair.code();
+    QLineEdit *name = pair.name();
     auto *next = new QPushButton(&w);
     w.show();
     struct Case { const char *code; bool found; const char *shown; };
@@ -27,7 +31,7 @@ TEST_P(UnitLookup, ComparesTheCodeAsTypedAndMovesOnEitherWay)
     for (const auto &c : cases) {
         code->setText(QString::fromUtf8(c.code));
         code->setFocus();
-        EXPECT_EQ(dwbm_lookup(code, name, next), c.found) << c.code;
+        EXPECT_EQ(pair.lookUp(next), c.found) << c.code;
         EXPECT_EQ(name->text(), QString::fromUtf8(c.shown)) << c.code;
     }
 }

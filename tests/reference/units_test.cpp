@@ -126,7 +126,7 @@ TEST_P(UnitWindow, FoundUnitIsLoadedEditedThroughTheEnterChainAndSaved)
     EXPECT_EQ(focusName(), QStringLiteral("bz"));
 }
 
-TEST_P(UnitWindow, NewCodeIsAddedOnYesAndNeedsThreeCharacters)
+TEST_P(UnitWindow, NewCodeIsAddedOnYes)
 {
     typeAndEnter(*w, QStringLiteral("Textdwbm"), QStringLiteral("005"));
     ASSERT_EQ(rec.messages().size(), 1);
@@ -143,19 +143,35 @@ TEST_P(UnitWindow, NewCodeIsAddedOnYesAndNeedsThreeCharacters)
     EXPECT_EQ(unitRow(db(), QStringLiteral("005")),
               (QVariantList{QStringLiteral("五厂"), "", "", "", "", QStringLiteral("8"), ""}));
 
-    // A code of two characters is looked up as typed but cannot be added.
     control<QPushButton>(*w, QStringLiteral("Command2"))->click();
     EXPECT_TRUE(box(QStringLiteral("Textdwmc"))->text().isEmpty());
     EXPECT_EQ(focusName(), QStringLiteral("Textdwbm"));
-    typeAndEnter(*w, QStringLiteral("Textdwbm"), QStringLiteral("07"));
-    box(QStringLiteral("Textdwmc"))->setText(QStringLiteral("七厂"));
-    save->click();
-    EXPECT_EQ(rec.last().text, kFailed);
-    EXPECT_EQ(rec.last().title, QStringLiteral("提示："));
-    EXPECT_EQ(unitCount(db()), 2);
-    EXPECT_TRUE(code->isEnabled());
-    EXPECT_FALSE(save->isEnabled());
-    EXPECT_EQ(focusName(), QStringLiteral("Command2"));
+}
+
+TEST_P(UnitWindow, ACodeOfOtherThanThreeCharactersIsRefusedAtTheLookUp)
+{
+    // Looked up after a unit was found, so that a refusal must also withdraw that unit.
+    typeAndEnter(*w, QStringLiteral("Textdwbm"), QStringLiteral("001"));
+    control<QPushButton>(*w, QStringLiteral("Command2"))->click();
+    for (const char *typed : {"07", "", "1", "五厂"}) {
+        rec.clear();
+        typeAndEnter(*w, QStringLiteral("Textdwbm"), QString::fromUtf8(typed));
+        ASSERT_EQ(rec.messages().size(), 1) << typed;
+        EXPECT_EQ(rec.last().text, QStringLiteral("单位编码必须是3位！")) << typed;
+        EXPECT_EQ(rec.last().title, QStringLiteral("提示"));
+        EXPECT_EQ(rec.last().buttons, MsgButtons::Ok);
+        EXPECT_EQ(w->addNew(), QStringLiteral("NO")) << typed;
+        EXPECT_TRUE(code->isEnabled()) << typed;
+        EXPECT_EQ(focusName(), QStringLiteral("Textdwbm")) << typed;
+        leaveCode();
+        EXPECT_FALSE(save->isEnabled()) << typed;
+    }
+    // Three characters of any kind are looked up.
+    rec.clear();
+    typeAndEnter(*w, QStringLiteral("Textdwbm"), QStringLiteral("五厂二"));
+    ASSERT_EQ(rec.messages().size(), 1);
+    EXPECT_EQ(rec.last().text, QStringLiteral("无此单位，需要增加新的单位吗？"));
+    EXPECT_EQ(unitCount(db()), 1);
 }
 
 TEST_P(UnitWindow, ACodeAddedMeanwhileIsReportedAndLeftAsItIs)

@@ -1,10 +1,9 @@
 #include "reference/windows/DWGL.h"
 
-#include "ui/form_controls.h"
 #include "reference/units.h"
+#include "ui/form_controls.h"
 #include "ui/messages.h"
 
-#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -18,21 +17,16 @@ DWGL::DWGL() : TasDialog(QStringLiteral("DWGL"))
     setWindowTitle(QStringLiteral("单位信息修改"));
     resize(520, 420);
 
-    struct Field { QLineEdit **box; const char *name; const char *caption; int maxLength; };
-    const Field fields[] = {
-        {&Textdwbm, "Textdwbm", "单位编码", kUnitCodeLength}, {&Textdwmc, "Textdwmc", "单位名称", 38},
-        {&lxr, "lxr", "联系人", 18},   {&lxdh, "lxdh", "联系电话", 20}, {&lxdz, "lxdz", "联系地址", 40},
-        {&yzbm, "yzbm", "邮政编码", 6}, {&jfrs, "jfrs", "缴费人数", 6},   {&bz, "bz", "备注", 45},
-    };
     auto *form = new QGridLayout;
-    int row = 0;
-    for (const Field &f : fields) {
-        *f.box = box(this, QLatin1String(f.name), f.maxLength);
-        form->addWidget(label(this, QStringLiteral("Label_%1").arg(QLatin1String(f.name)), QString::fromUtf8(f.caption)),
-                        row, 0);
-        form->addWidget(*f.box, row, 1);
-        ++row;
-    }
+    addFields(form, this,
+              {{&Textdwbm, "Textdwbm", "单位编码", "Label_Textdwbm", kUnitCodeLength},
+               {&Textdwmc, "Textdwmc", "单位名称", "Label_Textdwmc", 38},
+               {&lxr, "lxr", "联系人", "Label_lxr", 18},
+               {&lxdh, "lxdh", "联系电话", "Label_lxdh", 20},
+               {&lxdz, "lxdz", "联系地址", "Label_lxdz", 40},
+               {&yzbm, "yzbm", "邮政编码", "Label_yzbm", 6},
+               {&jfrs, "jfrs", "缴费人数", "Label_jfrs", 6},
+               {&bz, "bz", "备注", "Label_bz", 45}});
 
     Command1 = button(this, QStringLiteral("Command1"), QStringLiteral("存盘"));
     Command2 = button(this, QStringLiteral("Command2"), QStringLiteral("继续"));
@@ -45,9 +39,9 @@ DWGL::DWGL() : TasDialog(QStringLiteral("DWGL"))
     main->addLayout(form);
     main->addLayout(buttons);
 
+    m_lookup = std::make_unique<KeyLookup>(QList<QLineEdit *>{Textdwbm}, Command1);
     onEnter(Textdwbm, [this] { Textdwbm_KeyPress(); });
-    Textdwbm->installEventFilter(this);
-    connect(Textdwbm, &QLineEdit::textEdited, this, &DWGL::codeEdited);
+    onFocusLeft(Textdwbm, [this] { Textdwbm_LostFocus(); });
     enterMovesTo(Textdwmc, lxr);
     enterMovesTo(lxr, lxdh);
     enterMovesTo(lxdh, lxdz);
@@ -64,6 +58,11 @@ DWGL::DWGL() : TasDialog(QStringLiteral("DWGL"))
     connect(Command4, &QPushButton::clicked, this, &DWGL::Command4_Click);
 }
 
+QString DWGL::addNew() const
+{
+    return m_lookup->adding() ? QStringLiteral("YES") : QStringLiteral("NO");
+}
+
 QList<QLineEdit *> DWGL::allBoxes() const
 {
     return {Textdwbm, Textdwmc, lxr, lxdh, lxdz, yzbm, jfrs, bz};
@@ -75,43 +74,32 @@ void DWGL::resetForm()
         e->clear();
         e->setEnabled(true);
     }
-    Command1->setEnabled(false);
-    m_lookedUp = false;
-    m_code.clear();
+    m_lookup->forget();
     Textdwbm->setFocus(Qt::OtherFocusReason);
-}
-
-bool DWGL::eventFilter(QObject *watched, QEvent *event)
-{
-    // A message box opening over the window does not move the focus out of the code box.
-    if (watched == Textdwbm && event->type() == QEvent::FocusOut
-        && !focusReturnsToWindow(static_cast<QFocusEvent *>(event)))
-        Textdwbm_LostFocus();
-    return TasDialog::eventFilter(watched, event);
-}
-
-void DWGL::codeEdited()
-{
-    m_lookedUp = false;
-    Command1->setEnabled(false);
 }
 
 void DWGL::Textdwbm_KeyPress()
 {
     const QString code = Textdwbm->text();
+    // Only a code of three characters can name a unit: anything else is refused here,
+    // before a new unit is offered.
+    if (code.size() != kUnitCodeLength) {
+        m_lookup->forget();
+        notice(this, QStringLiteral("单位编码必须是%1位！").arg(kUnitCodeLength), QStringLiteral("提示"));
+        Textdwbm->selectAll();
+        Textdwbm->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     const UnitRows found = findUnit(g_conn(), code);
-    ADD_NEW = QStringLiteral("NO");
-    m_code = code;
-    m_lookedUp = false;
     if (found.rows == 0) {
-        // Answering No still settles on the code: a save then reports that there is
-        // no such unit to change.
-        m_lookedUp = true;
         if (question(this, QStringLiteral("无此单位，需要增加新的单位吗？"), QStringLiteral("提示"))) {
+            m_lookup->settle(KeyLookup::Mode::Add, false);
             Textdwbm->setEnabled(false);
-            ADD_NEW = QStringLiteral("YES");
             Textdwmc->setFocus(Qt::OtherFocusReason);
         } else {
+            // Answering No still settles on the code: a save then reports that there
+            // is no such unit to change.
+            m_lookup->settle(KeyLookup::Mode::Edit, false);
             Textdwbm->setFocus(Qt::OtherFocusReason);
         }
     } else if (found.rows == 1) {
@@ -123,9 +111,11 @@ void DWGL::Textdwbm_KeyPress()
         lxdz->setText(u.lxdz);
         yzbm->setText(u.yzbm);
         jfrs->setText(u.jfrs);
-        m_lookedUp = true;
+        m_lookup->settle(KeyLookup::Mode::Edit, false);
         Textdwbm->setEnabled(false);
         Textdwmc->setFocus(Qt::OtherFocusReason);
+    } else {
+        m_lookup->forget();
     }
     if (!Textdwbm->isEnabled())
         Textdwbm_LostFocus();
@@ -134,27 +124,25 @@ void DWGL::Textdwbm_KeyPress()
 void DWGL::Textdwbm_LostFocus()
 {
     // "存盘" serves the unit looked up; a code typed since then has to be looked up first.
-    if (m_lookedUp && Textdwbm->text() == m_code)
-        Command1->setEnabled(true);
+    m_lookup->offerSave();
 }
 
 void DWGL::Command1_Click()
 {
-    if (m_lookedUp && Textdwbm->text() == m_code && !ADD_NEW.isEmpty()) {
-        Unit u{m_code,        Textdwmc->text(), lxr->text(),  lxdh->text(),
-               lxdz->text(),  yzbm->text(),     jfrs->text(), bz->text()};
-        const bool adding = ADD_NEW == u"YES";
-        const bool saved = adding ? addUnit(g_conn(), u) : updateUnit(g_conn(), u);
+    if (m_lookup->ready()) {
+        Unit u{m_lookup->code(), Textdwmc->text(), lxr->text(),  lxdh->text(),
+               lxdz->text(),     yzbm->text(),     jfrs->text(), bz->text()};
+        const bool saved = m_lookup->adding() ? addUnit(g_conn(), u) : updateUnit(g_conn(), u);
         if (saved) {
             notice(this, QStringLiteral("保存成功！"), QStringLiteral("提示："));
             // The unit exists now: a further save changes it instead of adding it again.
-            ADD_NEW = QStringLiteral("NO");
+            m_lookup->added();
         } else {
             notice(this, QStringLiteral("保存时发现错误！请核准输入的数据！"), QStringLiteral("提示："));
         }
     }
     Textdwbm->setEnabled(true);
-    Command1->setEnabled(false);
+    m_lookup->withdrawSave();
     Command2->setFocus(Qt::OtherFocusReason);
 }
 
@@ -163,7 +151,7 @@ void DWGL::Command2_Click()
     for (QLineEdit *e : allBoxes())
         e->clear();
     // The boxes no longer show the unit looked up: no save until the next look-up.
-    codeEdited();
+    m_lookup->forget();
     Textdwbm->setEnabled(true);
     Textdwbm->setFocus(Qt::OtherFocusReason);
 }

@@ -1,7 +1,10 @@
 #pragma once
 // Unit window: looks a unit up by its code, edits it or adds it, and opens the unit
 // query.
+#include "ui/key_lookup.h"
 #include "ui/windows.h"
+
+#include <memory>
 
 class QLabel;
 class QLineEdit;
@@ -14,13 +17,11 @@ class DWGL : public TasDialog
     Q_OBJECT
 public:
     DWGL();
-    // "NO" while an existing unit is edited, "YES" while a new one is entered; empty
-    // before the first look-up. Kept while the program runs.
-    const QString &addNew() const { return ADD_NEW; }
+    // "YES" while a new unit is entered, otherwise "NO".
+    QString addNew() const;
 
 protected:
     void resetForm() override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void Textdwbm_KeyPress();
@@ -28,7 +29,6 @@ private:
     void Command1_Click();
     void Command2_Click();
     void Command4_Click();
-    void codeEdited();
     QList<QLineEdit *> allBoxes() const;
 
     QLineEdit *Textdwbm = nullptr;
@@ -44,11 +44,9 @@ private:
     QPushButton *Command3 = nullptr;
     QPushButton *Command4 = nullptr;
 
-    QString ADD_NEW;
-    // The code the last look-up settled on. A save writes only to it, and only while
-    // the code box still shows it; editing the code box calls for a new look-up.
-    QString m_code;
-    bool m_lookedUp = false;
+    // The code the last look-up settled on, and whether it adds or edits. A save
+    // writes only to it, and only while the code box still shows it.
+    std::unique_ptr<KeyLookup> m_lookup;
 };
 
 } // namespace tas

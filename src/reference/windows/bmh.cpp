@@ -40,13 +40,12 @@ bmh::bmh() : TasDialog(QStringLiteral("bmh"))
 
     Frame2 = frame(this, QStringLiteral("Frame2"), QStringLiteral("修改/添加"));
     auto *panel = new QGridLayout(Frame2);
-    for (int i = 0; i < 6; ++i) {
-        const QString caption = i == 0 ? QStringLiteral("部门号") : QStringLiteral("部门说明%1").arg(i);
-        Labels[i] = label(Frame2, QStringLiteral("Label%1").arg(i + 1), caption);
-        Text1[i] = box(Frame2, element("Text1", i));
-        panel->addWidget(Labels[i], i, 0);
-        panel->addWidget(Text1[i], i, 1);
-    }
+    QList<Field> fields;
+    for (int i = 0; i < 6; ++i)
+        fields << Field{.box = &Text1[i], .name = element("Text1", i),
+                        .caption = i == 0 ? QStringLiteral("部门号") : QStringLiteral("部门说明%1").arg(i),
+                        .labelName = QStringLiteral("Label%1").arg(i + 1), .label = &Labels[i]};
+    addFields(panel, Frame2, fields);
     Labels[0]->setToolTip(QStringLiteral("输入部门号，添加新部门请输入新部门号"));
     Text1[0]->setToolTip(QStringLiteral("输入已存在部门号进行修改，输入不存在的部门号进行添加！"));
     Text2 = box(Frame2, QStringLiteral("Text2"));
@@ -76,7 +75,8 @@ bmh::bmh() : TasDialog(QStringLiteral("bmh"))
     connect(Command1, &QPushButton::clicked, this, &bmh::Command1_Click);
     for (int i = 0; i < 6; ++i)
         onEnter(Text1[i], [this, i] { Text1_KeyPress(i); });
-    connect(Text1[0], &QLineEdit::textEdited, this, &bmh::codeEdited);
+    // Another code than the one looked up: nothing may be saved until it is looked up.
+    m_lookup = std::make_unique<KeyLookup>(QList<QLineEdit *>{Text1[0]}, Command2);
     connect(Command2, &QPushButton::clicked, this, &bmh::Command2_Click);
     connect(Command3, &QPushButton::clicked, this, &bmh::Command3_Click);
     exitButton(Command4);
@@ -91,9 +91,7 @@ void bmh::resetForm()
     Text2->clear();
     Frame2->hide();
     Command1->setEnabled(true);
-    Command2->setEnabled(false);
-    m_lookedUp = false;
-    m_code.clear();
+    m_lookup->forget();
 }
 
 void bmh::Form_Load()
@@ -113,14 +111,13 @@ void bmh::Command1_Click()
         e->setEnabled(true);
     Text1[0]->setFocus(Qt::OtherFocusReason);
     Command1->setEnabled(false);
-    Command2->setEnabled(true);
+    // The department looked up before may be saved again while its code is shown.
+    m_lookup->offerSave();
 }
 
-void bmh::codeEdited()
+QString bmh::addNew() const
 {
-    // Another code than the one looked up: nothing may be saved until it is looked up.
-    m_lookedUp = false;
-    Command2->setEnabled(false);
+    return m_lookup->adding() ? QStringLiteral("YES") : QStringLiteral("NO");
 }
 
 void bmh::Text1_KeyPress(int index)
@@ -131,24 +128,21 @@ void bmh::Text1_KeyPress(int index)
         return;
     }
     const DepartmentFound found = lookupDepartment(g_conn(), Text1[0]->text());
-    ADD_NEW = QStringLiteral("NO");
     if (found.rows == 0) {
-        m_lookedUp = false;
+        m_lookup->forget();
         if (!question(this, QStringLiteral("00 部门号不可修改 或 此部门不存在！需要增加新的部门吗？"), kTitle))
             return;
         Text2->setText(highestDepartmentCode(g_conn()));
         Text1[0]->setText(departmentCodeAfter(Text2->text()));
         Text1[0]->setEnabled(false);
-        ADD_NEW = QStringLiteral("YES");
+        m_lookup->settle(KeyLookup::Mode::Add);
     } else {
         Text1[0]->setText(found.bm);
         Text1[0]->setEnabled(false);
         for (int i = 1; i <= 5; ++i)
             Text1[i]->setText(found.descriptions.value(i - 1));
+        m_lookup->settle(KeyLookup::Mode::Edit);
     }
-    m_code = Text1[0]->text();
-    m_lookedUp = true;
-    Command2->setEnabled(true);
 }
 
 void bmh::Command2_Click()
@@ -160,16 +154,16 @@ void bmh::Command2_Click()
         notice(this, QStringLiteral("部门说明不可都不输入！"), kTitle);
         Text1[1]->setFocus(Qt::OtherFocusReason);
     } else {
-        if (m_lookedUp && ADD_NEW == u"NO") {
-            if (updateDepartment(g_conn(), m_code, descriptions))
+        if (m_lookup->ready() && !m_lookup->adding()) {
+            if (updateDepartment(g_conn(), m_lookup->code(), descriptions))
                 notice(this, QStringLiteral("部门说明已修改！"), kTitle);
-        } else if (m_lookedUp && ADD_NEW == u"YES") {
-            addDepartment(g_conn(), m_code, descriptions);
+        } else if (m_lookup->ready()) {
+            addDepartment(g_conn(), m_lookup->code(), descriptions);
             notice(this, QStringLiteral("新部门已添加！"), kTitle);
             // The department exists now: a further save edits it.
-            ADD_NEW = QStringLiteral("NO");
+            m_lookup->added();
         }
-        Command2->setEnabled(false);
+        m_lookup->withdrawSave();
         for (int i = 1; i <= 5; ++i)
             Text1[i]->setEnabled(false);
     }

@@ -1,9 +1,11 @@
 #pragma once
 // Departments window: lists every department and, in its panel, edits the five
 // descriptions of a department or adds a new one under the next free code.
+#include "ui/key_lookup.h"
 #include "ui/windows.h"
 
 #include <array>
+#include <memory>
 
 class QGroupBox;
 class QLabel;
@@ -19,9 +21,8 @@ class bmh : public TasDialog
     Q_OBJECT
 public:
     bmh();
-    // "YES" while a new department is entered, "NO" while one is edited; empty
-    // before the first look-up.
-    const QString &addNew() const { return ADD_NEW; }
+    // "YES" while a new department is entered, otherwise "NO".
+    QString addNew() const;
 
 protected:
     void resetForm() override;
@@ -32,7 +33,6 @@ private:
     void Text1_KeyPress(int index);
     void Command2_Click();
     void Command3_Click();
-    void codeEdited();
     void refreshGrid();
 
     QLabel *Label7 = nullptr;
@@ -46,11 +46,9 @@ private:
     QPushButton *Command3 = nullptr;
     QPushButton *Command4 = nullptr;
 
-    QString ADD_NEW;
-    // The department the last look-up settled on; a save writes only to it, and
-    // only while the code box still shows it.
-    QString m_code;
-    bool m_lookedUp = false;
+    // The department the last look-up settled on, and whether it is added or
+    // edited; a save writes only to it, and only while the code box still shows it.
+    std::unique_ptr<KeyLookup> m_lookup;
 };
 
 } // namespace tas

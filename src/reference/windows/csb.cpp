@@ -1,10 +1,9 @@
 #include "reference/windows/csb.h"
 
-#include "ui/form_controls.h"
 #include "core/globals.h"
+#include "ui/form_controls.h"
 #include "ui/messages.h"
 
-#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,6 +14,8 @@
 #include <algorithm>
 
 namespace tas {
+
+using namespace controls;
 
 namespace {
 
@@ -27,24 +28,17 @@ constexpr int kLastPosition = 18;
 csb::csb() : TasDialog(QStringLiteral("csb"))
 {
     setWindowTitle(QStringLiteral("参数表"));
-    Label2 = new QLabel(QStringLiteral("基本参数表修改"), this);
-    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2 = title(this, QStringLiteral("Label2"), QStringLiteral("基本参数表修改"));
     Label2->setToolTip(QStringLiteral("基本参数修改，涉及个人养老、医疗、失业的缴费率，单位养老、医疗、失业的统筹率，"
                                       "一般在社会保险年度开始时进行。"));
-    QFont big = Label2->font();
-    big.setPointSize(big.pointSize() + 6);
-    Label2->setFont(big);
 
-    const QString captions[3] = {QStringLiteral("参数名"), QStringLiteral("参数说明"), QStringLiteral("参数值")};
     auto *grid = new QGridLayout;
-    for (int i = 0; i < 3; ++i) {
-        Label1[i] = new QLabel(captions[i], this);
-        Label1[i]->setObjectName(QStringLiteral("Label1(%1)").arg(i));
-        Text1[i] = new QLineEdit(this);
-        Text1[i]->setObjectName(QStringLiteral("Text1(%1)").arg(i));
-        grid->addWidget(Label1[i], i, 0);
-        grid->addWidget(Text1[i], i, 1);
-    }
+    const char *captions[3] = {"参数名", "参数说明", "参数值"};
+    QList<Field> fields;
+    for (int i = 0; i < 3; ++i)
+        fields << Field{.box = &Text1[i], .name = element("Text1", i), .caption = QString::fromUtf8(captions[i]),
+                        .labelName = element("Label1", i), .label = &Label1[i]};
+    addFields(grid, this, fields);
     for (QWidget *w : {static_cast<QWidget *>(Label1[0]), static_cast<QWidget *>(Text1[0])})
         w->setToolTip(QStringLiteral("参数名不可更改"));
     displayOnly(Text1[0]);
@@ -53,10 +47,8 @@ csb::csb() : TasDialog(QStringLiteral("csb"))
     HScroll1->setObjectName(QStringLiteral("HScroll1"));
     HScroll1->setRange(0, kLastPosition);
     HScroll1->setPageStep(1);
-    Label3 = new QLabel(QStringLiteral("前一个"), this);
-    Label3->setObjectName(QStringLiteral("Label3"));
-    Label4 = new QLabel(QStringLiteral("下一个"), this);
-    Label4->setObjectName(QStringLiteral("Label4"));
+    Label3 = label(this, QStringLiteral("Label3"), QStringLiteral("前一个"));
+    Label4 = label(this, QStringLiteral("Label4"), QStringLiteral("下一个"));
     auto *scroll = new QHBoxLayout;
     scroll->addWidget(Label3);
     scroll->addWidget(HScroll1, 1);
@@ -65,8 +57,7 @@ csb::csb() : TasDialog(QStringLiteral("csb"))
     const QString buttons[3] = {QStringLiteral("保存"), QStringLiteral("取消"), QStringLiteral("退出")};
     auto *row = new QHBoxLayout;
     for (int i = 0; i < 3; ++i) {
-        Command1[i] = new QPushButton(buttons[i], this);
-        Command1[i]->setObjectName(QStringLiteral("Command1(%1)").arg(i));
+        Command1[i] = button(this, element("Command1", i), buttons[i]);
         row->addWidget(Command1[i]);
     }
 
@@ -80,8 +71,11 @@ csb::csb() : TasDialog(QStringLiteral("csb"))
     connect(HScroll1, &QScrollBar::valueChanged, this, &csb::HScroll1_Change);
     onEnter(Text1[1], [this] { Text1_KeyPress(1); });
     onEnter(Text1[2], [this] { Text1_KeyPress(2); });
-    Text1[1]->installEventFilter(this);
-    Text1[2]->installEventFilter(this);
+    // Only a move of the focus from another control counts: the focus coming back
+    // when a message box closes must not take a refused or unconfirmed text as the
+    // box's starting text.
+    onFocusArrived(Text1[1], [this] { old = Text1[1]->text(); });
+    onFocusArrived(Text1[2], [this] { m_valueAtFocus = Text1[2]->text(); });
     connect(Command1[0], &QPushButton::clicked, this, [this] { Command1_Click(0); });
     connect(Command1[1], &QPushButton::clicked, this, [this] { Command1_Click(1); });
     exitButton(Command1[2]);
@@ -167,20 +161,6 @@ void csb::showRow(int position)
     }
     old = Text1[1]->text();
     m_valueAtFocus = Text1[2]->text();
-}
-
-bool csb::eventFilter(QObject *watched, QEvent *event)
-{
-    // Only a move of the focus from another control counts: the focus coming back
-    // when a message box closes must not take a refused or unconfirmed text as the
-    // box's starting text.
-    if (event->type() == QEvent::FocusIn && !controls::focusReturnsToWindow(static_cast<QFocusEvent *>(event))) {
-        if (watched == Text1[1])
-            old = Text1[1]->text();
-        else if (watched == Text1[2])
-            m_valueAtFocus = Text1[2]->text();
-    }
-    return TasDialog::eventFilter(watched, event);
 }
 
 void csb::Text1_KeyPress(int index)

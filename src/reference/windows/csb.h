@@ -27,7 +27,6 @@ public:
 protected:
     void resetForm() override;
     void Form_Load() override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void Form_Activate();

@@ -5,7 +5,6 @@
 #include "ui/data_grid.h"
 #include "ui/messages.h"
 
-#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -53,15 +52,13 @@ csb_bglx::csb_bglx() : TasDialog(QStringLiteral("csb_bglx"))
     Command1 = button(this, QStringLiteral("Command1"), QStringLiteral("变更类型增加"));
 
     Frame2 = frame(this, QStringLiteral("Frame2"), QStringLiteral("增加变更类型...."));
-    const QString captions[5] = {QStringLiteral("变更类型"), QStringLiteral("变更说明"), QStringLiteral("是否缴费"),
-                                 QStringLiteral("是否人员新增"), QStringLiteral("当前是否有效")};
+    const char *captions[5] = {"变更类型", "变更说明", "是否缴费", "是否人员新增", "当前是否有效"};
     auto *panel = new QGridLayout(Frame2);
-    for (int i = 0; i < 5; ++i) {
-        Label3[i] = label(Frame2, element("Label3", i), captions[i]);
-        Text1[i] = box(Frame2, element("Text1", i));
-        panel->addWidget(Label3[i], i, 0);
-        panel->addWidget(Text1[i], i, 1);
-    }
+    QList<Field> fields;
+    for (int i = 0; i < 5; ++i)
+        fields << Field{.box = &Text1[i], .name = element("Text1", i), .caption = QString::fromUtf8(captions[i]),
+                        .labelName = element("Label3", i), .label = &Label3[i]};
+    addFields(panel, Frame2, fields);
     Command2[0] = button(Frame2, element("Command2", 0), QStringLiteral("保存"));
     Command2[1] = button(Frame2, element("Command2", 1), QStringLiteral("返回"));
     panel->addWidget(Command2[0], 5, 0);
@@ -91,7 +88,7 @@ csb_bglx::csb_bglx() : TasDialog(QStringLiteral("csb_bglx"))
     for (int i = 0; i < 2; ++i)
         connect(Command2[i], &QPushButton::clicked, this, [this, i] { Command2_Click(i); });
     exitButton(Command3);
-    Command3->installEventFilter(this);
+    onFocusArrived(Command3, [this] { Command3_GotFocus(); });
     connect(DataGrid1, &DataGrid::cellEdited, this, &csb_bglx::DataGrid1_CellEdited);
 }
 
@@ -106,13 +103,6 @@ void csb_bglx::resetForm()
 void csb_bglx::Form_Load()
 {
     DataGrid1->setResult(loadChangeTypes(g_conn()));
-}
-
-bool csb_bglx::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == Command3 && event->type() == QEvent::FocusIn)
-        Command3_GotFocus();
-    return TasDialog::eventFilter(watched, event);
 }
 
 void csb_bglx::Command1_Click()

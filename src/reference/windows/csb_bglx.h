@@ -23,7 +23,6 @@ public:
 protected:
     void resetForm() override;
     void Form_Load() override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void Command1_Click();

@@ -1,9 +1,8 @@
 #include "reference/windows/dw_query.h"
 
-#include "ui/form_controls.h"
-#include "reference/windows/unit_controls.h"
 #include "reference/units.h"
 #include "ui/data_grid.h"
+#include "ui/form_controls.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -18,10 +17,9 @@ dw_query::dw_query() : TasDialog(QStringLiteral("dw_query"))
     setWindowTitle(QStringLiteral("单位信息查询"));
     resize(760, 480);
 
-    Label1 = label(this, QStringLiteral("Label1"), QStringLiteral("单位编码"));
-    Textdwbm = box(this, QStringLiteral("Textdwbm"));
-    Label2 = label(this, QStringLiteral("Label2"), QStringLiteral("单位名称"));
-    Textdwmc = box(this, QStringLiteral("Textdwmc"));
+    m_unit = std::make_unique<UnitCodePair>(this, unitName, true);
+    Textdwbm = m_unit->code();
+    Textdwmc = m_unit->name();
     Check1 = new QCheckBox(this);
     Check1->setObjectName(QStringLiteral("Check1"));
     Command2 = button(this, QStringLiteral("Command2"), QStringLiteral("查询"));
@@ -40,20 +38,17 @@ dw_query::dw_query() : TasDialog(QStringLiteral("dw_query"))
                            {QStringLiteral("备注"), QStringLiteral("BZ")}});
 
     auto *top = new QGridLayout;
-    top->addWidget(Label1, 0, 0);
-    top->addWidget(Textdwbm, 0, 1);
+    addFields(top, this, {{&Textdwbm, "Textdwbm", "单位编码", "Label1"}, {&Textdwmc, "Textdwmc", "单位名称", "Label2"}});
     top->addWidget(Command2, 0, 3);
-    top->addWidget(Label2, 1, 0);
-    top->addWidget(Textdwmc, 1, 1);
     top->addWidget(Check1, 1, 2);
     top->addWidget(Command1, 1, 3);
     auto *main = new QVBoxLayout(this);
     main->addLayout(top);
     main->addWidget(DataGrid1);
 
-    onEnter(Textdwbm, [this] { dwbm_lookup(Textdwbm, Textdwmc, Command2); });
+    onEnter(Textdwbm, [this] { m_unit->lookUp(Command2); });
     enterMovesTo(Textdwmc, Command2);
-    connect(Check1, &QCheckBox::clicked, this, [this] { cx_mode(this, Check1, Textdwbm, Textdwmc); });
+    connect(Check1, &QCheckBox::clicked, this, [this] { m_unit->chooseMode(this, Check1->isChecked()); });
     connect(Command2, &QPushButton::clicked, this, &dw_query::Command2_Click);
     exitButton(Command1);
 }
@@ -62,10 +57,7 @@ void dw_query::resetForm()
 {
     // Every opening starts in code mode with both boxes empty and no rows.
     Check1->setChecked(false);
-    for (QLineEdit *e : {Textdwbm, Textdwmc}) {
-        e->clear();
-        e->setEnabled(true);
-    }
+    m_unit->reset();
     DataGrid1->clearRows();
     Textdwbm->setFocus(Qt::OtherFocusReason);
 }

@@ -1,6 +1,9 @@
 #pragma once
 // Unit query window: lists units by code or by part of their name.
+#include "ui/unit_pair.h"
 #include "ui/windows.h"
+
+#include <memory>
 
 class QCheckBox;
 class QLabel;
@@ -24,9 +27,8 @@ private:
     void Command2_Click();
 
     QCheckBox *Check1 = nullptr;
-    QLabel *Label1 = nullptr;
+    std::unique_ptr<UnitCodePair> m_unit;
     QLineEdit *Textdwbm = nullptr;
-    QLabel *Label2 = nullptr;
     QLineEdit *Textdwmc = nullptr;
     QPushButton *Command2 = nullptr;
     QPushButton *Command1 = nullptr;

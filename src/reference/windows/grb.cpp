@@ -1,8 +1,8 @@
 #include "reference/windows/grb.h"
 
-#include "ui/form_controls.h"
-#include "reference/windows/unit_controls.h"
 #include "db/db.h"
+#include "reference/units.h"
+#include "ui/form_controls.h"
 #include "ui/messages.h"
 
 #include <QCheckBox>
@@ -34,24 +34,22 @@ grb::grb() : TasDialog(QStringLiteral("grb"))
     };
 
     auto *grid = new QGridLayout;
-    Textdwbm = box(this, QStringLiteral("Textdwbm"));
-    Textdwmc = box(this, QStringLiteral("Textdwmc"));
-    displayOnly(Textdwmc);
-    grid->addWidget(label(this, QStringLiteral("Label_dwbm"), QStringLiteral("单位编码")), 0, 0);
-    grid->addWidget(Textdwbm, 0, 1);
-    grid->addWidget(label(this, QStringLiteral("Label_dwmc"), QStringLiteral("单位名称")), 0, 2);
-    grid->addWidget(Textdwmc, 0, 3);
+    m_unit = std::make_unique<UnitCodePair>(this, unitName);
+    Textdwbm = m_unit->code();
+    Textdwmc = m_unit->name();
+    addFields(grid, this,
+              {{&Textdwbm, "Textdwbm", "单位编码", "Label_dwbm"}, {&Textdwmc, "Textdwmc", "单位名称", "Label_dwmc"}},
+              {.row = 0, .perRow = 2});
 
-    for (int i = 1; i <= 16; ++i)
-        Text[i] = box(this, QStringLiteral("Text%1").arg(i), design[i].maxLength);
-    displayOnly(Text[13]);
-
+    auto field = [&](int i) {
+        return Field{&Text[i], QStringLiteral("Text%1").arg(i), QString::fromUtf8(design[i].label),
+                     QStringLiteral("Label%1").arg(i), design[i].maxLength};
+    };
     // Personal and counter boxes in two columns.
-    for (int i = 1; i <= 11; ++i) {
-        int row = 1 + (i - 1) / 2, col = ((i - 1) % 2) * 2;
-        grid->addWidget(label(this, QStringLiteral("Label%1").arg(i), QString::fromUtf8(design[i].label)), row, col);
-        grid->addWidget(Text[i], row, col + 1);
-    }
+    QList<Field> personal;
+    for (int i = 1; i <= 11; ++i)
+        personal << field(i);
+    addFields(grid, this, personal, {.row = 1, .perRow = 2});
 
     Check1 = new QCheckBox(QStringLiteral("养老个人缴费"), this);
     Check1->setObjectName(QStringLiteral("Check1"));
@@ -65,13 +63,11 @@ grb::grb() : TasDialog(QStringLiteral("grb"))
     checks->addWidget(Check3);
     grid->addLayout(checks, 7, 0, 1, 4);
 
-    grid->addWidget(label(this, QStringLiteral("Label12"), QStringLiteral("部门")), 8, 0);
-    grid->addWidget(Text[12], 8, 1);
+    addFields(grid, this, {field(12)}, {.row = 8});
+    Text[13] = box(this, QStringLiteral("Text13"));
+    displayOnly(Text[13]);
     grid->addWidget(Text[13], 8, 2, 1, 2);
-    for (int i = 14; i <= 16; ++i) {
-        grid->addWidget(label(this, QStringLiteral("Label%1").arg(i), QString::fromUtf8(design[i].label)), 9 + i - 14, 0);
-        grid->addWidget(Text[i], 9 + i - 14, 1, 1, 3);
-    }
+    addFields(grid, this, {field(14), field(15), field(16)}, {.row = 9, .boxSpan = 3});
 
     Command1 = button(this, QStringLiteral("Command1"), QStringLiteral("保存"));
     Command3 = button(this, QStringLiteral("Command3"), QStringLiteral("继续"));
@@ -109,11 +105,7 @@ grb::grb() : TasDialog(QStringLiteral("grb"))
 
     // A changed key no longer names the employee that was looked up: saving waits for
     // the next look-up.
-    for (QLineEdit *key : {Textdwbm, Text[1]})
-        connect(key, &QLineEdit::textChanged, this, [this] {
-            if (!m_showing)
-                forgetPerson();
-        });
+    m_lookup = std::make_unique<KeyLookup>(QList<QLineEdit *>{Textdwbm, Text[1]}, Command1);
 
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
     connect(Command3, &QPushButton::clicked, this, [this] { Command3_Click(); });
@@ -136,8 +128,7 @@ void grb::resetForm()
 
 void grb::forgetPerson()
 {
-    m_lookedUp.reset();
-    Command1->setEnabled(false);
+    m_lookup->forget();
 }
 
 void grb::text_disable()
@@ -154,7 +145,7 @@ void grb::text_enable()
 
 void grb::Textdwbm_KeyPress()
 {
-    dwbm_lookup(Textdwbm, Textdwmc, Text[1]);
+    m_unit->lookUp(Text[1]);
 }
 
 void grb::Text1_KeyPress()
@@ -175,14 +166,13 @@ void grb::Text1_KeyPress()
     }
     text_enable();
     showPerson(f.record);
-    m_lookedUp = f.record;
-    Command1->setEnabled(true);
+    m_person = f.record;
+    m_lookup->settle(KeyLookup::Mode::Edit);
     Text[2]->setFocus(Qt::TabFocusReason);
 }
 
 void grb::showPerson(const EmployeeRecord &r)
 {
-    m_showing = true;
     const QString *values[17] = {nullptr,   &r.gh,     &r.xm,     &r.CJGZNY, &r.gl92, &r.sfzh,  &r.LJJFY,
                                  &r.LJJFZE, &r.LJGRJF, &r.dnjfy, &r.dnjfze, &r.dngrjf, &r.bm,  nullptr,
                                  &r.lxdh,   &r.lxdz,   &r.yzbm};
@@ -194,7 +184,6 @@ void grb::showPerson(const EmployeeRecord &r)
     Check3->setChecked(r.s);
     Text[12]->setSelection(0, 2);
     Text[13]->setText(departmentText(g_conn(), Text[12]->text()).value_or(QString()));
-    m_showing = false;
 }
 
 void grb::checkedMoveOn(QLineEdit *box, EmployeeField field, QWidget *next)
@@ -235,7 +224,7 @@ void grb::Text16_KeyPress()
 
 EmployeeRecord grb::recordFromBoxes() const
 {
-    EmployeeRecord r = *m_lookedUp;
+    EmployeeRecord r = m_person;
     QString *targets[17] = {nullptr,   &r.gh,     &r.xm,     &r.CJGZNY, &r.gl92, &r.sfzh,  &r.LJJFY,
                             &r.LJJFZE, &r.LJGRJF, &r.dnjfy, &r.dnjfze, &r.dngrjf, &r.bm,  nullptr,
                             &r.lxdh,   &r.lxdz,   &r.yzbm};
@@ -251,7 +240,7 @@ EmployeeRecord grb::recordFromBoxes() const
 void grb::Command1_Click()
 {
     bool saved = false;
-    if (m_lookedUp) {
+    if (m_lookup->ready()) {
         EmployeeRecord r = recordFromBoxes();
         // The formatted boxes are checked again: a box may have been changed without Enter.
         if (auto problem = recordProblem(r)) {

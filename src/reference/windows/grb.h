@@ -3,9 +3,11 @@
 // correct the personal, service, counter, insurance, department and contact fields
 // and save them back to that employee's row.
 #include "reference/employees.h"
+#include "ui/key_lookup.h"
+#include "ui/unit_pair.h"
 #include "ui/windows.h"
 
-#include <optional>
+#include <memory>
 
 class QCheckBox;
 class QLineEdit;
@@ -47,8 +49,11 @@ private:
     QPushButton *Command2 = nullptr;
     QPushButton *Command3 = nullptr;
 
-    std::optional<EmployeeRecord> m_lookedUp;
-    bool m_showing = false;
+    std::unique_ptr<UnitCodePair> m_unit;
+    // The unit code and staff number the last look-up settled on; m_person is the
+    // employee found then, whom a save writes to.
+    std::unique_ptr<KeyLookup> m_lookup;
+    EmployeeRecord m_person;
 };
 
 } // namespace tas

@@ -1,8 +1,8 @@
 #include "reference/windows/query_gr.h"
 
-#include "ui/form_controls.h"
-#include "reference/windows/unit_controls.h"
+#include "reference/units.h"
 #include "ui/data_grid.h"
+#include "ui/form_controls.h"
 #include "ui/messages.h"
 
 #include <QCheckBox>
@@ -26,27 +26,20 @@ EmployeeQueryDialog::EmployeeQueryDialog(const QString &formName, const QString 
     setWindowTitle(heading);
     resize(960, 700);
 
-    QLabel *title = label(this, QStringLiteral("Label1"), heading);
-    QFont big = title->font();
-    big.setPointSize(big.pointSize() + 6);
-    title->setFont(big);
+    QLabel *titleLabel = title(this, QStringLiteral("Label1"), heading);
 
     Frame1 = frame(this, QStringLiteral("Frame1"), QStringLiteral("查询选项"));
     auto *boxes = new QGridLayout;
-    Textdwbm = box(Frame1, QStringLiteral("Textdwbm"));
-    Textdwmc = box(Frame1, QStringLiteral("Textdwmc"));
-    displayOnly(Textdwmc);
-    boxes->addWidget(label(Frame1, QStringLiteral("Label_dwbm"), QStringLiteral("单位编码")), 0, 0);
-    boxes->addWidget(Textdwbm, 0, 1);
-    boxes->addWidget(label(Frame1, QStringLiteral("Label_dwmc"), QStringLiteral("单位名称")), 1, 0);
-    boxes->addWidget(Textdwmc, 1, 1);
-    const char *captions[4] = {"工号", "姓名", "身份证号（18位）", "出生年月"};
-    const int lengths[4] = {0, 0, 18, 4};
-    for (int i = 0; i < 4; ++i) {
-        Text1[i] = box(Frame1, element("Text1", i), lengths[i]);
-        boxes->addWidget(label(Frame1, element("Label2", i), QString::fromUtf8(captions[i])), 2 + i, 0);
-        boxes->addWidget(Text1[i], 2 + i, 1);
-    }
+    m_unit = std::make_unique<UnitCodePair>(Frame1, unitName);
+    Textdwbm = m_unit->code();
+    Textdwmc = m_unit->name();
+    addFields(boxes, Frame1,
+              {{&Textdwbm, "Textdwbm", "单位编码", "Label_dwbm"},
+               {&Textdwmc, "Textdwmc", "单位名称", "Label_dwmc"},
+               {&Text1[0], element("Text1", 0), "工号", element("Label2", 0)},
+               {&Text1[1], element("Text1", 1), "姓名", element("Label2", 1)},
+               {&Text1[2], element("Text1", 2), "身份证号（18位）", element("Label2", 2), 18},
+               {&Text1[3], element("Text1", 3), "出生年月", element("Label2", 3), 4}});
     QGroupBox *sex = frame(Frame1, QStringLiteral("Frame2"), QStringLiteral("性别"));
     Check1 = new QCheckBox(QStringLiteral("男"), sex);
     Check1->setObjectName(QStringLiteral("Check1"));
@@ -75,11 +68,11 @@ EmployeeQueryDialog::EmployeeQueryDialog(const QString &formName, const QString 
     body->addLayout(left);
     body->addWidget(DataGrid1, 1);
     auto *main = new QVBoxLayout(this);
-    main->addWidget(title, 0, Qt::AlignHCenter);
+    main->addWidget(titleLabel, 0, Qt::AlignHCenter);
     main->addLayout(body, 1);
 
     onEnter(Textdwbm, [this] {
-        bool found = dwbm_lookup(Textdwbm, Textdwmc, Text1[0]);
+        bool found = m_unit->lookUp(Text1[0]);
         m_criteria.setUnit(found, Textdwbm->text());
     });
     for (int i = 0; i < 4; ++i) {

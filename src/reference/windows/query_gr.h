@@ -4,8 +4,11 @@
 // result to a workbook. query_gr lists employees and can restrict them to departments;
 // qy_grbfz (qy_grbfz.h) lists their archived monthly contributions.
 #include "reference/employee_query.h"
+#include "ui/unit_pair.h"
 #include "ui/windows.h"
 #include "workbook/xls_output.h"
+
+#include <memory>
 
 class QCheckBox;
 class QGroupBox;
@@ -42,6 +45,7 @@ protected:
     virtual void Command4_Click();
 
     gr_query m_criteria;
+    std::unique_ptr<UnitCodePair> m_unit;
     QLineEdit *Textdwbm = nullptr;
     QLineEdit *Textdwmc = nullptr;
     QLineEdit *Text1[4] = {};

@@ -2,6 +2,7 @@
 
 #include "core/files.h"
 #include "core/globals.h"
+#include "ui/form_controls.h"
 #include "ui/messages.h"
 
 #include <QComboBox>
@@ -15,69 +16,39 @@
 
 namespace tas {
 
+using namespace controls;
+
 namespace {
 
 const QString kTitle = QStringLiteral("提示 ");
-
-QLabel *label(QWidget *parent, const char *name, const QString &text)
-{
-    auto *l = new QLabel(text, parent);
-    l->setObjectName(QLatin1String(name));
-    return l;
-}
-
-QLineEdit *box(QWidget *parent, const char *name, bool password)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    if (password) {
-        e->setEchoMode(QLineEdit::Password);
-        e->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
-    }
-    return e;
-}
 
 } // namespace
 
 USER::USER() : TasDialog(QStringLiteral("USER"))
 {
     setWindowTitle(QStringLiteral("用户修改及添加"));
-    Label1 = label(this, "Label1", QStringLiteral("用户名"));
+    Label1 = label(this, QStringLiteral("Label1"), QStringLiteral("用户名"));
     COMBO1 = new QComboBox(this);
     COMBO1->setObjectName(QStringLiteral("COMBO1"));
-    Label2 = label(this, "Label2", QStringLiteral("原密码"));
-    Text1 = box(this, "Text1", true);
-    Label3 = label(this, "Label3", QStringLiteral("新密码"));
-    Text2 = box(this, "Text2", true);
-    Label4 = label(this, "Label4", QStringLiteral("新密码确认"));
-    Text3 = box(this, "Text3", true);
-
-    Frame1 = new QGroupBox(QStringLiteral("系统管理员（添加用户）"), this);
-    Frame1->setObjectName(QStringLiteral("Frame1"));
-    Frame1->setToolTip(QStringLiteral("添加新用户，必须以系统管理员身份登录（SYSTEM用户）"));
-    Label6 = label(Frame1, "Label6", QStringLiteral("新用户名"));
-    Text4 = box(Frame1, "Text4", false);
-    Label7 = label(Frame1, "Label7", QStringLiteral("新用户口令"));
-    Text5 = box(Frame1, "Text5", true);
-    Label8 = label(Frame1, "Label8", QStringLiteral("口令再确认"));
-    Text6 = box(Frame1, "Text6", true);
-
     auto *left = new QGridLayout;
     left->addWidget(Label1, 0, 0);
     left->addWidget(COMBO1, 0, 1);
-    left->addWidget(Label2, 1, 0);
-    left->addWidget(Text1, 1, 1);
-    left->addWidget(Label3, 2, 0);
-    left->addWidget(Text2, 2, 1);
-    left->addWidget(Label4, 3, 0);
-    left->addWidget(Text3, 3, 1);
-    auto *right = new QGridLayout(Frame1);
-    right->addWidget(Label6, 0, 0);
-    right->addWidget(Text4, 0, 1);
-    right->addWidget(Label7, 1, 0);
-    right->addWidget(Text5, 1, 1);
-    right->addWidget(Label8, 2, 0);
-    right->addWidget(Text6, 2, 1);
+    addFields(left, this,
+              {{.box = &Text1, .name = "Text1", .caption = "原密码", .labelName = "Label2", .password = true, .label = &Label2},
+               {.box = &Text2, .name = "Text2", .caption = "新密码", .labelName = "Label3", .password = true, .label = &Label3},
+               {.box = &Text3, .name = "Text3", .caption = "新密码确认", .labelName = "Label4", .password = true,
+                .label = &Label4}},
+              {.row = 1});
+
+    Frame1 = frame(this, QStringLiteral("Frame1"), QStringLiteral("系统管理员（添加用户）"));
+    Frame1->setToolTip(QStringLiteral("添加新用户，必须以系统管理员身份登录（SYSTEM用户）"));
+    addFields(new QGridLayout(Frame1), Frame1,
+              {{.box = &Text4, .name = "Text4", .caption = "新用户名", .labelName = "Label6", .label = &Label6},
+               {.box = &Text5, .name = "Text5", .caption = "新用户口令", .labelName = "Label7", .password = true,
+                .label = &Label7},
+               {.box = &Text6, .name = "Text6", .caption = "口令再确认", .labelName = "Label8", .password = true,
+                .label = &Label8}});
+
     auto *main = new QHBoxLayout(this);
     main->addLayout(left);
     main->addWidget(Frame1);

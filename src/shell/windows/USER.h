@@ -30,21 +30,21 @@ private:
     void Frame1_DblClick();
     void setNewPasswordEnabled(bool on);
 
-    QLabel *Label1;
-    QComboBox *COMBO1;
-    QLabel *Label2;
-    QLineEdit *Text1;
-    QLabel *Label3;
-    QLineEdit *Text2;
-    QLabel *Label4;
-    QLineEdit *Text3;
-    QGroupBox *Frame1;
-    QLabel *Label6;
-    QLineEdit *Text4;
-    QLabel *Label7;
-    QLineEdit *Text5;
-    QLabel *Label8;
-    QLineEdit *Text6;
+    QLabel *Label1 = nullptr;
+    QComboBox *COMBO1 = nullptr;
+    QLabel *Label2 = nullptr;
+    QLineEdit *Text1 = nullptr;
+    QLabel *Label3 = nullptr;
+    QLineEdit *Text2 = nullptr;
+    QLabel *Label4 = nullptr;
+    QLineEdit *Text3 = nullptr;
+    QGroupBox *Frame1 = nullptr;
+    QLabel *Label6 = nullptr;
+    QLineEdit *Text4 = nullptr;
+    QLabel *Label7 = nullptr;
+    QLineEdit *Text5 = nullptr;
+    QLabel *Label8 = nullptr;
+    QLineEdit *Text6 = nullptr;
 
     users::UserList m_users;
     QString m_target;       // the picked name, trimmed

@@ -1,5 +1,7 @@
 #include "shell/windows/frmTip.h"
 
+#include "ui/form_controls.h"
+
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -18,8 +20,7 @@ namespace {
 
 QLabel *whiteLabel(const QString &name, const QString &text, QWidget *parent)
 {
-    auto *l = new QLabel(text, parent);
-    l->setObjectName(name);
+    QLabel *l = controls::label(parent, name, text);
     l->setAutoFillBackground(true);
     QPalette p = l->palette();
     p.setColor(QPalette::Window, Qt::white);
@@ -52,8 +53,7 @@ frmTip::frmTip() : TasDialog(QStringLiteral("frmTip"))
     grid->addWidget(lblTipText, 1, 1);
     grid->setRowStretch(1, 1);
 
-    Label2 = new QLabel(QStringLiteral("双击鼠标退出"), this);
-    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2 = controls::label(this, QStringLiteral("Label2"), QStringLiteral("双击鼠标退出"));
     QPalette p = Label2->palette();
     p.setColor(QPalette::WindowText, Qt::red);
     Label2->setPalette(p);

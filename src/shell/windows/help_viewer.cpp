@@ -1,6 +1,7 @@
 #include "shell/windows/help_viewer.h"
 
 #include "core/files.h"
+#include "ui/form_controls.h"
 #include "ui/messages.h"
 
 #include <QHBoxLayout>
@@ -23,8 +24,7 @@ help_viewer::help_viewer() : TasDialog(QStringLiteral("help_viewer"))
     layout->addWidget(m_browser, 1);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto *exit = new QPushButton(QStringLiteral("退出"), this);
-    exit->setObjectName(QStringLiteral("Command1"));
+    QPushButton *exit = controls::button(this, QStringLiteral("Command1"), QStringLiteral("退出"));
     exitButton(exit);
     buttons->addWidget(exit);
     layout->addLayout(buttons);

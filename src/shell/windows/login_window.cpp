@@ -1,11 +1,11 @@
 #include "shell/windows/login_window.h"
 
 #include "core/files.h"
+#include "ui/form_controls.h"
 #include "ui/messages.h"
 
 #include <QComboBox>
 #include <QDir>
-#include <QFocusEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -56,8 +56,7 @@ void releaseInstanceLock()
 LoginWindow::LoginWindow(const QString &formName) : TasDialog(formName)
 {
     setWindowTitle(QStringLiteral(TAS_PROGRAM_TITLE "登录"));
-    Label1 = new QLabel(QStringLiteral("用户名"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1 = controls::label(this, QStringLiteral("Label1"), QStringLiteral("用户名"));
     COMBO1 = new QComboBox(this);
     COMBO1->setObjectName(QStringLiteral("COMBO1"));
     COMBO1->setEditable(false);
@@ -65,18 +64,14 @@ LoginWindow::LoginWindow(const QString &formName) : TasDialog(formName)
     bold.setBold(true);
     bold.setPointSize(12);
     COMBO1->setFont(bold);
-    Label2 = new QLabel(QStringLiteral("密码"), this);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    Text1 = new QLineEdit(this);
-    Text1->setObjectName(QStringLiteral("Text1"));
-    Text1->setEchoMode(QLineEdit::Password);
-    Text1->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
 
     auto *grid = new QGridLayout(this);
     grid->addWidget(Label1, 0, 0);
     grid->addWidget(COMBO1, 0, 1);
-    grid->addWidget(Label2, 1, 0);
-    grid->addWidget(Text1, 1, 1);
+    controls::addFields(grid, this,
+                        {{.box = &Text1, .name = "Text1", .caption = "密码", .labelName = "Label2", .password = true,
+                          .label = &Label2}},
+                        {.row = 1});
     grid->setColumnMinimumWidth(1, 200);
     setFixedSize(sizeHint().expandedTo(QSize(320, 120)));
 
@@ -89,7 +84,9 @@ LoginWindow::LoginWindow(const QString &formName) : TasDialog(formName)
         return false;
     });
     onEnter(COMBO1, pickFromList);
-    COMBO1->installEventFilter(this);
+    // Only the focus moving to another box of this window counts as leaving the list;
+    // a message box or the list's own drop-down does not.
+    onFocusLeft(COMBO1, [this] { QTimer::singleShot(0, this, [this] { COMBO1_LostFocus(); }); });
     onEnter(Text1, [this] { Text1_KeyPress(); });
 }
 
@@ -125,18 +122,6 @@ void LoginWindow::COMBO1_Click(int index)
 {
     m_picked = index;
     pickedName(COMBO1->itemText(index));
-}
-
-bool LoginWindow::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == COMBO1 && event->type() == QEvent::FocusOut) {
-        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-        // Only the focus moving to another box of this window counts as leaving the
-        // list; a message box or the list's own drop-down does not.
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-            QTimer::singleShot(0, this, [this] { COMBO1_LostFocus(); });
-    }
-    return TasDialog::eventFilter(watched, event);
 }
 
 void LoginWindow::COMBO1_LostFocus()

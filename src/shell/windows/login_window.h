@@ -37,7 +37,6 @@ protected:
     explicit LoginWindow(const QString &formName);
     void resetForm() override;
     void Form_Load() override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
     // The picked entry: the local login makes it the current user at once.
     virtual void pickedName(const QString &name) = 0;
@@ -52,10 +51,10 @@ private:
     void Text1_KeyPress();
     void end(Outcome outcome);
 
-    QLabel *Label1;
-    QComboBox *COMBO1;
-    QLabel *Label2;
-    QLineEdit *Text1;
+    QLabel *Label1 = nullptr;
+    QComboBox *COMBO1 = nullptr;
+    QLabel *Label2 = nullptr;
+    QLineEdit *Text1 = nullptr;
 
     users::UserList m_users;
     int m_picked = -1;     // index of the picked entry; -1 until a name is picked

@@ -1,0 +1,50 @@
+#include "ui/form_controls.h"
+
+#include "ui/messages.h"
+
+#include <QGridLayout>
+
+namespace tas::controls {
+
+QLineEdit *passwordBox(QWidget *parent, const QString &name)
+{
+    QLineEdit *e = box(parent, name);
+    e->setEchoMode(QLineEdit::Password);
+    e->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
+    return e;
+}
+
+int addFields(QGridLayout *grid, QWidget *parent, const QList<Field> &fields, Placement at)
+{
+    const int perRow = qMax(1, at.perRow);
+    int i = 0;
+    for (const Field &f : fields) {
+        if (!*f.box)
+            *f.box = f.password ? passwordBox(parent, f.name) : box(parent, f.name);
+        if (f.maxLength > 0)
+            (*f.box)->setMaxLength(f.maxLength);
+        const int row = at.row + i / perRow;
+        const int column = at.column + (i % perRow) * (1 + at.boxSpan);
+        QLabel *l = label(parent, f.labelName, f.caption);
+        if (f.label)
+            *f.label = l;
+        grid->addWidget(l, row, column);
+        grid->addWidget(*f.box, row, column + 1, 1, at.boxSpan);
+        ++i;
+    }
+    return at.row + (i + perRow - 1) / perRow;
+}
+
+} // namespace tas::controls
+
+namespace tas {
+
+void cx_count(QWidget *window, long long n)
+{
+    if (n == 0)
+        notice(window, QStringLiteral("找不到符合条件的数据！请重新查询 "), QStringLiteral("提示"));
+    else
+        notice(window, QStringLiteral("共找到符合条件的数据%1 条     ").arg(n), QStringLiteral("提示"));
+}
+
+} // namespace tas

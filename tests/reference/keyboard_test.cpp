@@ -1,0 +1,199 @@
+// Keyboard use of the reference windows, each opened through the window seam as the
+// menu opens it: every Enter chain that ends on a button goes on with Enter on that
+// button, and Tab reaches every control, a grid's neighbours included.
+#include "code_window_driver.h"
+#include "recorders.h"
+#include "app/registration.h"
+#include "test_database.h"
+
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QSet>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+#include <functional>
+#include <vector>
+
+using namespace tas;
+using namespace tas::test;
+
+namespace {
+
+// One key press of a chain: Enter in the control, after typing the text (when given).
+struct Step {
+    const char *control;
+    const char *typed = nullptr;
+};
+
+struct Chain {
+    const char *form;
+    std::vector<Step> steps; // the first step's control gets the focus; each later one must have it
+    const char *button;      // where the chain ends
+    const char *message;     // what pressing the button says
+};
+
+const Chain kChains[] = {
+    {"DWGL",
+     {{"Textdwbm", "001"}, {"Textdwmc"}, {"lxr"}, {"lxdh"}, {"lxdz"}, {"yzbm"}, {"bz"}},
+     "Command1",
+     "保存成功！"},
+    {"grb",
+     {{"Textdwbm", "001"}, {"Text1", "7"}, {"Text2"}, {"Text3"}, {"Text4"}, {"Text5"}, {"Text6"}, {"Text7"},
+      {"Text8"}, {"Text9"}, {"Text10"}, {"Text11"}, {"Check1"}, {"Check2"}, {"Check3"}, {"Text12"}, {"Text14"},
+      {"Text15"}, {"Text16"}},
+     "Command1",
+     "该人员基本信息已修改 ！"},
+    {"csb", {{"Text1(1)"}, {"Text1(2)"}}, "Command1(0)", nullptr},
+    {"bmh",
+     {{"Command1"}, {"Text1(0)", "88"}, {"Text1(1)"}, {"Text1(2)"}, {"Text1(3)"}, {"Text1(4)"}, {"Text1(5)"}},
+     "Command2",
+     "部门说明已修改！"},
+    {"csb_bglx",
+     {{"Command1"}, {"Text1(0)", "9z"}, {"Text1(1)", "借调"}, {"Text1(2)", "1"}, {"Text1(3)", "0"}, {"Text1(4)", "1"}},
+     "Command2(0)",
+     "保存成功！"},
+    {"query_gr",
+     {{"Textdwbm", "001"}, {"Text1(0)"}, {"Text1(1)"}, {"Text1(2)"}, {"Text1(3)"}, {"Check1"}, {"Check2"}},
+     "Command1",
+     "共找到符合条件的数据1 条     "},
+    {"qy_grbfz",
+     {{"Textdwbm", "001"}, {"Text1(0)"}, {"Text1(1)"}, {"Text1(2)"}, {"Text1(3)"}, {"Check1"}, {"Check2"}},
+     "Command1",
+     "找不到符合条件的数据！请重新查询 "},
+    {"dw_query", {{"Textdwbm", "001"}}, "Command2", "共找到符合条件的数据1 条     "},
+};
+
+// Every window of the reference subsystem with controls to reach. A code window's
+// panel opens first (panel: the button that opens it), so that its boxes count too;
+// the change-types window hides its panel when the focus comes to "退出", so the walk
+// backwards starts from the panel's last button (backFrom).
+struct Form {
+    const char *form;
+    const char *panel = nullptr;
+    const char *backFrom = nullptr;
+};
+
+const Form kForms[] = {{"DWGL"},     {"grb"},      {"csb"},      {"bmh", "Command1"}, {"csb_bglx", "Command1", "Command2(1)"},
+                       {"query_gr"}, {"qy_grbfz"}, {"dw_query"}, {"output"}};
+
+// Opens the window through the window seam, as the menu does, and drives it on screen.
+void throughTheSeam(const char *form, const std::function<void(TasDialog *)> &drive)
+{
+    WindowRecorder windows([&](TasDialog *w) {
+        w->show();
+        w->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+        drive(w);
+        w->hide();
+        return 0;
+    });
+    showWindow(QString::fromLatin1(form));
+    EXPECT_EQ(windows.opened(), QStringList{QString::fromLatin1(form)});
+}
+
+// The controls Tab should reach now: shown, enabled and taking the focus by Tab.
+QSet<QWidget *> reachable(QWidget *w)
+{
+    QSet<QWidget *> out;
+    for (QWidget *c : w->findChildren<QWidget *>())
+        if (c->isVisible() && c->isEnabled() && (c->focusPolicy() & Qt::TabFocus) && !c->focusProxy()
+            && !qobject_cast<QAbstractItemView *>(c->parentWidget()))
+            out.insert(c);
+    return out;
+}
+
+} // namespace
+
+class WindowKeyboard : public InstallationTest
+{
+protected:
+    void more() override
+    {
+        exec(db(), "INSERT INTO DWB (DWBM, dwmc) VALUES ('001', '第一分公司')");
+        exec(db(), "INSERT INTO bma (bm, BMsm1, bmsm2, bmsm3, bmsm4, bmsm5) VALUES ('88', '后勤', '', '', '', '')");
+        exec(db(), "INSERT INTO grb_d (gh, dwbm, xm, sfzh, CJGZNY, gl92, pjgz, bm, Y, e, s) VALUES"
+                   " ('7', '001', '张三', '110101700101123', '199001', '0203', ' 3000', '88', 1, 0, 1)");
+        registerReferenceWindows();
+    }
+    void TearDown() override
+    {
+        destroyAllWindows();
+        InstallationTest::TearDown();
+    }
+};
+
+TEST_P(WindowKeyboard, EnterOnTheButtonThatEndsAChainPressesIt)
+{
+    for (const Chain &chain : kChains) {
+        SCOPED_TRACE(chain.form);
+        MessageRecorder rec;
+        throughTheSeam(chain.form, [&](TasDialog *w) {
+            for (size_t i = 0; i < chain.steps.size(); ++i) {
+                const Step &s = chain.steps[i];
+                QWidget *c = control(*w, QString::fromLatin1(s.control));
+                if (!c)
+                    return;
+                if (i == 0)
+                    c->setFocus();
+                EXPECT_EQ(focusName(), QLatin1String(s.control));
+                if (s.typed)
+                    qobject_cast<QLineEdit *>(c)->setText(QString::fromUtf8(s.typed));
+                QTest::keyClick(c, Qt::Key_Return);
+            }
+            auto *button = control<QPushButton>(*w, QString::fromLatin1(chain.button));
+            EXPECT_EQ(focusName(), QLatin1String(chain.button));
+            EXPECT_FALSE(button->isDefault() || button->autoDefault());
+            QSignalSpy pressed(button, &QPushButton::clicked);
+            rec.clear();
+            QTest::keyClick(button, Qt::Key_Return);
+            EXPECT_EQ(pressed.count(), 1);
+            if (chain.message) {
+                EXPECT_FALSE(rec.messages().isEmpty());
+                if (!rec.messages().isEmpty())
+                    EXPECT_EQ(rec.last().text, QString::fromUtf8(chain.message));
+            }
+        });
+    }
+}
+
+TEST_P(WindowKeyboard, TabAndShiftTabReachEveryControlAndLeaveGrids)
+{
+    for (const Form &form : kForms) {
+        SCOPED_TRACE(form.form);
+        MessageRecorder rec;
+        throughTheSeam(form.form, [&](TasDialog *w) {
+            for (bool backwards : {false, true}) {
+                if (form.panel)
+                    control<QPushButton>(*w, QString::fromLatin1(form.panel))->click();
+                if (backwards && form.backFrom)
+                    control(*w, QString::fromLatin1(form.backFrom))->setFocus();
+                const QSet<QWidget *> all = reachable(w);
+                QSet<QWidget *> seen;
+                for (int i = 0; i < 3 * all.size() + 3; ++i) {
+                    QWidget *f = QApplication::focusWidget();
+                    if (!f)
+                        break;
+                    seen.insert(f);
+                    QTest::keyClick(f, Qt::Key_Tab, backwards ? Qt::ShiftModifier : Qt::NoModifier);
+                }
+                for (QWidget *c : all)
+                    EXPECT_TRUE(seen.contains(c)) << c->objectName().toStdString() << (backwards ? " backwards" : "");
+            }
+            // One Tab leaves a grid, however many cells it has.
+            for (QAbstractItemView *grid : w->findChildren<QAbstractItemView *>()) {
+                if (qobject_cast<QHeaderView *>(grid) || !grid->isVisible() || grid->model()->rowCount() == 0)
+                    continue;
+                for (auto direction : {Qt::NoModifier, Qt::ShiftModifier}) {
+                    grid->setFocus();
+                    grid->setCurrentIndex(grid->model()->index(0, 0));
+                    QTest::keyClick(grid, Qt::Key_Tab, direction);
+                    EXPECT_NE(QApplication::focusWidget(), grid) << grid->objectName().toStdString();
+                }
+            }
+        });
+    }
+}
+
+TAS_BOTH_ENGINES(WindowKeyboard);

@@ -1,0 +1,140 @@
+// The key look-up helper: the save is offered only for the key settled on, and any
+// other text in a key box withdraws it until the next look-up.
+#include "ui/form_controls.h"
+#include "ui/key_lookup.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace tas;
+
+namespace {
+
+struct Form {
+    QWidget window;
+    QLineEdit *unit = new QLineEdit(&window);
+    QLineEdit *person = new QLineEdit(&window);
+    QLineEdit *name = new QLineEdit(&window);
+    QPushButton *save = new QPushButton(&window);
+    KeyLookup lookup{{unit, person}, save};
+
+    void lookUp(KeyLookup::Mode mode)
+    {
+        unit->setText(QStringLiteral("001"));
+        person->setText(QStringLiteral("7"));
+        lookup.settle(mode);
+    }
+};
+
+} // namespace
+
+TEST(KeyLookup, SaveIsOfferedForTheSettledKeyOnly)
+{
+    Form f;
+    EXPECT_FALSE(f.save->isEnabled());
+    EXPECT_FALSE(f.lookup.offerSave());
+    EXPECT_FALSE(f.save->isEnabled());
+
+    f.lookUp(KeyLookup::Mode::Edit);
+    EXPECT_TRUE(f.save->isEnabled());
+    EXPECT_TRUE(f.lookup.ready());
+    EXPECT_EQ(f.lookup.key(), (QStringList{QStringLiteral("001"), QStringLiteral("7")}));
+    EXPECT_FALSE(f.lookup.adding());
+
+    // A box other than a key changes freely.
+    f.name->setText(QStringLiteral("张三"));
+    EXPECT_TRUE(f.save->isEnabled());
+
+    // After a save the button is withdrawn but the key stays settled: it may be offered
+    // again while the boxes show it.
+    f.lookup.withdrawSave();
+    EXPECT_FALSE(f.save->isEnabled());
+    EXPECT_TRUE(f.lookup.offerSave());
+    EXPECT_TRUE(f.save->isEnabled());
+}
+
+TEST(KeyLookup, AnyOtherTextInAKeyBoxWithdrawsTheSaveUntilTheNextLookUp)
+{
+    struct Case { int box; const char *text; bool withdrawn; };
+    const Case cases[] = {
+        {0, "001", false}, {1, "7", false}, // the same text again
+        {0, "002", true},  {1, "8", true},  {1, "7 ", true}, {0, "", true},
+    };
+    for (const Case &c : cases) {
+        Form f;
+        f.lookUp(KeyLookup::Mode::Edit);
+        QLineEdit *box = c.box == 0 ? f.unit : f.person;
+        box->setText(QString::fromLatin1(c.text));
+        EXPECT_EQ(f.save->isEnabled(), !c.withdrawn) << c.box << c.text;
+        EXPECT_EQ(f.lookup.settled(), !c.withdrawn) << c.box << c.text;
+        // Typing the settled key back does not bring the save back: only a look-up does.
+        f.unit->setText(QStringLiteral("001"));
+        f.person->setText(QStringLiteral("7"));
+        EXPECT_EQ(f.lookup.offerSave(), !c.withdrawn) << c.box << c.text;
+        EXPECT_EQ(f.save->isEnabled(), !c.withdrawn) << c.box << c.text;
+    }
+
+    // Typed by the user, key by key, as well.
+    Form f;
+    f.lookUp(KeyLookup::Mode::Edit);
+    f.person->setFocus();
+    QTest::keyClick(f.person, Qt::Key_Backspace);
+    EXPECT_FALSE(f.save->isEnabled());
+    EXPECT_TRUE(f.lookup.key().isEmpty());
+}
+
+TEST(KeyLookup, AWindowMayOfferTheSaveLaterAndAnAddedRowIsEditedAfterwards)
+{
+    Form f;
+    f.unit->setText(QStringLiteral("005"));
+    f.lookup.settle(KeyLookup::Mode::Add, false);
+    EXPECT_FALSE(f.save->isEnabled());
+    EXPECT_TRUE(f.lookup.adding());
+    EXPECT_EQ(f.lookup.code(), QStringLiteral("005"));
+    EXPECT_TRUE(f.lookup.offerSave());
+    f.lookup.added();
+    EXPECT_EQ(f.lookup.mode(), KeyLookup::Mode::Edit);
+    f.lookup.forget();
+    EXPECT_EQ(f.lookup.mode(), KeyLookup::Mode::None);
+    EXPECT_FALSE(f.save->isEnabled());
+    EXPECT_FALSE(f.lookup.offerSave());
+}
+
+TEST(FieldTable, BuildsNamedLabelsAndBoxesInRowsAndColumns)
+{
+    QWidget w;
+    auto *grid = new QGridLayout(&w);
+    QLineEdit *code = nullptr, *name = nullptr, *secret = nullptr;
+    QLabel *codeLabel = nullptr;
+    auto *existing = new QLineEdit(&w);
+    QLineEdit *kept = existing;
+    const int next = controls::addFields(grid, &w,
+                                         {{.box = &code, .name = "Textdwbm", .caption = "单位编码", .labelName = "Label1",
+                                           .maxLength = 3, .label = &codeLabel},
+                                          {.box = &name, .name = "Textdwmc", .caption = "单位名称", .labelName = "Label2"},
+                                          {.box = &secret, .name = "Text1", .caption = "密码", .labelName = "Label3",
+                                           .password = true},
+                                          {.box = &kept, .name = "ignored", .caption = "已有", .labelName = "Label4"}},
+                                         {.row = 2, .column = 1, .perRow = 2});
+    EXPECT_EQ(next, 4);
+    ASSERT_NE(code, nullptr);
+    EXPECT_EQ(code->objectName(), QStringLiteral("Textdwbm"));
+    EXPECT_EQ(code->maxLength(), 3);
+    EXPECT_EQ(codeLabel->text(), QStringLiteral("单位编码"));
+    EXPECT_EQ(codeLabel->objectName(), QStringLiteral("Label1"));
+    EXPECT_EQ(secret->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(name->echoMode(), QLineEdit::Normal);
+    EXPECT_EQ(kept, existing); // a box made before is laid out, not replaced
+    struct Place { QWidget *widget; int row; int column; };
+    const Place places[] = {{codeLabel, 2, 1}, {code, 2, 2}, {name, 2, 4}, {secret, 3, 2}, {existing, 3, 4}};
+    for (const Place &p : places) {
+        int row = -1, column = -1, rows = 0, columns = 0;
+        grid->getItemPosition(grid->indexOf(p.widget), &row, &column, &rows, &columns);
+        EXPECT_EQ(row, p.row) << p.widget->objectName().toStdString();
+        EXPECT_EQ(column, p.column) << p.widget->objectName().toStdString();
+    }
+}
