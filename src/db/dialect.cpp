@@ -324,24 +324,64 @@ QString blankClass()
     return out + QLatin1Char(']');
 }
 
-// The functions PostgreSQL keeps in the database.
-//  val(text): the leading number, as tas::val reads it. The common short text without
-//  an exponent cannot leave the range of a double and is read in place; any other
-//  goes through val_long, which reads a number out of range as 0 where the plain cast
-//  would fail the whole statement.
-//  numtext: float8 -> numeric keeps exactly the 15 significant digits, and numeric's
-//  text is the plain positional form.
-//  dsum: the aggregate over numeric; moneySum gives the same with the built-in sum.
+// The decimal digits of start * factor^count.
+std::string digitsTimesPower(std::string digits, unsigned factor, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        unsigned carry = 0;
+        for (auto it = digits.rbegin(); it != digits.rend(); ++it) {
+            const unsigned x = unsigned(*it - '0') * factor + carry;
+            *it = char('0' + x % 10);
+            carry = x / 10;
+        }
+        for (; carry; carry /= 10)
+            digits.insert(digits.begin(), char('0' + carry % 10));
+    }
+    return digits;
+}
+
+// The reading of any other leading number, without ever failing: the number is taken
+// apart into its significant digits `sig` and the power k of 0.sig * 10^k, and a
+// number out of the range of a double reads 0 as in the program. Only the two
+// decades at the ends of the range need the exact limits: from 2^1024 - 2^970 on a
+// number rounds to infinity, up to 2^-1075 to zero (digits compared as text, both
+// without trailing zeros). No exception block: those cannot run in parallel workers.
+QString valLongFunction(const QString &blank)
+{
+    const std::string overflow = digitsTimesPower("18014398509481983", 2, 970); // (2^54 - 1) * 2^970
+    const std::string underflow = digitsTimesPower("1", 5, 1075);               // 2^-1075 = 5^1075 / 10^1075
+    return QStringLiteral(
+               "CREATE OR REPLACE FUNCTION val_long(t text) RETURNS double precision LANGUAGE plpgsql IMMUTABLE "
+               "PARALLEL SAFE AS $$ DECLARE "
+               "p text[] := regexp_match(t, '^%1*([+-]?)([0-9]+\\.?[0-9]*|\\.[0-9]+)(?:[eE]([+-]?[0-9]+))?'); "
+               "ip text; digits text; sig text; ex text; k bigint; "
+               "BEGIN "
+               "IF p IS NULL THEN RETURN 0; END IF; "
+               "ip := ltrim(split_part(p[2], '.', 1), '0'); "
+               "digits := ip || split_part(p[2], '.', 2); "
+               "sig := rtrim(ltrim(digits, '0'), '0'); "
+               "IF sig = '' THEN RETURN 0; END IF; "
+               "ex := ltrim(ltrim(COALESCE(p[3], '0'), '+-'), '0'); "
+               "IF length(ex) > 12 THEN RETURN 0; END IF; "
+               "k := length(ip) - (length(digits) - length(ltrim(digits, '0'))) "
+               "+ CASE WHEN p[3] LIKE '-%' THEN -1 ELSE 1 END * COALESCE(NULLIF(ex, '')::bigint, 0); "
+               "IF k > %2 OR k < %3 OR (k = %2 AND sig COLLATE \"C\" >= '%4') OR (k = %3 AND sig COLLATE \"C\" <= '%5') "
+               "THEN RETURN 0; END IF; "
+               "RETURN (p[1] || '0.' || sig || 'e' || k)::double precision; "
+               "END $$")
+        .arg(blank)
+        .arg(overflow.size())
+        .arg(qsizetype(underflow.size()) - 1075)
+        .arg(QString::fromStdString(overflow), QString::fromStdString(underflow));
+}
+
 QStringList postgresFunctions()
 {
     const QString number = QStringLiteral("substring(t from '^%1*([+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?)')")
                                .arg(blankClass());
     const QString finite = QStringLiteral("CASE WHEN x IS NULL OR x = 'NaN' OR x = 'Infinity' OR x = '-Infinity'");
     return {
-        QStringLiteral("CREATE OR REPLACE FUNCTION val_long(t text) RETURNS double precision LANGUAGE plpgsql IMMUTABLE "
-                       "PARALLEL SAFE AS $$ BEGIN RETURN COALESCE(%1::double precision, 0); "
-                       "EXCEPTION WHEN numeric_value_out_of_range THEN RETURN 0; END $$")
-            .arg(number),
+        valLongFunction(blankClass()),
         QStringLiteral("CREATE OR REPLACE FUNCTION val(t text) RETURNS double precision LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ "
                        "SELECT CASE WHEN t IS NULL THEN 0::double precision "
                        "WHEN length(t) <= 40 AND strpos(t, 'e') = 0 AND strpos(t, 'E') = 0 "
