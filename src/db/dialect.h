@@ -116,12 +116,12 @@ public:
     QString createTemporaryTable(const QString &name, const QString &columnDefinitions) const;
 
     // --- Locking ---
-    // Run as the first statement inside a transaction (TransactionGuard): from here
-    // to the end of the transaction, other connections may read the table but not
-    // change it (SQLite: not change the database). Waits up to timeoutSeconds for a
-    // writer holding it; false when that writer still holds it: the caller then gives
-    // up the transaction (on PostgreSQL it can do nothing else in it). Throws DbError
-    // on other failures.
+    // Inside a transaction (TransactionGuard), before its first write and on SQLite
+    // best as its first statement: from here to the end of the transaction other
+    // connections may read the table but not change it (SQLite: not change the
+    // database). Waits up to timeoutSeconds for a writer holding it; false when that
+    // writer still holds it: the caller then gives up the transaction (on PostgreSQL
+    // nothing else can run in it). Throws DbError on other failures.
     virtual bool lockForWriting(const QSqlDatabase &db, const QString &table, int timeoutSeconds) const = 0;
 
     // --- The program's own functions inside SQL ---
