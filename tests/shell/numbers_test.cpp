@@ -5,6 +5,8 @@
 #include "test_database.h"
 
 #include <QSqlQuery>
+#include <cmath>
+#include <limits>
 #include <gtest/gtest.h>
 
 using namespace tas;
@@ -62,6 +64,36 @@ TEST(NumberText, PlainPositionalWithoutExponentOrTrailingZero)
     EXPECT_EQ(numberText(0), "0");
     EXPECT_EQ(amountText(98.8), " 98.8");
     EXPECT_EQ(amountText(-3), "-3");
+}
+
+// The exact sum works on each term's 15 digits and keeps every digit of the total.
+TEST(ExactSumTest, KeepsEveryDigitOfTheTotal)
+{
+    struct Case { std::vector<double> terms; std::string exact; double value; };
+    const Case cases[] = {
+        {{}, "0", 0},
+        {{0.1, 0.2}, "0.3", 0.3},
+        {{0.1 + 0.2, 1}, "1.3", 1.3}, // 0.30000000000000004 counts as 0.3
+        {{-0.5, 0.25}, "-0.25", -0.25},
+        {{5, -5}, "0", 0},
+        {{1e20, 1}, "100000000000000000001", 1e20},
+        {{1, 1e-20}, "1.00000000000000000001", 1},
+        {{std::numeric_limits<double>::infinity(), 2, std::nan("")}, "2", 2},
+        {{123456789012.345, 0.001, -0.347}, "123456789011.999", 123456789011.999},
+        {{1e300, -1e300, 1e-300}, "0." + std::string(299, '0') + "1", 1e-300},
+    };
+    for (const Case &c : cases) {
+        ExactSum sum;
+        for (double x : c.terms)
+            sum.add(x);
+        EXPECT_EQ(sum.exactText(), c.exact) << c.terms.size() << " terms";
+        EXPECT_DOUBLE_EQ(sum.value(), c.value) << c.exact;
+    }
+    // Ten thousand cents in any order make exactly 100.
+    ExactSum cents;
+    for (int i = 0; i < 10000; ++i)
+        cents.add(0.01);
+    EXPECT_EQ(cents.exactText(), "100");
 }
 
 // One table for the lenient reading: C++, SQLite and PostgreSQL must agree.
