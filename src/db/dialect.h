@@ -11,10 +11,11 @@
 //   val(x)      the lenient numeric value of a text or number (tas::val): the leading
 //               number after blanks, 0 when there is none, for NULL, and for a number
 //               beyond the range of a double.
-//   numtext(x)  the number's plain 15-digit text (tas::numberText): "9000", "0.3",
-//               never "9000.0" or an exponent; NULL stays NULL.
+//   numtext(x)  the plain 15-digit text of the number x (tas::numberText): "9000",
+//               "0.3", never "9000.0" or an exponent; NULL stays NULL.
 //   dsum(x)     aggregate: the exact sum of the 15-digit decimal values of val(x),
-//               as numtext gives it ("0" over no rows), the same in any row order.
+//               as numtext gives it ("0" over no rows), the same in any row order
+//               (not as a window function: SQLite's has no window form).
 //               moneySum() gives the fastest form of the same sum for a statement.
 #include "db/db.h"
 

@@ -204,12 +204,11 @@ void createOrUpgrade(const QSqlDatabase &db, const Definition &def)
     }
     for (const View &v : def.views)
         exec(db, createViewSql(v, dialect.engine()));
-    if (from == 0) {
+    // One row holds the version (a table left empty counts as no schema).
+    if (!relationExists(db, QStringLiteral("schema_version")))
         exec(db, QStringLiteral("CREATE TABLE schema_version (version INTEGER NOT NULL)"));
-        exec(db, QStringLiteral("INSERT INTO schema_version (version) VALUES (?)"), {latest});
-    } else {
-        exec(db, QStringLiteral("UPDATE schema_version SET version = ?"), {latest});
-    }
+    exec(db, QStringLiteral("DELETE FROM schema_version"));
+    exec(db, QStringLiteral("INSERT INTO schema_version (version) VALUES (?)"), {latest});
     tx.commit();
 }
 

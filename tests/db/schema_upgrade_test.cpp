@@ -153,4 +153,13 @@ TEST_P(SchemaUpgrade, AColumnAddedToExistingRowsWithoutValueMayNotBeRequired)
     EXPECT_EQ(storedVersion(db()), 1);
 }
 
+TEST_P(SchemaUpgrade, AnEmptyVersionTableCountsAsNoSchema)
+{
+    exec(db(), QStringLiteral("CREATE TABLE schema_version (version INTEGER NOT NULL)"));
+    EXPECT_EQ(checkVersion(db(), previousVersion()).state, VersionState::NoSchema);
+    createOrUpgrade(db(), previousVersion());
+    EXPECT_EQ(checkVersion(db(), previousVersion()).state, VersionState::Same);
+    EXPECT_EQ(scalar(db(), QStringLiteral("SELECT COUNT(*) FROM schema_version")).toInt(), 1);
+}
+
 TAS_BOTH_ENGINES(SchemaUpgrade);
