@@ -247,16 +247,16 @@ int rewriteInPlace(const QSqlDatabase &db, const RecomputeParameters &p)
 // UPDATE joined on the two texts then rewrites every row. No round trip per employee.
 int rewriteFromTemporaryTables(const QSqlDatabase &db, const RecomputeParameters &p)
 {
+    const Dialect &dialect = dialectOf(db);
     // Other workstations may read but not change employees until the rewrite is
     // committed, so that every row is rewritten from the texts read here.
-    if (!dialectOf(db).lockForWriting(db, QStringLiteral("grb_d"), kCommandTimeoutSeconds))
+    if (!dialect.lockForWriting(db, QStringLiteral("grb_d"), kCommandTimeoutSeconds))
         throw DbError(QStringLiteral("其他工作站正在修改职工信息，个人基本信息初始化未能进行，请稍后再试。"));
     const int employees = scalar(db, QStringLiteral("SELECT COUNT(*) FROM grb_d")).toInt();
     const QString baseTable = tempTable(db, "recompute_base");
     const QString fundTable = tempTable(db, "recompute_fund");
     for (const QString &t : {baseTable, fundTable})
         exec(db, QStringLiteral("DROP TABLE IF EXISTS %1").arg(t));
-    const Dialect &dialect = dialectOf(db);
     exec(db, dialect.createTemporaryTable(QStringLiteral("recompute_base"),
                                           QStringLiteral("src TEXT PRIMARY KEY, pjgz TEXT, yld TEXT, yl2d TEXT, eld TEXT, syd TEXT")));
     exec(db, dialect.createTemporaryTable(QStringLiteral("recompute_fund"), QStringLiteral("src TEXT PRIMARY KEY, dwgjj TEXT, grgjj TEXT")));

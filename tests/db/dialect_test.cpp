@@ -240,11 +240,12 @@ TEST_P(Dialects, ALockedTableKeepsOtherWritersOutUntilTheCommit)
     {
         TransactionGuard first(db());
         ASSERT_TRUE(dialect().lockForWriting(db(), "t_close", 1));
-        exec(db(), QStringLiteral("INSERT INTO t_close VALUES ('b')"));
         {
+            // The lock alone, before any write of its own, keeps the other out.
             TransactionGuard second(other.db());
             EXPECT_FALSE(dialect().lockForWriting(other.db(), "t_close", 1));
         }
+        exec(db(), QStringLiteral("INSERT INTO t_close VALUES ('b')"));
         // Others still read what was committed.
         EXPECT_EQ(scalar(other.db(), QStringLiteral("SELECT COUNT(*) FROM t_close")).toInt(), 1);
         first.commit();
