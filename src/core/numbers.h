@@ -4,7 +4,9 @@
 // as text (plain positional form, never an exponent, never a trailing ".0").
 #include <QString>
 #include <QVariant>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace tas {
 
@@ -23,10 +25,46 @@ double F2j(double x);
 // and the lower base limit (the upper clamp first, so crossed limits give the lower).
 double F_gjjjfe(double base, double rate, double maxbase, double minbase);
 
+// The blanks around a number, one definition for every reading of numbers: space,
+// tab, carriage return and line feed. Anything else (a form feed, a full-width
+// blank) is not a blank: the lenient reading stops at it, the strict one refuses it.
+inline constexpr char kNumberBlanks[] = " \t\r\n";
+bool isNumberBlank(QChar c);
+
 // Lenient numeric value: the leading number of the text (after leading blanks), 0
-// when there is none; NULL and empty read 0; numbers pass through unchanged.
+// when there is none; NULL and empty read 0; numbers pass through unchanged. A
+// number beyond the range of a double (too large, or so small that it would read as
+// 0 only by underflow) reads 0, as no number does.
 double val(QStringView text);
 double val(const QVariant &v);
+
+// The strict reading: a plain decimal number ("1234", " 980.5", ".5", "12."), blanks
+// (as above) around it allowed, no sign, no exponent, nothing else. Its value in *out
+// when given.
+bool plainDecimal(QStringView text, double *out = nullptr);
+
+// An exact sum of amounts: each term counts with its 15-digit decimal value (the
+// digits decimalText15 gives), and the total is exact, the same in any order of the
+// terms. Non-finite terms count 0. The database's money sums give the same result.
+class ExactSum
+{
+public:
+    void add(double x);
+    // The exact total rounded to the nearest double.
+    double value() const;
+    // The exact total in positional decimal form ("-12.05", "0").
+    std::string exactText() const;
+
+private:
+    // Magnitudes of the positive and the negative terms in base 10^9, least
+    // significant limb first; the total is (positive - negative) * 10^m_exponent.
+    std::vector<std::uint32_t> m_positive, m_negative;
+    int m_exponent = 0;
+    bool m_empty = true;
+    void rescale(int exponent);
+    // The magnitude of the total with its sign.
+    std::vector<std::uint32_t> difference(bool *negative) const;
+};
 
 // Plain text of a number for storage and display: 15 significant digits, positional,
 // "0.45" rather than ".45", no exponent, no trailing zeros or point.

@@ -1,14 +1,12 @@
 #include "db/db.h"
 
 #include "core/files.h"
-#include "core/numbers.h"
+#include "db/dialect.h"
 
 #include <QHash>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
-#include <QUrl>
-#include <sqlite3.h>
 
 namespace tas {
 
@@ -22,67 +20,18 @@ QString buildDsn()
     return QString::fromUtf8(TAS_DSN);
 }
 
-// The lenient numeric value inside SQLite, the same reading as tas::val().
-static void sqliteVal(sqlite3_context *ctx, int, sqlite3_value **argv)
-{
-    sqlite3_value *v = argv[0];
-    switch (sqlite3_value_type(v)) {
-    case SQLITE_NULL:
-        sqlite3_result_double(ctx, 0);
-        return;
-    case SQLITE_INTEGER:
-    case SQLITE_FLOAT:
-        sqlite3_result_double(ctx, sqlite3_value_double(v));
-        return;
-    default: {
-        const unsigned char *text = sqlite3_value_text(v);
-        int n = sqlite3_value_bytes(v);
-        sqlite3_result_double(ctx, val(QStringView(QString::fromUtf8(reinterpret_cast<const char *>(text), n))));
-        return;
-    }
-    }
-}
-
-static bool registerSqliteFunctions(QSqlDatabase &db)
-{
-    QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return false;
-    sqlite3 *h = *static_cast<sqlite3 **>(handle.data());
-    if (!h)
-        return false;
-    return sqlite3_create_function(h, "val", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, &sqliteVal,
-                                   nullptr, nullptr) == SQLITE_OK;
-}
-
-// What every opening of a connection sets up, also when it is opened again: the val()
-// function inside SQLite (PostgreSQL keeps its own in the database) and the command
-// time-out, so that no statement runs longer than 500 seconds (SQLite's is its busy
-// time-out, a connect option that a reopening keeps).
+// What every opening of a connection sets up, also when it is opened again: the
+// functions SQLite gets from the program (PostgreSQL keeps its own in the database)
+// and the command time-out, so that no statement runs longer than 500 seconds
+// (SQLite's is its busy time-out, a connect option that a reopening keeps).
 static bool applySessionSettings(QSqlDatabase &db)
 {
-    QSqlQuery q(db);
-    if (engineOf(db) == Engine::SQLite) {
-        if (!registerSqliteFunctions(db))
-            return false;
-        return q.exec(QStringLiteral("PRAGMA foreign_keys = ON"));
-    }
-    return q.exec(QStringLiteral("SET statement_timeout = %1").arg(kCommandTimeoutSeconds * 1000));
+    return dialectOf(db).prepareSession(db);
 }
 
 QSqlDatabase openSqlite(const QString &connectionName, const QString &path, bool create, QString *error)
 {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
-    QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kCommandTimeoutSeconds * 1000);
-    if (!create) {
-        // mode=rw opens an existing file only: a missing database is never created
-        // by merely opening it.
-        options += QStringLiteral(";QSQLITE_OPEN_URI");
-        db.setDatabaseName(QString::fromUtf8(QUrl::fromLocalFile(path).toEncoded()) + QStringLiteral("?mode=rw"));
-    } else {
-        db.setDatabaseName(path);
-    }
-    db.setConnectOptions(options);
+    QSqlDatabase db = sqliteDialect().addConnection(connectionName, path, create);
     if (!db.open() || !applySessionSettings(db)) {
         if (error)
             *error = db.lastError().text();
@@ -95,8 +44,7 @@ QSqlDatabase openSqlite(const QString &connectionName, const QString &path, bool
 
 QSqlDatabase openOdbc(const QString &connectionName, const QString &dsn, QString *error)
 {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), connectionName);
-    db.setDatabaseName(dsn);
+    QSqlDatabase db = postgresDialect().addConnection(connectionName, dsn, false);
     if (!db.open() || !applySessionSettings(db)) {
         if (error)
             *error = db.lastError().text();
@@ -149,11 +97,6 @@ bool openMainDatabase(QString *error)
 QSqlDatabase g_conn()
 {
     return QSqlDatabase::database(QString::fromLatin1(kMainConnection), false);
-}
-
-Engine engineOf(const QSqlDatabase &db)
-{
-    return db.driverName() == QLatin1String("QSQLITE") ? Engine::SQLite : Engine::PostgreSQL;
 }
 
 // A text value is stored as text even when it is empty: Qt hands an empty box's text
@@ -241,9 +184,7 @@ void execPrepared(QSqlQuery &q, const QVariantList &values)
 
 QString containsLiteral(const QSqlDatabase &db, const QString &column)
 {
-    if (engineOf(db) == Engine::SQLite)
-        return QStringLiteral("instr(%1, ?) > 0").arg(column);
-    return QStringLiteral("strpos(%1, ?) > 0").arg(column);
+    return dialectOf(db).containsLiteral(column);
 }
 
 static QHash<QString, int> &transactionDepth()

@@ -51,6 +51,8 @@ QSqlDatabase openOdbc(const QString &connectionName, const QString &dsn, QString
 // finished first.
 bool reopenConnection(QSqlDatabase &db, QString *error);
 
+// The connection's engine. What differs between the engines is answered by the
+// connection's dialect (db/dialect.h), never by asking for the engine.
 Engine engineOf(const QSqlDatabase &db);
 
 // Runs a statement with bound values; throws DbError on failure.

@@ -1,16 +1,14 @@
 #include "reference/parameters.h"
 
 #include "db/bulk_insert.h"
+#include "db/dialect.h"
 #include "reference/contribution.h"
 #include "core/numbers.h"
 
 #include <QHash>
-#include <QRegularExpression>
 #include <QSet>
-#include <QSqlDriver>
 #include <QSqlQuery>
 #include <array>
-#include <sqlite3.h>
 
 namespace tas::reference {
 
@@ -67,7 +65,7 @@ double limit(const QHash<QString, QString> &values, const QString &code)
 // Temporary tables of the recomputation; each session has its own.
 QString tempTable(const QSqlDatabase &db, const char *name)
 {
-    return (engineOf(db) == Engine::SQLite ? QStringLiteral("temp.") : QStringLiteral("pg_temp.")) + QLatin1String(name);
+    return dialectOf(db).temporaryTable(QLatin1String(name));
 }
 
 QStringList distinctTexts(const QSqlDatabase &db, const char *column)
@@ -118,12 +116,7 @@ QString csb_val(const QSqlDatabase &db, const QString &code)
 
 bool strictNumber(const QString &text, double *out)
 {
-    static const QRegularExpression plain(QStringLiteral("^\\s*([0-9]+(\\.[0-9]*)?|\\.[0-9]+)\\s*$"));
-    if (!plain.match(text).hasMatch())
-        return false;
-    if (out)
-        *out = val(QStringView(text));
-    return true;
+    return plainDecimal(QStringView(text), out);
 }
 
 QString checkParameterValue(const QString &code, const QString &value)
@@ -209,9 +202,10 @@ std::array<QByteArray, 2> fundTexts(const RecomputeParameters &p, double fundBas
             amountText(F_gjjjfe(fundBase, p.grgjj, p.maxpjgz2, p.minpjgz2)).toUtf8()};
 }
 
-// SQLite: the program's own rounding runs inside the UPDATE as two functions of the
-// connection, recompute_base(column, pjgz) and recompute_fund(column, gjjpjgz), each
-// text worked out once. The rows are rewritten in place by one statement.
+// Where the program's functions run inside a statement (SQLite): the program's own
+// rounding runs inside the UPDATE as two functions of the connection,
+// recompute_base(column, pjgz) and recompute_fund(column, gjjpjgz), each text worked
+// out once. The rows are rewritten in place by one statement.
 struct InPlace {
     const RecomputeParameters &p;
     const ContributionRules rules{p};
@@ -219,64 +213,28 @@ struct InPlace {
     QHash<QByteArray, std::array<QByteArray, 2>> funds;
 };
 
-QByteArray textOf(sqlite3_value *v)
-{
-    const unsigned char *t = sqlite3_value_text(v); // NULL reads as the empty text
-    return t ? QByteArray(reinterpret_cast<const char *>(t), sqlite3_value_bytes(v)) : QByteArray();
-}
-
-void resultText(sqlite3_context *ctx, const QByteArray &text)
-{
-    sqlite3_result_text(ctx, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-}
-
-// The texts of one column for the text of the base in argv[1], worked out on first use.
+// The text of one column (argument 0) for the text of the base (argument 1), worked
+// out on first use.
 template <size_t N, class Compute>
-void lookUp(sqlite3_context *ctx, sqlite3_value **argv, QHash<QByteArray, std::array<QByteArray, N>> &cache,
-            Compute compute)
+QByteArray lookUp(const SqlArguments &args, QHash<QByteArray, std::array<QByteArray, N>> &cache, Compute compute)
 {
-    const QByteArray key = textOf(argv[1]);
+    const QByteArray key = args.text(1);
     auto it = cache.find(key);
     if (it == cache.end())
         it = cache.insert(key, compute(val(QStringView(QString::fromUtf8(key)))));
-    resultText(ctx, it.value()[size_t(sqlite3_value_int(argv[0]))]);
-}
-
-void recomputeBase(sqlite3_context *ctx, int, sqlite3_value **argv)
-{
-    auto *w = static_cast<InPlace *>(sqlite3_user_data(ctx));
-    lookUp(ctx, argv, w->bases, [w](double base) { return baseTexts(w->rules, base); });
-}
-
-void recomputeFund(sqlite3_context *ctx, int, sqlite3_value **argv)
-{
-    auto *w = static_cast<InPlace *>(sqlite3_user_data(ctx));
-    lookUp(ctx, argv, w->funds, [w](double fundBase) { return fundTexts(w->p, fundBase); });
-}
-
-sqlite3 *sqliteHandle(const QSqlDatabase &db)
-{
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        throw DbError(QStringLiteral("无法取得 SQLite 连接。"));
-    return *static_cast<sqlite3 *const *>(handle.constData());
+    return it.value()[size_t(args.integer(0))];
 }
 
 int rewriteInPlace(const QSqlDatabase &db, const RecomputeParameters &p)
 {
-    sqlite3 *h = sqliteHandle(db);
+    const Dialect &dialect = dialectOf(db);
     InPlace work{p};
-    struct Functions {
-        sqlite3 *h;
-        ~Functions()
-        {
-            sqlite3_create_function(h, "recompute_base", 2, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr);
-            sqlite3_create_function(h, "recompute_fund", 2, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr);
-        }
-    } registered{h};
-    if (sqlite3_create_function(h, "recompute_base", 2, SQLITE_UTF8, &work, &recomputeBase, nullptr, nullptr) != SQLITE_OK
-        || sqlite3_create_function(h, "recompute_fund", 2, SQLITE_UTF8, &work, &recomputeFund, nullptr, nullptr) != SQLITE_OK)
-        throw DbError(QString::fromUtf8(sqlite3_errmsg(h)));
+    const auto base = dialect.installTextFunction(db, QStringLiteral("recompute_base"), 2, [&work](const SqlArguments &a) {
+        return lookUp(a, work.bases, [&work](double b) { return baseTexts(work.rules, b); });
+    });
+    const auto fund = dialect.installTextFunction(db, QStringLiteral("recompute_fund"), 2, [&work](const SqlArguments &a) {
+        return lookUp(a, work.funds, [&work](double b) { return fundTexts(work.p, b); });
+    });
     QSqlQuery q = exec(db, QStringLiteral("UPDATE grb_d SET pjgz = recompute_base(0, pjgz), yld = recompute_base(1, pjgz),"
                                           " yl2d = recompute_base(2, pjgz), eld = recompute_base(3, pjgz),"
                                           " SYD = recompute_base(4, pjgz), dwgjj = recompute_fund(0, gjjpjgz),"
@@ -284,22 +242,24 @@ int rewriteInPlace(const QSqlDatabase &db, const RecomputeParameters &p)
     return q.numRowsAffected();
 }
 
-// PostgreSQL: the distinct texts are read, worked out here and sent in bulk (a few
-// multi-row INSERTs) into two temporary tables keyed by the text; one UPDATE joined
-// on the two texts then rewrites every row. No round trip per employee.
+// Otherwise (PostgreSQL): the distinct texts are read, worked out here and sent in
+// bulk (a few multi-row INSERTs) into two temporary tables keyed by the text; one
+// UPDATE joined on the two texts then rewrites every row. No round trip per employee.
 int rewriteFromTemporaryTables(const QSqlDatabase &db, const RecomputeParameters &p)
 {
+    const Dialect &dialect = dialectOf(db);
     // Other workstations may read but not change employees until the rewrite is
     // committed, so that every row is rewritten from the texts read here.
-    exec(db, QStringLiteral("LOCK TABLE grb_d IN EXCLUSIVE MODE"));
+    if (!dialect.lockForWriting(db, QStringLiteral("grb_d"), kCommandTimeoutSeconds))
+        throw DbError(QStringLiteral("其他工作站正在修改职工信息，个人基本信息初始化未能进行，请稍后再试。"));
     const int employees = scalar(db, QStringLiteral("SELECT COUNT(*) FROM grb_d")).toInt();
     const QString baseTable = tempTable(db, "recompute_base");
     const QString fundTable = tempTable(db, "recompute_fund");
     for (const QString &t : {baseTable, fundTable})
         exec(db, QStringLiteral("DROP TABLE IF EXISTS %1").arg(t));
-    exec(db, QStringLiteral("CREATE TEMP TABLE recompute_base (src TEXT PRIMARY KEY, pjgz TEXT, yld TEXT, yl2d TEXT,"
-                            " eld TEXT, syd TEXT)"));
-    exec(db, QStringLiteral("CREATE TEMP TABLE recompute_fund (src TEXT PRIMARY KEY, dwgjj TEXT, grgjj TEXT)"));
+    exec(db, dialect.createTemporaryTable(QStringLiteral("recompute_base"),
+                                          QStringLiteral("src TEXT PRIMARY KEY, pjgz TEXT, yld TEXT, yl2d TEXT, eld TEXT, syd TEXT")));
+    exec(db, dialect.createTemporaryTable(QStringLiteral("recompute_fund"), QStringLiteral("src TEXT PRIMARY KEY, dwgjj TEXT, grgjj TEXT")));
 
     const ContributionRules rules(p);
     QList<QVariantList> rows;
@@ -342,7 +302,7 @@ int recomputeEmployees(const QSqlDatabase &db)
 {
     TransactionGuard tx(db);
     const RecomputeParameters p = readRecomputeParameters(db);
-    const int employees = engineOf(db) == Engine::SQLite ? rewriteInPlace(db, p) : rewriteFromTemporaryTables(db, p);
+    const int employees = dialectOf(db).hasProgramFunctions() ? rewriteInPlace(db, p) : rewriteFromTemporaryTables(db, p);
     tx.commit();
     return employees;
 }

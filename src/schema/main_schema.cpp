@@ -11,10 +11,7 @@ const Definition &mainSchema()
         addMonthlyTables(d);
         addDeclarationTables(d);
         addSettlementTables(d);
-        for (const Table &t : d.tables)
-            d.version = std::max(d.version, t.sinceVersion);
-        for (const View &v : d.views)
-            d.version = std::max(d.version, v.sinceVersion);
+        d.version = d.latestVersion();
         return d;
     }();
     return def;

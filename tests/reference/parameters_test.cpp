@@ -18,6 +18,9 @@ TEST(ParameterValues, AreCheckedForTheirCode)
         {"ny", "202612", true},  {"ny", "202613", false}, {"ny", "202600", false}, {"ny", "2026-1", false},
         {"ny", " 202601", false}, {"nd", "2026", true},   {"nd", "26", false},     {"nd", "2026年", false},
         {"qymc", "任意文字", true}, {"qymc", "", true},
+        // The blanks the lenient reading skips, and no others: a form feed would
+        // pass and then read as 0.
+        {"maxpjgz", "\t5000\r\n", true}, {"maxpjgz", "\f5000", false}, {"minpjgz", "5000\v", false},
     };
     for (const Case &c : cases)
         EXPECT_EQ(checkParameterValue(c.code, c.value).isEmpty(), c.ok) << c.code << " = '" << c.value << "'";

@@ -5,6 +5,8 @@
 #include "test_database.h"
 
 #include <QSqlQuery>
+#include <cmath>
+#include <limits>
 #include <gtest/gtest.h>
 
 using namespace tas;
@@ -64,21 +66,83 @@ TEST(NumberText, PlainPositionalWithoutExponentOrTrailingZero)
     EXPECT_EQ(amountText(-3), "-3");
 }
 
+// The exact sum works on each term's 15 digits and keeps every digit of the total.
+TEST(ExactSumTest, KeepsEveryDigitOfTheTotal)
+{
+    struct Case { std::vector<double> terms; std::string exact; double value; };
+    const Case cases[] = {
+        {{}, "0", 0},
+        {{0.1, 0.2}, "0.3", 0.3},
+        {{0.1 + 0.2, 1}, "1.3", 1.3}, // 0.30000000000000004 counts as 0.3
+        {{-0.5, 0.25}, "-0.25", -0.25},
+        {{5, -5}, "0", 0},
+        {{1e20, 1}, "100000000000000000001", 1e20},
+        {{1, 1e-20}, "1.00000000000000000001", 1},
+        {{std::numeric_limits<double>::infinity(), 2, std::nan("")}, "2", 2},
+        {{123456789012.345, 0.001, -0.347}, "123456789011.999", 123456789011.999},
+        {{1e300, -1e300, 1e-300}, "0." + std::string(299, '0') + "1", 1e-300},
+    };
+    for (const Case &c : cases) {
+        ExactSum sum;
+        for (double x : c.terms)
+            sum.add(x);
+        EXPECT_EQ(sum.exactText(), c.exact) << c.terms.size() << " terms";
+        EXPECT_DOUBLE_EQ(sum.value(), c.value) << c.exact;
+    }
+    // Ten thousand cents in any order make exactly 100.
+    ExactSum cents;
+    for (int i = 0; i < 10000; ++i)
+        cents.add(0.01);
+    EXPECT_EQ(cents.exactText(), "100");
+}
+
 // One table for the lenient reading: C++, SQLite and PostgreSQL must agree.
-struct ValCase { const char *text; double expected; };
+struct ValCase { std::string text; double expected; };
 static const ValCase kValCases[] = {
     {"98.8", 98.8}, {" 98.8", 98.8}, {"  4.5 ", 4.5}, {"3x", 3},    {"abc", 0},   {"", 0},
     {"1e2", 100},   {".5", 0.5},     {"-2.25", -2.25}, {"+7", 7},   {"12.", 12},  {"1e", 1},
     {"1.2.3", 1.2}, {"-", 0},        {".", 0},       {"\t6", 6},    {"0012", 12}, {"5 6", 5},
     {"2E-1", 0.2},  {"1,000", 1},    {"e5", 0},      {"-.5", -0.5},
+    // Blanks are space, tab, CR and LF only; at any other the number has not begun.
+    {"\r\n 7", 7}, {"\f5", 0}, {"\v5", 0}, {"\xc2\xa0" "5", 0}, {"\xe3\x80\x80" "5", 0}, {"5\f", 5},
+    // Numbers beyond a double's range read 0, on both sides of it; those inside it,
+    // however written, read their value.
+    {"1e400", 0}, {"-1e400", 0}, {"1e-400", 0}, {"1e99999999999999999999", 0}, {"1e-99999999999999999999", 0},
+    {std::string(400, '9'), 0}, {"0." + std::string(400, '0') + "1", 0}, {"1.8e308", 0}, {"2e-324", 0},
+    {"1e308", 1e308}, {"-1.7976931348623157e308", -1.7976931348623157e308}, {"4e-324", 4e-324},
+    {"1e-320", 1e-320}, {std::string(300, '0') + "12.5", 12.5}, {"0." + std::string(300, '0') + "1e302", 10},
+    {"2e3 yuan", 2000}, {"12 and a text much longer than forty characters in all", 12},
+    {"1234567890123456789012345678901234567890123", 1234567890123456789012345678901234567890123.0},
 };
 
 TEST(Val, ReadsTheLeadingNumber)
 {
     for (const auto &c : kValCases)
-        EXPECT_DOUBLE_EQ(val(QStringView(QString::fromUtf8(c.text))), c.expected) << '"' << c.text << '"';
+        EXPECT_DOUBLE_EQ(val(QStringView(QString::fromStdString(c.text))), c.expected) << '"' << c.text << '"';
     EXPECT_EQ(val(QVariant()), 0);
     EXPECT_EQ(val(QVariant(98.8)), 98.8);
+}
+
+// The strict reading accepts a text only when the lenient one reads the same number
+// from it: both know the same blanks.
+TEST(PlainDecimal, AcceptsWhatTheLenientReadingReadsInFull)
+{
+    struct Case { const char *blank; bool isBlank; };
+    const Case cases[] = {{" ", true},  {"\t", true},  {"\r", true},         {"\n", true},
+                          {"\f", false}, {"\v", false}, {"\xc2\xa0", false}, {"\xe3\x80\x80", false}};
+    for (const Case &c : cases) {
+        const QString blank = QString::fromUtf8(c.blank);
+        const QString text = blank + QStringLiteral("5000.5") + blank;
+        double v = -1;
+        EXPECT_EQ(plainDecimal(text, &v), c.isBlank) << int(blank[0].unicode());
+        EXPECT_EQ(val(QStringView(text)), c.isBlank ? 5000.5 : 0) << int(blank[0].unicode());
+        if (c.isBlank)
+            EXPECT_EQ(v, 5000.5);
+    }
+    for (const char *bad : {"", ".", "-5", "+5", "1e2", "5 5", "5x", "１２"})
+        EXPECT_FALSE(plainDecimal(QString::fromUtf8(bad))) << bad;
+    for (const char *good : {"5", "12.", ".5", "0012.50"})
+        EXPECT_TRUE(plainDecimal(QString::fromUtf8(good))) << good;
 }
 
 class ValInSql : public tas::test::DbTest {};
@@ -86,7 +150,7 @@ class ValInSql : public tas::test::DbTest {};
 TEST_P(ValInSql, GivesTheSameResultsAsTheProgram)
 {
     for (const auto &c : kValCases) {
-        QVariant v = scalar(db(), QStringLiteral("SELECT val(?)"), {QString::fromUtf8(c.text)});
+        QVariant v = scalar(db(), QStringLiteral("SELECT val(?)"), {QString::fromStdString(c.text)});
         EXPECT_DOUBLE_EQ(v.toDouble(), c.expected) << '"' << c.text << '"';
     }
     EXPECT_DOUBLE_EQ(scalar(db(), QStringLiteral("SELECT val(CAST(NULL AS TEXT))")).toDouble(), 0);

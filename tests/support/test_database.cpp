@@ -70,7 +70,7 @@ TestDatabase::~TestDatabase()
 
 void DbTest::SetUp()
 {
-    m_db = std::make_unique<TestDatabase>(GetParam());
+    m_db = std::make_unique<TestDatabase>(GetParam(), withMainSchema());
     if (!m_db->ok()) {
         if (GetParam() == Engine::PostgreSQL && !postgresRequired())
             GTEST_SKIP() << m_db->why().toStdString();

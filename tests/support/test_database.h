@@ -47,6 +47,8 @@ class DbTest : public ::testing::TestWithParam<Engine>
 protected:
     void SetUp() override;
     void TearDown() override;
+    // False for a fixture that starts from an empty database (no main schema).
+    virtual bool withMainSchema() const { return true; }
     QSqlDatabase db() const { return g_conn(); }
     Engine engine() const { return GetParam(); }
     QString folder() const { return m_db ? m_db->folder() : QString(); }

@@ -1,0 +1,531 @@
+#include "db/dialect.h"
+
+#include "core/numbers.h"
+#include "db/schema.h"
+
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUrl>
+#include <algorithm>
+#include <cmath>
+#include <sqlite3.h>
+
+namespace tas {
+
+QString Dialect::numberText(const QString &expression) const
+{
+    return QStringLiteral("numtext(%1)").arg(expression);
+}
+
+QString Dialect::upsert(const QString &table, const QStringList &columns, const QStringList &key,
+                        OnConflict onConflict) const
+{
+    QStringList names, keys, updates;
+    for (const QString &c : columns) {
+        names << schema::quoted(c);
+        if (!key.contains(c, Qt::CaseInsensitive))
+            updates << QStringLiteral("%1 = excluded.%1").arg(schema::quoted(c));
+    }
+    for (const QString &k : key)
+        keys << schema::quoted(k);
+    QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) ON CONFLICT (%4) ")
+                      .arg(schema::quoted(table), names.join(QStringLiteral(", ")),
+                           QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", ")),
+                           keys.join(QStringLiteral(", ")));
+    if (onConflict == OnConflict::Ignore || updates.isEmpty())
+        return sql + QStringLiteral("DO NOTHING");
+    return sql + QStringLiteral("DO UPDATE SET ") + updates.join(QStringLiteral(", "));
+}
+
+QString Dialect::createTemporaryTable(const QString &name, const QString &columnDefinitions) const
+{
+    return QStringLiteral("CREATE TEMP TABLE %1 (%2)").arg(name, columnDefinitions);
+}
+
+namespace {
+
+// The statement's error, kept for the caller's test of its kind.
+void execOrThrow(QSqlQuery &q, const QString &sql)
+{
+    if (!q.exec(sql))
+        throw DbError(QStringLiteral("%1\n[%2]").arg(q.lastError().text(), sql));
+}
+
+// ---------------------------------------------------------------- SQLite
+
+sqlite3 *sqliteHandle(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.constData());
+}
+
+// The number an argument stands for, read as val() reads it.
+double numberOf(sqlite3_value *v)
+{
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_NULL:
+        return 0;
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT: {
+        const double x = sqlite3_value_double(v);
+        return std::isfinite(x) ? x : 0;
+    }
+    default: {
+        const unsigned char *text = sqlite3_value_text(v);
+        const int n = sqlite3_value_bytes(v);
+        return val(QStringView(QString::fromUtf8(reinterpret_cast<const char *>(text), n)));
+    }
+    }
+}
+
+void sqliteVal(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    sqlite3_result_double(ctx, numberOf(argv[0]));
+}
+
+void sqliteNumtext(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QByteArray text = tas::numberText(numberOf(argv[0])).toLatin1();
+    sqlite3_result_text(ctx, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+}
+
+// dsum: the running total lives in the aggregate's context from the first row on.
+ExactSum **sumOf(sqlite3_context *ctx, bool create)
+{
+    return static_cast<ExactSum **>(sqlite3_aggregate_context(ctx, create ? int(sizeof(ExactSum *)) : 0));
+}
+
+void sqliteDsumStep(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    ExactSum **sum = sumOf(ctx, true);
+    if (!sum) {
+        sqlite3_result_error_nomem(ctx);
+        return;
+    }
+    if (!*sum)
+        *sum = new ExactSum;
+    (*sum)->add(numberOf(argv[0]));
+}
+
+// Also called when the statement ends early, so that the total is always freed.
+void sqliteDsumFinal(sqlite3_context *ctx)
+{
+    ExactSum **sum = sumOf(ctx, false);
+    const double total = sum && *sum ? (*sum)->value() : 0;
+    if (sum) {
+        delete *sum;
+        *sum = nullptr;
+    }
+    const QByteArray text = tas::numberText(total).toLatin1();
+    sqlite3_result_text(ctx, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+}
+
+class SqliteArguments : public SqlArguments
+{
+public:
+    SqliteArguments(int argc, sqlite3_value **argv) : m_argc(argc), m_argv(argv) {}
+    int count() const override { return m_argc; }
+    bool isNull(int i) const override { return sqlite3_value_type(m_argv[i]) == SQLITE_NULL; }
+    QByteArray text(int i) const override
+    {
+        const unsigned char *t = sqlite3_value_text(m_argv[i]);
+        return t ? QByteArray(reinterpret_cast<const char *>(t), sqlite3_value_bytes(m_argv[i])) : QByteArray();
+    }
+    qint64 integer(int i) const override { return sqlite3_value_int64(m_argv[i]); }
+    double number(int i) const override { return sqlite3_value_double(m_argv[i]); }
+
+private:
+    int m_argc;
+    sqlite3_value **m_argv;
+};
+
+void callTextFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    const auto *f = static_cast<const TextFunction *>(sqlite3_user_data(ctx));
+    try {
+        const QByteArray text = (*f)(SqliteArguments(argc, argv));
+        sqlite3_result_text(ctx, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+    } catch (const std::exception &e) {
+        sqlite3_result_error(ctx, e.what(), -1);
+    } catch (...) {
+        sqlite3_result_error(ctx, "program function failed", -1);
+    }
+}
+
+void deleteTextFunction(void *p)
+{
+    delete static_cast<TextFunction *>(p);
+}
+
+class SqliteFunction : public InstalledFunction
+{
+public:
+    SqliteFunction(sqlite3 *h, QByteArray name, int argc) : m_h(h), m_name(std::move(name)), m_argc(argc) {}
+    ~SqliteFunction() override
+    {
+        sqlite3_create_function_v2(m_h, m_name.constData(), m_argc, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr,
+                                   nullptr);
+    }
+
+private:
+    sqlite3 *m_h;
+    QByteArray m_name;
+    int m_argc;
+};
+
+bool isBusy(const QSqlError &e)
+{
+    bool ok = false;
+    const int code = e.nativeErrorCode().toInt(&ok);
+    return ok && (code & 0xff) == SQLITE_BUSY;
+}
+
+class SqliteDialect final : public Dialect
+{
+public:
+    Engine engine() const override { return Engine::SQLite; }
+
+    QSqlDatabase addConnection(const QString &connectionName, const QString &target, bool create) const override
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+        QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kCommandTimeoutSeconds * 1000);
+        if (!create) {
+            // mode=rw opens an existing file only: a missing database is never created
+            // by merely opening it.
+            options += QStringLiteral(";QSQLITE_OPEN_URI");
+            db.setDatabaseName(QString::fromUtf8(QUrl::fromLocalFile(target).toEncoded()) + QStringLiteral("?mode=rw"));
+        } else {
+            db.setDatabaseName(target);
+        }
+        db.setConnectOptions(options);
+        return db;
+    }
+
+    bool prepareSession(QSqlDatabase &db) const override
+    {
+        sqlite3 *h = sqliteHandle(db);
+        if (!h)
+            return false;
+        const int deterministic = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+        if (sqlite3_create_function(h, "val", 1, deterministic, nullptr, &sqliteVal, nullptr, nullptr) != SQLITE_OK
+            || sqlite3_create_function(h, "numtext", 1, deterministic, nullptr, &sqliteNumtext, nullptr, nullptr)
+                   != SQLITE_OK
+            || sqlite3_create_function(h, "dsum", 1, deterministic, nullptr, nullptr, &sqliteDsumStep, &sqliteDsumFinal)
+                   != SQLITE_OK)
+            return false;
+        QSqlQuery q(db);
+        return q.exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+    }
+
+    void installDatabaseFunctions(const QSqlDatabase &) const override {}
+
+    QString columnType(schema::Type type) const override
+    {
+        return type == schema::Type::Integer ? QStringLiteral("INTEGER") : commonType(type);
+    }
+
+    QString surrogateKeyColumn(const QString &name) const override
+    {
+        return QStringLiteral("%1 INTEGER PRIMARY KEY AUTOINCREMENT").arg(name);
+    }
+
+    bool relationExists(const QSqlDatabase &db, const QString &name) const override
+    {
+        return scalar(db, QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type IN ('table','view') AND lower(name) = lower(?)"),
+                      {name}).toInt() > 0;
+    }
+
+    QString statementText(const QString &portable, const QString &) const override { return portable; }
+
+    QString containsLiteral(const QString &column) const override
+    {
+        return QStringLiteral("instr(%1, ?) > 0").arg(column);
+    }
+
+    // Text compares by its bytes unless told otherwise.
+    QString byteOrder(const QString &expression) const override { return expression; }
+
+    QString moneySum(const QString &expression) const override
+    {
+        return QStringLiteral("dsum(%1)").arg(expression);
+    }
+
+    QString temporaryTable(const QString &name) const override { return QStringLiteral("temp.") + name; }
+
+    // The first write of a transaction takes the database's write lock, which other
+    // connections then wait for; a write that touches no row is enough. The wait is
+    // the busy time-out, set for this one statement.
+    bool lockForWriting(const QSqlDatabase &db, const QString &table, int timeoutSeconds) const override
+    {
+        QSqlQuery q(db);
+        execOrThrow(q, QStringLiteral("PRAGMA busy_timeout = %1").arg(qint64(timeoutSeconds) * 1000));
+        const bool locked = q.exec(QStringLiteral("DELETE FROM %1 WHERE 0 = 1").arg(schema::quoted(table)));
+        const QSqlError error = q.lastError();
+        QSqlQuery restore(db);
+        execOrThrow(restore, QStringLiteral("PRAGMA busy_timeout = %1").arg(kCommandTimeoutSeconds * 1000));
+        if (locked)
+            return true;
+        if (isBusy(error))
+            return false;
+        throw DbError(error.text());
+    }
+
+    bool hasProgramFunctions() const override { return true; }
+
+    std::unique_ptr<InstalledFunction> installTextFunction(const QSqlDatabase &db, const QString &name,
+                                                           int argumentCount, TextFunction function) const override
+    {
+        sqlite3 *h = sqliteHandle(db);
+        if (!h)
+            throw DbError(QStringLiteral("无法取得 SQLite 连接。"));
+        const QByteArray utf8 = name.toUtf8();
+        auto *f = new TextFunction(std::move(function));
+        // On failure SQLite calls the destructor of the user data itself.
+        if (sqlite3_create_function_v2(h, utf8.constData(), argumentCount, SQLITE_UTF8, f, &callTextFunction, nullptr,
+                                       nullptr, &deleteTextFunction)
+            != SQLITE_OK)
+            throw DbError(QString::fromUtf8(sqlite3_errmsg(h)));
+        return std::make_unique<SqliteFunction>(h, utf8, argumentCount);
+    }
+
+    static QString commonType(schema::Type type)
+    {
+        switch (type) {
+        case schema::Type::Text: return QStringLiteral("TEXT");
+        case schema::Type::Number: return QStringLiteral("DOUBLE PRECISION");
+        case schema::Type::Integer: return QStringLiteral("BIGINT");
+        case schema::Type::YesNo: return QStringLiteral("SMALLINT");
+        }
+        return QStringLiteral("TEXT");
+    }
+};
+
+// ---------------------------------------------------------------- PostgreSQL
+
+// The blanks of tas::val as a bracket expression of PostgreSQL's regular expressions.
+QString blankClass()
+{
+    QString out = QStringLiteral("[");
+    for (const char *b = kNumberBlanks; *b; ++b) {
+        switch (*b) {
+        case '\t': out += QStringLiteral("\\t"); break;
+        case '\r': out += QStringLiteral("\\r"); break;
+        case '\n': out += QStringLiteral("\\n"); break;
+        default: out += QLatin1Char(*b);
+        }
+    }
+    return out + QLatin1Char(']');
+}
+
+// The decimal digits of start * factor^count.
+std::string digitsTimesPower(std::string digits, unsigned factor, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        unsigned carry = 0;
+        for (auto it = digits.rbegin(); it != digits.rend(); ++it) {
+            const unsigned x = unsigned(*it - '0') * factor + carry;
+            *it = char('0' + x % 10);
+            carry = x / 10;
+        }
+        for (; carry; carry /= 10)
+            digits.insert(digits.begin(), char('0' + carry % 10));
+    }
+    return digits;
+}
+
+// The reading of any other leading number, without ever failing: the number is taken
+// apart into its significant digits `sig` and the power k of 0.sig * 10^k, and a
+// number out of the range of a double reads 0 as in the program. Only the two
+// decades at the ends of the range need the exact limits: from 2^1024 - 2^970 on a
+// number rounds to infinity, up to 2^-1075 to zero (digits compared as text, both
+// without trailing zeros). No exception block: those cannot run in parallel workers.
+QString valLongFunction(const QString &blank)
+{
+    const std::string overflow = digitsTimesPower("18014398509481983", 2, 970); // (2^54 - 1) * 2^970
+    const std::string underflow = digitsTimesPower("1", 5, 1075);               // 2^-1075 = 5^1075 / 10^1075
+    return QStringLiteral(
+               "CREATE OR REPLACE FUNCTION val_long(t text) RETURNS double precision LANGUAGE plpgsql IMMUTABLE "
+               "PARALLEL SAFE AS $$ DECLARE "
+               "p text[] := regexp_match(t, '^%1*([+-]?)([0-9]+\\.?[0-9]*|\\.[0-9]+)(?:[eE]([+-]?[0-9]+))?'); "
+               "ip text; digits text; sig text; ex text; k bigint; "
+               "BEGIN "
+               "IF p IS NULL THEN RETURN 0; END IF; "
+               "ip := ltrim(split_part(p[2], '.', 1), '0'); "
+               "digits := ip || split_part(p[2], '.', 2); "
+               "sig := rtrim(ltrim(digits, '0'), '0'); "
+               "IF sig = '' THEN RETURN 0; END IF; "
+               "ex := ltrim(ltrim(COALESCE(p[3], '0'), '+-'), '0'); "
+               "IF length(ex) > 12 THEN RETURN 0; END IF; "
+               "k := length(ip) - (length(digits) - length(ltrim(digits, '0'))) "
+               "+ CASE WHEN p[3] LIKE '-%' THEN -1 ELSE 1 END * COALESCE(NULLIF(ex, '')::bigint, 0); "
+               "IF k > %2 OR k < %3 OR (k = %2 AND sig COLLATE \"C\" >= '%4') OR (k = %3 AND sig COLLATE \"C\" <= '%5') "
+               "THEN RETURN 0; END IF; "
+               "RETURN (p[1] || '0.' || sig || 'e' || k)::double precision; "
+               "END $$")
+        .arg(blank)
+        .arg(overflow.size())
+        .arg(qsizetype(underflow.size()) - 1075)
+        .arg(QString::fromStdString(overflow), QString::fromStdString(underflow));
+}
+
+QStringList postgresFunctions()
+{
+    const QString number = QStringLiteral("substring(t from '^%1*([+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?)')")
+                               .arg(blankClass());
+    const QString finite = QStringLiteral("CASE WHEN x IS NULL OR x = 'NaN' OR x = 'Infinity' OR x = '-Infinity'");
+    return {
+        valLongFunction(blankClass()),
+        QStringLiteral("CREATE OR REPLACE FUNCTION val(t text) RETURNS double precision LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ "
+                       "SELECT CASE WHEN t IS NULL THEN 0::double precision "
+                       "WHEN length(t) <= 40 AND strpos(t, 'e') = 0 AND strpos(t, 'E') = 0 "
+                       "THEN COALESCE(%1::double precision, 0) ELSE val_long(t) END $$")
+            .arg(number),
+        QStringLiteral("CREATE OR REPLACE FUNCTION val(x double precision) RETURNS double precision LANGUAGE sql IMMUTABLE "
+                       "PARALLEL SAFE AS $$ SELECT %1 THEN 0::double precision ELSE x END $$")
+            .arg(finite),
+        QStringLiteral("CREATE OR REPLACE FUNCTION numtext(x double precision) RETURNS text LANGUAGE sql IMMUTABLE "
+                       "PARALLEL SAFE AS $$ SELECT CASE WHEN x IS NULL THEN NULL "
+                       "WHEN x = 'NaN' OR x = 'Infinity' OR x = '-Infinity' THEN '0' ELSE x::numeric::text END $$"),
+        QStringLiteral("CREATE OR REPLACE FUNCTION dsum_add(s numeric, t text) RETURNS numeric LANGUAGE sql IMMUTABLE "
+                       "PARALLEL SAFE AS $$ SELECT s + val(t)::numeric $$"),
+        QStringLiteral("CREATE OR REPLACE FUNCTION dsum_add(s numeric, x double precision) RETURNS numeric LANGUAGE sql "
+                       "IMMUTABLE PARALLEL SAFE AS $$ SELECT s + val(x)::numeric $$"),
+        QStringLiteral("CREATE OR REPLACE FUNCTION dsum_text(s numeric) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE "
+                       "AS $$ SELECT numtext(s::double precision) $$"),
+        QStringLiteral("CREATE OR REPLACE AGGREGATE dsum(text) (SFUNC = dsum_add, STYPE = numeric, FINALFUNC = dsum_text, "
+                       "INITCOND = '0', COMBINEFUNC = numeric_add, PARALLEL = SAFE)"),
+        QStringLiteral("CREATE OR REPLACE AGGREGATE dsum(double precision) (SFUNC = dsum_add, STYPE = numeric, "
+                       "FINALFUNC = dsum_text, INITCOND = '0', COMBINEFUNC = numeric_add, PARALLEL = SAFE)"),
+    };
+}
+
+// PostgreSQL reports a lock not granted in time as SQLSTATE 55P03; the ODBC driver
+// passes the state on, or at least the server's words.
+bool isLockTimeout(const QSqlError &e)
+{
+    return e.nativeErrorCode().contains(QLatin1String("55P03")) || e.text().contains(QLatin1String("55P03"))
+        || e.text().contains(QLatin1String("lock timeout"));
+}
+
+class PostgresDialect final : public Dialect
+{
+public:
+    Engine engine() const override { return Engine::PostgreSQL; }
+
+    QSqlDatabase addConnection(const QString &connectionName, const QString &target, bool) const override
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), connectionName);
+        db.setDatabaseName(target);
+        return db;
+    }
+
+    bool prepareSession(QSqlDatabase &db) const override
+    {
+        QSqlQuery q(db);
+        return q.exec(QStringLiteral("SET statement_timeout = %1").arg(kCommandTimeoutSeconds * 1000));
+    }
+
+    void installDatabaseFunctions(const QSqlDatabase &db) const override
+    {
+        for (const QString &sql : postgresFunctions())
+            exec(db, sql);
+    }
+
+    QString columnType(schema::Type type) const override { return SqliteDialect::commonType(type); }
+
+    QString surrogateKeyColumn(const QString &name) const override
+    {
+        return QStringLiteral("%1 BIGINT GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY").arg(name);
+    }
+
+    bool relationExists(const QSqlDatabase &db, const QString &name) const override
+    {
+        return scalar(db, QStringLiteral("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = current_schema() "
+                                         "AND lower(table_name) = lower(?)"),
+                      {name}).toInt() > 0;
+    }
+
+    QString statementText(const QString &portable, const QString &postgres) const override
+    {
+        return postgres.isEmpty() ? portable : postgres;
+    }
+
+    QString containsLiteral(const QString &column) const override
+    {
+        return QStringLiteral("strpos(%1, ?) > 0").arg(column);
+    }
+
+    QString byteOrder(const QString &expression) const override
+    {
+        return QStringLiteral("(%1) COLLATE \"C\"").arg(expression);
+    }
+
+    // The built-in sum over numeric, summed in parallel if the server likes: exact,
+    // so the order does not matter.
+    QString moneySum(const QString &expression) const override
+    {
+        return QStringLiteral("numtext(COALESCE(sum(val(%1)::numeric), 0)::double precision)").arg(expression);
+    }
+
+    QString temporaryTable(const QString &name) const override { return QStringLiteral("pg_temp.") + name; }
+
+    bool lockForWriting(const QSqlDatabase &db, const QString &table, int timeoutSeconds) const override
+    {
+        QSqlQuery q(db);
+        // 0 would mean waiting for ever.
+        execOrThrow(q, QStringLiteral("SET LOCAL lock_timeout = %1").arg(std::max<qint64>(1, qint64(timeoutSeconds) * 1000)));
+        if (!q.exec(QStringLiteral("LOCK TABLE %1 IN EXCLUSIVE MODE").arg(schema::quoted(table)))) {
+            if (isLockTimeout(q.lastError()))
+                return false;
+            throw DbError(q.lastError().text());
+        }
+        execOrThrow(q, QStringLiteral("SET LOCAL lock_timeout = DEFAULT"));
+        return true;
+    }
+
+    bool hasProgramFunctions() const override { return false; }
+
+    std::unique_ptr<InstalledFunction> installTextFunction(const QSqlDatabase &, const QString &name, int,
+                                                           TextFunction) const override
+    {
+        throw DbError(QStringLiteral("PostgreSQL cannot call the program's function %1").arg(name));
+    }
+};
+
+} // namespace
+
+const Dialect &sqliteDialect()
+{
+    static const SqliteDialect d;
+    return d;
+}
+
+const Dialect &postgresDialect()
+{
+    static const PostgresDialect d;
+    return d;
+}
+
+const Dialect &dialectFor(Engine engine)
+{
+    return engine == Engine::SQLite ? sqliteDialect() : postgresDialect();
+}
+
+const Dialect &dialectOf(const QSqlDatabase &db)
+{
+    return db.driverName() == QLatin1String("QSQLITE") ? sqliteDialect() : postgresDialect();
+}
+
+Engine engineOf(const QSqlDatabase &db)
+{
+    return dialectOf(db).engine();
+}
+
+} // namespace tas

@@ -1,0 +1,145 @@
+#pragma once
+// Everything that differs between the two engines of the main database, answered by
+// one object per engine: how a connection is opened and set up, the functions the
+// program's SQL relies on (val, numtext, dsum), column types and the hidden key,
+// whether a table exists, literal "contains", byte-order comparison of codes,
+// temporary tables, locking a table for one writer, upsert, the exact money sum, and
+// whether the program's own C++ functions can run inside a statement. No other file
+// asks which engine it talks to.
+//
+// Functions every connection offers in SQL, with the same results on both engines:
+//   val(x)      the lenient numeric value of a text or number (tas::val): the leading
+//               number after blanks, 0 when there is none, for NULL, and for a number
+//               beyond the range of a double.
+//   numtext(x)  the plain 15-digit text of the number x (tas::numberText): "9000",
+//               "0.3", never "9000.0" or an exponent; NULL stays NULL.
+//   dsum(x)     aggregate: the exact sum of the 15-digit decimal values of val(x),
+//               as numtext gives it ("0" over no rows), the same in any row order
+//               (not as a window function: SQLite's has no window form).
+//               moneySum() gives the fastest form of the same sum for a statement.
+#include "db/db.h"
+
+#include <QByteArray>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+namespace tas {
+
+namespace schema {
+enum class Type;
+}
+
+// The arguments of a program function called from SQL.
+class SqlArguments
+{
+public:
+    virtual ~SqlArguments() = default;
+    virtual int count() const = 0;
+    virtual bool isNull(int i) const = 0;
+    virtual QByteArray text(int i) const = 0; // UTF-8; NULL reads as the empty text
+    virtual qint64 integer(int i) const = 0;
+    virtual double number(int i) const = 0;
+};
+
+// A program function returning text (UTF-8). An exception it throws fails the
+// statement with the exception's words.
+using TextFunction = std::function<QByteArray(const SqlArguments &)>;
+
+// A program function installed on one connection; it is removed again when this is
+// destroyed. Destroy it before the connection is closed.
+class InstalledFunction
+{
+public:
+    virtual ~InstalledFunction() = default;
+};
+
+// What an upsert does with a row whose key is already there.
+enum class OnConflict { Update, Ignore };
+
+class Dialect
+{
+public:
+    virtual ~Dialect() = default;
+    virtual Engine engine() const = 0;
+
+    // --- Connections ---
+    // A new connection of this engine, not yet open. SQLite: target is the file; it
+    // is created on opening only when create is true. PostgreSQL: target is the ODBC
+    // data source (user and password live in it); create does not matter.
+    virtual QSqlDatabase addConnection(const QString &connectionName, const QString &target, bool create) const = 0;
+    // What every opening of a connection sets up, also when it is opened again: the
+    // functions the program supplies to SQLite with each connection, foreign keys on
+    // SQLite, and the command time-out (kCommandTimeoutSeconds). False on failure.
+    virtual bool prepareSession(QSqlDatabase &db) const = 0;
+    // The functions PostgreSQL keeps inside the database (val, numtext, dsum),
+    // created or replaced; nothing on SQLite, which gets them with every connection.
+    // Part of creating or upgrading the schema. Throws DbError.
+    virtual void installDatabaseFunctions(const QSqlDatabase &db) const = 0;
+
+    // --- Schema ---
+    virtual QString columnType(schema::Type type) const = 0;
+    // The column definition of a hidden surrogate key: a whole number the database
+    // assigns in insertion order, the primary key of its table.
+    virtual QString surrogateKeyColumn(const QString &name) const = 0;
+    // Whether a table or view of that name exists in the database's current schema
+    // (case-insensitive).
+    virtual bool relationExists(const QSqlDatabase &db, const QString &name) const = 0;
+    // The statement of this engine from a portable text and the text PostgreSQL
+    // needs instead (used when not empty).
+    virtual QString statementText(const QString &portable, const QString &postgres) const = 0;
+
+    // --- Fragments of SQL ---
+    // A condition "column contains the text of the bound value", literal: % and _
+    // match themselves.
+    virtual QString containsLiteral(const QString &column) const = 0;
+    // The expression compared and sorted in byte order (the codes' order), whatever
+    // the database's collation.
+    virtual QString byteOrder(const QString &expression) const = 0;
+    // The exact money sum of expression over a group, as text: dsum's result, in the
+    // engine's fastest form.
+    virtual QString moneySum(const QString &expression) const = 0;
+    // The plain 15-digit text of a numeric expression: numtext(expression).
+    QString numberText(const QString &expression) const;
+    // INSERT INTO table (columns) VALUES (?, ...) with one bound value per column;
+    // a row whose key columns are already there is updated (every column outside the
+    // key takes the new value) or left as it is.
+    QString upsert(const QString &table, const QStringList &columns, const QStringList &key,
+                   OnConflict onConflict = OnConflict::Update) const;
+
+    // --- Temporary tables (each connection has its own) ---
+    // The name by which statements reach the temporary table `name` without ever
+    // meeting a permanent table of the same name.
+    virtual QString temporaryTable(const QString &name) const = 0;
+    // CREATE statement of the temporary table `name` with these column definitions.
+    QString createTemporaryTable(const QString &name, const QString &columnDefinitions) const;
+
+    // --- Locking ---
+    // Inside a transaction (TransactionGuard), before its first write and on SQLite
+    // best as its first statement: from here to the end of the transaction other
+    // connections may read the table but not change it (SQLite: not change the
+    // database). Waits up to timeoutSeconds for a writer holding it; false when that
+    // writer still holds it: the caller then gives up the transaction (on PostgreSQL
+    // nothing else can run in it). Throws DbError on other failures.
+    virtual bool lockForWriting(const QSqlDatabase &db, const QString &table, int timeoutSeconds) const = 0;
+
+    // --- The program's own functions inside SQL ---
+    // Whether a statement can call C++ functions of the program (SQLite, running in
+    // the program's process); otherwise work is sent to the server as data.
+    virtual bool hasProgramFunctions() const = 0;
+    // Installs function `name` with argumentCount arguments on the connection, until
+    // the returned object is destroyed. Throws DbError, also when the engine has no
+    // program functions.
+    virtual std::unique_ptr<InstalledFunction> installTextFunction(const QSqlDatabase &db, const QString &name,
+                                                                   int argumentCount, TextFunction function) const = 0;
+};
+
+// The dialect of the connection's engine.
+const Dialect &dialectOf(const QSqlDatabase &db);
+const Dialect &dialectFor(Engine engine);
+const Dialect &sqliteDialect();
+const Dialect &postgresDialect();
+
+} // namespace tas

@@ -1,0 +1,258 @@
+// What differs between the engines, asked of the dialect and checked on both: the
+// exact money sum and the number text agree with the program's own routines, an
+// upsert updates or keeps, a temporary table never meets the permanent one, codes
+// sort in byte order, and a table locked for a writer keeps other writers out until
+// the commit.
+#include "db/dialect.h"
+#include "core/numbers.h"
+#include "test_database.h"
+
+#include <QSqlQuery>
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <optional>
+#include <random>
+
+using namespace tas;
+
+namespace {
+
+class Dialects : public tas::test::DbTest
+{
+protected:
+    const Dialect &dialect() const { return dialectOf(db()); }
+
+    // The amounts into a fresh table t_money (k = position, amount), then their
+    // money sum.
+    QString moneySumOf(const QList<std::optional<QString>> &amounts)
+    {
+        exec(db(), QStringLiteral("DROP TABLE IF EXISTS t_money"));
+        exec(db(), QStringLiteral("CREATE TABLE t_money (k INTEGER, amount TEXT)"));
+        QSqlQuery insert = prepare(db(), QStringLiteral("INSERT INTO t_money (k, amount) VALUES (?, ?)"));
+        TransactionGuard tx(db());
+        for (int i = 0; i < amounts.size(); ++i)
+            execPrepared(insert, {i, amounts[i] ? QVariant(*amounts[i]) : QVariant()});
+        tx.commit();
+        const QString fast = scalar(db(), QStringLiteral("SELECT %1 FROM t_money").arg(dialect().moneySum("amount"))).toString();
+        // The aggregate that stored queries use gives the same text.
+        EXPECT_EQ(scalar(db(), QStringLiteral("SELECT dsum(amount) FROM t_money")).toString(), fast);
+        return fast;
+    }
+};
+
+QList<std::optional<QString>> texts(std::initializer_list<const char *> list)
+{
+    QList<std::optional<QString>> out;
+    for (const char *t : list)
+        out << (t ? std::optional<QString>(QString::fromUtf8(t)) : std::nullopt);
+    return out;
+}
+
+} // namespace
+
+TEST_P(Dialects, MoneySumIsExactOnTheFifteenDigitValues)
+{
+    if (engine() == Engine::PostgreSQL) {
+        // The sums run in parallel workers, where val() must not fail either.
+        QSqlQuery q(db());
+        if (!q.exec(QStringLiteral("SET debug_parallel_query = on")))
+            exec(db(), QStringLiteral("SET force_parallel_mode = on"));
+    }
+    struct Case { QList<std::optional<QString>> amounts; const char *expected; };
+    const Case cases[] = {
+        {texts({"0.1", "0.2"}), "0.3"},
+        {{}, "0"},
+        // Non-numbers and out-of-range numbers count 0.
+        {texts({"abc", "", nullptr, "3x", " 1e400", "2e-324", "1e99999999999999999999", "2e3 yuan"}), "2003"},
+        {texts({"-5.25", " 2.5"}), "-2.75"},
+        {texts({"-0.5", " 0.5"}), "0"},
+        {texts({" 1234567890.12", " 1234567890.12"}), "2469135780.24"},
+        {texts({"99999999999.99", " .01"}), "100000000000"},
+        {texts({"0.000001", "1000000"}), "1000000.000001"},
+        {texts({"123456789012.345", "0.001"}), "123456789012.346"},
+        // Each term counts with its 15 digits: 0.1 + 0.2 is 0.3 before it is added.
+        {texts({"0.30000000000000004", "1"}), "1.3"},
+        {QList<std::optional<QString>>(1000, QStringLiteral(" 0.1")), "100"}, // added as doubles: 99.9999999999986
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(moneySumOf(c.amounts), QString::fromLatin1(c.expected)) << c.amounts.size() << " amounts";
+        ExactSum program;
+        for (const auto &a : c.amounts)
+            program.add(a ? val(QStringView(*a)) : 0);
+        EXPECT_EQ(numberText(program.value()), QString::fromLatin1(c.expected));
+    }
+}
+
+TEST_P(Dialects, MoneySumIsTheSameInAnyRowOrder)
+{
+    // Amounts of very different sizes, where a sum of doubles depends on the order.
+    QList<std::optional<QString>> amounts;
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> cents(-99999999, 99999999);
+    for (int i = 0; i < 300; ++i) {
+        const double x = cents(random) / 100.0 * (i % 3 == 0 ? 1e6 : i % 3 == 1 ? 1 : 1e-4);
+        amounts << amountText(x);
+    }
+    ExactSum program;
+    for (const auto &a : amounts)
+        program.add(val(QStringView(*a)));
+    const QString expected = numberText(program.value());
+    for (int round = 0; round < 3; ++round) {
+        if (round > 0)
+            std::shuffle(amounts.begin(), amounts.end(), random);
+        EXPECT_EQ(moneySumOf(amounts), expected) << "order " << round;
+    }
+    // Grouped, every group has its own exact sum.
+    exec(db(), QStringLiteral("UPDATE t_money SET k = k % 2"));
+    const ResultSet groups = fetchAll(db(), QStringLiteral("SELECT k, %1 FROM t_money GROUP BY k ORDER BY k")
+                                                .arg(dialect().moneySum("amount")));
+    ASSERT_EQ(groups.rows.size(), 2);
+    ExactSum even, odd;
+    for (int i = 0; i < amounts.size(); ++i)
+        (i % 2 ? odd : even).add(val(QStringView(*amounts[i])));
+    EXPECT_EQ(groups.rows[0][1].toString(), numberText(even.value()));
+    EXPECT_EQ(groups.rows[1][1].toString(), numberText(odd.value()));
+}
+
+TEST_P(Dialects, NumberTextIsTheProgramsText)
+{
+    const double cases[] = {9000, 0.1 + 0.2, -0.5, 1e20, 0.45, 123456789.123456789, 1.5e-7, 0, -1234567.8, 86.45};
+    for (double x : cases) {
+        const QString sql = QStringLiteral("SELECT %1").arg(dialect().numberText("val(?)"));
+        EXPECT_EQ(scalar(db(), sql, {numberText(x)}).toString(), numberText(x)) << x;
+        EXPECT_EQ(scalar(db(), QStringLiteral("SELECT numtext(?)"), {x}).toString(), numberText(x)) << x;
+    }
+    // A counter kept as text and raised in SQL stays a plain whole number.
+    exec(db(), QStringLiteral("CREATE TABLE t_counter (n TEXT, z DOUBLE PRECISION)"));
+    exec(db(), QStringLiteral("INSERT INTO t_counter (n) VALUES ('8999')"));
+    exec(db(), QStringLiteral("UPDATE t_counter SET n = numtext(val(n) + 1)"));
+    EXPECT_EQ(scalar(db(), QStringLiteral("SELECT n FROM t_counter")).toString(), QStringLiteral("9000"));
+    EXPECT_TRUE(scalar(db(), QStringLiteral("SELECT numtext(z) FROM t_counter")).isNull());
+}
+
+TEST_P(Dialects, UpsertUpdatesOrKeepsTheRowOfTheKey)
+{
+    exec(db(), QStringLiteral("CREATE TABLE t_up (k TEXT PRIMARY KEY, a TEXT, b TEXT)"));
+    const QStringList columns{"k", "a", "b"};
+    exec(db(), dialect().upsert("t_up", columns, {"k"}), {"x", "1", "2"});
+    exec(db(), dialect().upsert("t_up", columns, {"k"}), {"x", "3", "4"});
+    exec(db(), dialect().upsert("t_up", columns, {"k"}, OnConflict::Ignore), {"x", "5", "6"});
+    exec(db(), dialect().upsert("t_up", columns, {"k"}, OnConflict::Ignore), {"y", "7", "8"});
+    const ResultSet rs = fetchAll(db(), QStringLiteral("SELECT k, a, b FROM t_up ORDER BY k"));
+    ASSERT_EQ(rs.rows.size(), 2);
+    EXPECT_EQ(rs.rows[0], (QVariantList{"x", "3", "4"}));
+    EXPECT_EQ(rs.rows[1], (QVariantList{"y", "7", "8"}));
+}
+
+TEST_P(Dialects, ATemporaryTableNeverMeetsThePermanentOne)
+{
+    exec(db(), QStringLiteral("CREATE TABLE t_work (v TEXT)"));
+    exec(db(), QStringLiteral("INSERT INTO t_work VALUES ('kept')"));
+    exec(db(), dialect().createTemporaryTable("t_work", "v TEXT"));
+    const QString temp = dialect().temporaryTable("t_work");
+    exec(db(), QStringLiteral("INSERT INTO %1 VALUES ('scratch')").arg(temp));
+    EXPECT_EQ(scalar(db(), QStringLiteral("SELECT v FROM %1").arg(temp)).toString(), QStringLiteral("scratch"));
+    exec(db(), QStringLiteral("DROP TABLE %1").arg(temp));
+    EXPECT_EQ(scalar(db(), QStringLiteral("SELECT v FROM t_work")).toString(), QStringLiteral("kept"));
+}
+
+TEST_P(Dialects, CodesSortInByteOrder)
+{
+    const QStringList codes{"b", "B", "_", "a", "中", "A1", "a b", "10", "9"};
+    exec(db(), QStringLiteral("CREATE TABLE t_codes (c TEXT)"));
+    for (const QString &c : codes)
+        exec(db(), QStringLiteral("INSERT INTO t_codes VALUES (?)"), {c});
+    QStringList sorted;
+    for (const QVariantList &row : fetchAll(db(), QStringLiteral("SELECT c FROM t_codes ORDER BY %1")
+                                                      .arg(dialect().byteOrder("c"))).rows)
+        sorted << row[0].toString();
+    QStringList bytes = codes;
+    std::sort(bytes.begin(), bytes.end(), [](const QString &x, const QString &y) { return x.toUtf8() < y.toUtf8(); });
+    EXPECT_EQ(sorted, bytes);
+}
+
+TEST_P(Dialects, RelationsAreFoundWhateverTheirCase)
+{
+    exec(db(), QStringLiteral("CREATE TABLE t_Found (v TEXT)"));
+    exec(db(), QStringLiteral("CREATE VIEW t_found_view AS SELECT v FROM t_Found"));
+    EXPECT_TRUE(dialect().relationExists(db(), "T_FOUND"));
+    EXPECT_TRUE(dialect().relationExists(db(), "t_found_VIEW"));
+    EXPECT_FALSE(dialect().relationExists(db(), "t_lost"));
+}
+
+TEST_P(Dialects, ProgramFunctionsRunInsideAStatementOnlyWhereTheEngineAllows)
+{
+    if (!dialect().hasProgramFunctions()) {
+        EXPECT_THROW(dialect().installTextFunction(db(), "twice", 1, [](const SqlArguments &) { return QByteArray(); }),
+                     DbError);
+        return;
+    }
+    {
+        const auto twice = dialect().installTextFunction(db(), "twice", 1, [](const SqlArguments &a) {
+            if (a.isNull(0))
+                throw std::runtime_error("no text");
+            return a.text(0) + a.text(0);
+        });
+        EXPECT_EQ(scalar(db(), QStringLiteral("SELECT twice(?)"), {QStringLiteral("王")}).toString(), QStringLiteral("王王"));
+        EXPECT_THROW(scalar(db(), QStringLiteral("SELECT twice(NULL)")), DbError);
+    }
+    EXPECT_THROW(scalar(db(), QStringLiteral("SELECT twice('x')")), DbError); // removed with its handle
+}
+
+TAS_BOTH_ENGINES(Dialects);
+
+// A second workstation: another connection to the same database.
+class SecondConnection
+{
+public:
+    SecondConnection(Engine engine, const QSqlDatabase &first)
+    {
+        QString error;
+        if (engine == Engine::SQLite) {
+            m_db = openSqlite(kName, first.databaseName(), false, &error);
+        } else {
+            const QString schema = scalar(first, QStringLiteral("SELECT current_schema()")).toString();
+            m_db = openOdbc(kName, qEnvironmentVariable("TAS_TEST_DSN", QStringLiteral("tasunet")), &error);
+            if (m_db.isValid())
+                exec(m_db, QStringLiteral("SET search_path TO %1").arg(schema));
+        }
+        EXPECT_TRUE(m_db.isValid()) << error.toStdString();
+    }
+    ~SecondConnection()
+    {
+        m_db.close();
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(kName);
+    }
+    const QSqlDatabase &db() const { return m_db; }
+
+private:
+    inline static const QString kName = QStringLiteral("t_second");
+    QSqlDatabase m_db;
+};
+
+TEST_P(Dialects, ALockedTableKeepsOtherWritersOutUntilTheCommit)
+{
+    exec(db(), QStringLiteral("CREATE TABLE t_close (v TEXT)"));
+    exec(db(), QStringLiteral("INSERT INTO t_close VALUES ('a')"));
+    SecondConnection other(engine(), db());
+    ASSERT_TRUE(other.db().isValid());
+    {
+        TransactionGuard first(db());
+        ASSERT_TRUE(dialect().lockForWriting(db(), "t_close", 1));
+        {
+            // The lock alone, before any write of its own, keeps the other out.
+            TransactionGuard second(other.db());
+            EXPECT_FALSE(dialect().lockForWriting(other.db(), "t_close", 1));
+        }
+        exec(db(), QStringLiteral("INSERT INTO t_close VALUES ('b')"));
+        // Others still read what was committed.
+        EXPECT_EQ(scalar(other.db(), QStringLiteral("SELECT COUNT(*) FROM t_close")).toInt(), 1);
+        first.commit();
+    }
+    TransactionGuard second(other.db());
+    ASSERT_TRUE(dialect().lockForWriting(other.db(), "t_close", 1));
+    exec(other.db(), QStringLiteral("INSERT INTO t_close VALUES ('c')"));
+    second.commit();
+    EXPECT_EQ(scalar(db(), QStringLiteral("SELECT COUNT(*) FROM t_close")).toInt(), 3);
+}

@@ -1,0 +1,165 @@
+// A database of the previous version is brought to the next one: new columns, a
+// unique key and a new table arrive, the rows stay; rows that repeat the new key
+// refuse the upgrade and leave the database as it was; the start-up check tells
+// empty, older, same and newer apart.
+#include "db/schema.h"
+#include "db/dialect.h"
+#include "test_database.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <gtest/gtest.h>
+
+using namespace tas;
+using namespace tas::schema;
+
+namespace {
+
+// Employees as the previous release kept them.
+Definition previousVersion()
+{
+    Definition d;
+    Table t;
+    t.name = QStringLiteral("t_person");
+    t.columns = {{QStringLiteral("gh")}, {QStringLiteral("xm")}, {QStringLiteral("pjgz")}};
+    t.surrogateKey = true;
+    d.tables << t;
+    d.views << View{QStringLiteral("t_person_v"), QStringLiteral("SELECT gh, val(pjgz) AS pjgz FROM t_person")};
+    return d;
+}
+
+// The next release: three columns, a unique key on gh, an index on xm, a new table.
+Definition nextVersion()
+{
+    Definition d = previousVersion();
+    Table &t = d.tables[0];
+    t.columns << since(Column{QStringLiteral("bz"), Type::Text, false, QStringLiteral("'无'")}, 2)
+              << since(Column{QStringLiteral("变更年月")}, 2)
+              << since(Column{QStringLiteral("y"), Type::YesNo, true, QStringLiteral("0")}, 2);
+    t.indexes << Index{{QStringLiteral("gh")}, true, 2} << Index{{QStringLiteral("xm")}, false, 2};
+    Table extra;
+    extra.name = QStringLiteral("t_extra");
+    extra.columns = {{QStringLiteral("k")}};
+    extra.sinceVersion = 2;
+    d.tables << extra;
+    d.views[0].sql = QStringLiteral("SELECT gh, val(pjgz) AS pjgz, bz FROM t_person");
+    return d;
+}
+
+class SchemaUpgrade : public tas::test::DbTest
+{
+protected:
+    bool withMainSchema() const override { return false; }
+
+    void addPeople(const QStringList &codes)
+    {
+        for (const QString &gh : codes)
+            exec(db(), QStringLiteral("INSERT INTO t_person (gh, xm, pjgz) VALUES (?, ?, ?)"),
+                 {gh.isEmpty() ? QVariant() : QVariant(gh), QStringLiteral("张三"), QStringLiteral(" 5000")});
+    }
+
+    QStringList columnsOf(const QString &table)
+    {
+        const QSqlRecord r = exec(db(), QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(table)).record();
+        QStringList out;
+        for (int i = 0; i < r.count(); ++i)
+            out << r.fieldName(i).toLower();
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_P(SchemaUpgrade, AddsColumnsKeysAndTablesAndKeepsTheRows)
+{
+    EXPECT_EQ(checkVersion(db(), nextVersion()).state, VersionState::NoSchema);
+    createOrUpgrade(db(), previousVersion());
+    addPeople({"g1", "g2"});
+    const VersionCheck before = checkVersion(db(), nextVersion());
+    EXPECT_EQ(before.state, VersionState::Older);
+    EXPECT_EQ(before.stored, 1);
+    EXPECT_EQ(before.expected, 2);
+
+    createOrUpgrade(db(), nextVersion());
+
+    EXPECT_EQ(checkVersion(db(), nextVersion()).state, VersionState::Same);
+    EXPECT_EQ(checkVersion(db(), previousVersion()).state, VersionState::Newer);
+    EXPECT_THROW(createOrUpgrade(db(), previousVersion()), DbError);
+    // The rows are there, with the new columns' defaults.
+    const ResultSet rs = fetchAll(db(), QStringLiteral("SELECT gh, xm, pjgz, bz, \"变更年月\", y, rid FROM t_person ORDER BY rid"));
+    ASSERT_EQ(rs.rows.size(), 2);
+    EXPECT_EQ(rs.rows[0][0].toString(), QStringLiteral("g1"));
+    EXPECT_EQ(rs.rows[1][1].toString(), QStringLiteral("张三"));
+    EXPECT_EQ(rs.rows[1][2].toString(), QStringLiteral(" 5000"));
+    EXPECT_EQ(rs.rows[0][3].toString(), QStringLiteral("无"));
+    EXPECT_TRUE(rs.rows[0][4].isNull());
+    EXPECT_EQ(rs.rows[0][5].toInt(), 0);
+    EXPECT_THROW(exec(db(), QStringLiteral("UPDATE t_person SET y = 2")), DbError);
+    // The unique key holds, and an upsert finds its row by it.
+    EXPECT_THROW(addPeople({"g1"}), DbError);
+    exec(db(), dialectOf(db()).upsert("t_person", {"gh", "xm"}, {"gh"}), {"g2", "李四"});
+    EXPECT_EQ(scalar(db(), QStringLiteral("SELECT xm FROM t_person WHERE gh = 'g2'")).toString(), QStringLiteral("李四"));
+    addPeople({"", ""}); // rows without a code do not collide
+    EXPECT_TRUE(relationExists(db(), "t_extra"));
+    EXPECT_EQ(scalar(db(), QStringLiteral("SELECT bz FROM t_person_v WHERE gh = 'g1'")).toString(), QStringLiteral("无"));
+    // Upgrading again at the same version changes nothing.
+    createOrUpgrade(db(), nextVersion());
+    EXPECT_EQ(scalar(db(), QStringLiteral("SELECT COUNT(*) FROM t_person")).toInt(), 4);
+}
+
+TEST_P(SchemaUpgrade, AFreshDatabaseGetsWhatTheUpgradeGives)
+{
+    createOrUpgrade(db(), nextVersion());
+    QStringList fresh = columnsOf("t_person");
+    fresh.removeAll("rid");
+    EXPECT_EQ(fresh, (QStringList{"gh", "xm", "pjgz", "bz", "变更年月", "y"}));
+    addPeople({"g1"});
+    EXPECT_THROW(addPeople({"g1"}), DbError);
+    EXPECT_EQ(storedVersion(db()), 2);
+}
+
+TEST_P(SchemaUpgrade, RowsRepeatingTheNewKeyRefuseItAndNothingChanges)
+{
+    createOrUpgrade(db(), previousVersion());
+    addPeople({"g2", "g1", "g3", "g2", "g1", "g2", "", ""});
+    try {
+        createOrUpgrade(db(), nextVersion());
+        FAIL() << "a unique key over repeated codes was accepted";
+    } catch (const UpgradeRefused &e) {
+        EXPECT_EQ(e.table, QStringLiteral("t_person"));
+        EXPECT_EQ(e.key, QStringList{"gh"});
+        EXPECT_EQ(e.duplicates, (QStringList{"g1", "g2"}));
+        EXPECT_TRUE(e.message().contains(QStringLiteral("g1、g2"))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("t_person")));
+    }
+    EXPECT_EQ(storedVersion(db()), 1);
+    EXPECT_EQ(columnsOf("t_person"), (QStringList{"gh", "xm", "pjgz", "rid"}));
+    EXPECT_FALSE(relationExists(db(), "t_extra"));
+    EXPECT_EQ(scalar(db(), QStringLiteral("SELECT COUNT(*) FROM t_person_v")).toInt(), 8);
+    // Once the repeats are gone the upgrade goes through.
+    exec(db(), QStringLiteral("DELETE FROM t_person WHERE gh IN ('g1', 'g2') AND rid NOT IN "
+                              "(SELECT MIN(rid) FROM t_person GROUP BY gh)"));
+    createOrUpgrade(db(), nextVersion());
+    EXPECT_EQ(storedVersion(db()), 2);
+    EXPECT_EQ(scalar(db(), QStringLiteral("SELECT COUNT(*) FROM t_person")).toInt(), 5);
+}
+
+TEST_P(SchemaUpgrade, AColumnAddedToExistingRowsWithoutValueMayNotBeRequired)
+{
+    createOrUpgrade(db(), previousVersion());
+    Definition next = previousVersion();
+    next.tables[0].columns << since(Column{QStringLiteral("must"), Type::Text, true}, 2);
+    EXPECT_THROW(createOrUpgrade(db(), next), DbError);
+    EXPECT_EQ(storedVersion(db()), 1);
+}
+
+TEST_P(SchemaUpgrade, AnEmptyVersionTableCountsAsNoSchema)
+{
+    exec(db(), QStringLiteral("CREATE TABLE schema_version (version INTEGER NOT NULL)"));
+    EXPECT_EQ(checkVersion(db(), previousVersion()).state, VersionState::NoSchema);
+    createOrUpgrade(db(), previousVersion());
+    EXPECT_EQ(checkVersion(db(), previousVersion()).state, VersionState::Same);
+    EXPECT_EQ(scalar(db(), QStringLiteral("SELECT COUNT(*) FROM schema_version")).toInt(), 1);
+}
+
+TAS_BOTH_ENGINES(SchemaUpgrade);
