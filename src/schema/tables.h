@@ -9,6 +9,17 @@ inline Column text(const char *name) { return Column{QString::fromUtf8(name), Ty
 inline Column number(const char *name) { return Column{QString::fromUtf8(name), Type::Number}; }
 inline Column yesno(const char *name) { return Column{QString::fromUtf8(name), Type::YesNo, true, QStringLiteral("0")}; }
 
+// A table with the hidden key `rid`, added in the given schema version.
+inline Table keyedTable(const char *name, QList<Column> columns, int sinceVersion)
+{
+    Table t;
+    t.name = QString::fromUtf8(name);
+    t.columns = std::move(columns);
+    t.surrogateKey = true;
+    t.sinceVersion = sinceVersion;
+    return t;
+}
+
 void addReferenceTables(Definition &d);   // parameters, units, departments, change types, employees
 void addMonthlyTables(Definition &d);     // the month's changes, back payments, archives
 void addDeclarationTables(Definition &d); // declaration sheets
