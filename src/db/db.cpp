@@ -246,38 +246,78 @@ QString containsLiteral(const QSqlDatabase &db, const QString &column)
     return QStringLiteral("strpos(%1, ?) > 0").arg(column);
 }
 
-static QHash<QString, int> &transactionDepth()
+namespace {
+
+// The state of the transaction of one connection while guards are open on it.
+struct OpenTransaction {
+    int depth = 0;
+    // An inner guard ended without commit: its part of the write is incomplete, so
+    // the whole transaction may only roll back.
+    bool rollbackOnly = false;
+};
+
+QHash<QString, OpenTransaction> &openTransactions()
 {
-    static QHash<QString, int> depth;
-    return depth;
+    static QHash<QString, OpenTransaction> open;
+    return open;
 }
+
+// Ends the transaction without keeping anything. A failed commit leaves SQLite inside
+// the transaction and the ODBC driver with autocommit off; the rollback ends both, so
+// that later writes on the connection are not held in a transaction nobody ends.
+void rollBack(QSqlDatabase &db)
+{
+    db.rollback();
+}
+
+} // namespace
 
 TransactionGuard::TransactionGuard(const QSqlDatabase &db) : m_db(db)
 {
-    int &depth = transactionDepth()[db.connectionName()];
-    if (depth == 0) {
+    OpenTransaction &open = openTransactions()[db.connectionName()];
+    if (open.depth == 0) {
         if (!m_db.transaction())
             throw DbError(QStringLiteral("无法开始事务：") + m_db.lastError().text());
         m_outer = true;
+        open.rollbackOnly = false;
     }
-    ++depth;
+    ++open.depth;
 }
 
 TransactionGuard::~TransactionGuard()
 {
-    int &depth = transactionDepth()[m_db.connectionName()];
-    --depth;
-    if (m_outer && !m_done)
-        m_db.rollback();
+    OpenTransaction &open = openTransactions()[m_db.connectionName()];
+    --open.depth;
+    if (m_done)
+        return;
+    if (m_outer)
+        rollBack(m_db);
+    else
+        open.rollbackOnly = true;
 }
 
 void TransactionGuard::commit()
 {
     if (m_done)
         return;
+    if (!m_outer) {
+        // Only the outermost guard ends the transaction: the inner one's part is done.
+        m_done = true;
+        return;
+    }
+    OpenTransaction &open = openTransactions()[m_db.connectionName()];
+    if (open.rollbackOnly) {
+        m_done = true;
+        rollBack(m_db);
+        throw DbError(QStringLiteral("事务的一部分未完成，全部写入已撤销。"));
+    }
+    if (!m_db.commit()) {
+        const QString why = m_db.lastError().text();
+        m_done = true;
+        rollBack(m_db);
+        throw DbError(QStringLiteral("无法提交事务：") + why);
+    }
     m_done = true;
-    if (m_outer && !m_db.commit())
-        throw DbError(QStringLiteral("无法提交事务：") + m_db.lastError().text());
 }
 
 } // namespace tas

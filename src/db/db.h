@@ -76,7 +76,10 @@ QString containsLiteral(const QSqlDatabase &db, const QString &column);
 
 // One transaction around a multi-statement write: begun when constructed, rolled back
 // when destroyed uncommitted. A guard opened while another is open on the same
-// connection joins it: only the outermost commits.
+// connection joins it: only the outermost commits, and an inner guard destroyed
+// uncommitted leaves the whole transaction to roll back (the outer commit then
+// throws instead of keeping half of the write). A commit that fails rolls back and
+// throws; the connection is usable again afterwards.
 class TransactionGuard
 {
 public:
