@@ -14,15 +14,43 @@ namespace tas {
 
 enum class Engine { SQLite, PostgreSQL };
 
-// A failed statement or connection; carries the database's own words.
+// What made a statement fail, as far as the program tells its user apart.
+enum class DbCause {
+    Other,
+    Duplicate,      // a row with the same key exists already
+    Busy,           // another workstation holds the data past the time-out
+    ReadOnly,       // the database may not be written
+    DiskFull,       // no room left for the data
+    NotADatabase,   // the file is damaged or no database at all
+    ConnectionLost, // the server or the network went away
+};
+
+// A failed statement or connection. message() is for the user: it names the cause in
+// Chinese and never holds SQL; the driver's own words and the statement are kept
+// apart for the log.
 class DbError : public std::runtime_error
 {
 public:
-    explicit DbError(const QString &message) : std::runtime_error(message.toStdString()), m_message(message) {}
+    // A failure the program describes itself, in the user's words.
+    explicit DbError(const QString &message);
+    // A failure the database reported.
+    DbError(DbCause cause, const QString &driverText, const QString &statement);
     const QString &message() const { return m_message; }
+    DbCause cause() const { return m_cause; }
+    const QString &driverText() const { return m_driverText; }
+    const QString &statement() const { return m_statement; }
+    // The driver's text and the statement, for the log and the setup command.
+    QString technical() const;
+
 private:
     QString m_message;
+    DbCause m_cause = DbCause::Other;
+    QString m_driverText;
+    QString m_statement;
 };
+
+// The user's words for a cause.
+QString causeText(DbCause cause);
 
 inline constexpr const char *kMainConnection = "tas_main";
 

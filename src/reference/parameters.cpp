@@ -276,7 +276,7 @@ int rewriteInPlace(const QSqlDatabase &db, const RecomputeParameters &p)
     } registered{h};
     if (sqlite3_create_function(h, "recompute_base", 2, SQLITE_UTF8, &work, &recomputeBase, nullptr, nullptr) != SQLITE_OK
         || sqlite3_create_function(h, "recompute_fund", 2, SQLITE_UTF8, &work, &recomputeFund, nullptr, nullptr) != SQLITE_OK)
-        throw DbError(QString::fromUtf8(sqlite3_errmsg(h)));
+        throw DbError(DbCause::Other, QString::fromUtf8(sqlite3_errmsg(h)), QStringLiteral("sqlite3_create_function"));
     QSqlQuery q = exec(db, QStringLiteral("UPDATE grb_d SET pjgz = recompute_base(0, pjgz), yld = recompute_base(1, pjgz),"
                                           " yl2d = recompute_base(2, pjgz), eld = recompute_base(3, pjgz),"
                                           " SYD = recompute_base(4, pjgz), dwgjj = recompute_fund(0, gjjpjgz),"

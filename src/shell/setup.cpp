@@ -61,7 +61,7 @@ bool prepareMainDatabase(const Options &o, QTextStream &out, QString *error)
                 out << QStringLiteral("主数据库 %1 已就绪\n").arg(where);
                 ok = true;
             } catch (const DbError &e) {
-                *error = QStringLiteral("无法建立或升级主数据库 %1：%2").arg(where, e.message());
+                *error = QStringLiteral("无法建立或升级主数据库 %1：%2").arg(where, e.technical());
             }
         }
         if (db.isValid() && db.connectionName() == kConnection)

@@ -13,31 +13,14 @@ namespace {
 
 const QString kOther = QStringLiteral("t_other_workstation");
 
-// A second connection to the same database, as another workstation has it.
 QSqlDatabase otherConnection(const QSqlDatabase &db)
 {
-    QString error;
-    QSqlDatabase other;
-    if (engineOf(db) == Engine::SQLite) {
-        other = openSqlite(kOther, db.databaseName(), false, &error);
-    } else {
-        const QString schemaName = scalar(db, QStringLiteral("SELECT current_schema()")).toString();
-        other = openOdbc(kOther, qEnvironmentVariable("TAS_TEST_DSN", QStringLiteral("tasunet")), &error);
-        if (other.isValid())
-            exec(other, QStringLiteral("SET search_path TO %1").arg(schemaName));
-    }
-    EXPECT_TRUE(other.isValid()) << error.toStdString();
-    return other;
+    return tas::test::openSecondConnection(db, kOther);
 }
 
 void closeOther()
 {
-    {
-        QSqlDatabase other = QSqlDatabase::database(kOther, false);
-        if (other.isValid())
-            other.close();
-    }
-    QSqlDatabase::removeDatabase(kOther);
+    tas::test::closeConnection(kOther);
 }
 
 int rows(const QSqlDatabase &db, const QString &table)

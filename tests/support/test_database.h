@@ -35,6 +35,11 @@ private:
     QTemporaryDir m_dir;
 };
 
+// A second connection of that name to the same database as db, as another
+// workstation has it (on PostgreSQL in the same schema); closeConnection ends it.
+QSqlDatabase openSecondConnection(const QSqlDatabase &db, const QString &name);
+void closeConnection(const QString &name);
+
 // Whether the PostgreSQL engine must be reachable (under CI it must).
 bool postgresRequired();
 
