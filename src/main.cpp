@@ -9,11 +9,11 @@
 #include "ui/messages.h"
 #include "ui/windows.h"
 
-#include <QApplication>
+#include "ui/application.h"
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    tas::Application app(argc, argv);
     app.setApplicationName(QStringLiteral(TAS_PROGRAM_TITLE));
     // The login closes itself before it opens the main menu: the end of the program
     // is the login's to say, not the moment no window happens to be on screen.

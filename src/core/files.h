@@ -22,8 +22,15 @@ inline constexpr const char *kPrintFolder = "print";
 inline constexpr const char *kHelpFolder = "help";
 inline constexpr const char *kDataFolder = "data";
 inline constexpr const char *kReportFolder = "社会保险报表打印";
+// The log of failures: the technical text behind each error message shown.
+inline constexpr const char *kErrorLogFile = "tas-errors.log";
 
 // programFolder() joined with the given relative path.
 QString programPath(const QString &relative);
+
+// Appends an entry with the time, what failed and the technical details to the log
+// of failures in the program folder (created readable by its owner only). Returns
+// false when the log cannot be written.
+bool appendToErrorLog(const QString &what, const QString &details);
 
 } // namespace tas

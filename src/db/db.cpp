@@ -381,6 +381,18 @@ ResultSet fetchAll(const QSqlDatabase &db, const QString &sql, const QVariantLis
     return rs;
 }
 
+Inserted insertRow(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
+{
+    try {
+        exec(db, sql, values);
+    } catch (const DbError &e) {
+        if (e.cause() != DbCause::Duplicate)
+            throw;
+        return Inserted::Duplicate;
+    }
+    return Inserted::Row;
+}
+
 QSqlQuery prepare(const QSqlDatabase &db, const QString &sql)
 {
     QSqlQuery q(db);

@@ -93,6 +93,13 @@ struct ResultSet {
 };
 ResultSet fetchAll(const QSqlDatabase &db, const QString &sql, const QVariantList &values = {});
 
+// Adds a row, where an existing row with the same key is an expected answer, not a
+// failure: Duplicate then, and nothing is written. Every other failure throws
+// DbError. (On PostgreSQL a refused row spoils an open transaction: use it for a
+// single-row write outside one.)
+enum class Inserted { Row, Duplicate };
+Inserted insertRow(const QSqlDatabase &db, const QString &sql, const QVariantList &values);
+
 // Prepares a statement for repeated execution; throws DbError on failure.
 QSqlQuery prepare(const QSqlDatabase &db, const QString &sql);
 // Executes a prepared statement with these values; throws DbError on failure.

@@ -42,9 +42,9 @@ const CauseCase kCases[] = {
          exec(other, QStringLiteral("LOCK TABLE t_err IN EXCLUSIVE MODE"));
      }},
     {"read-only database", Engine::SQLite, DbCause::ReadOnly,
-     [](const QSqlDatabase &db) { exec(db, QStringLiteral("PRAGMA query_only = 1")); }},
+     [](const QSqlDatabase &db) { tas::test::setReadOnly(db, true); }},
     {"read-only database", Engine::PostgreSQL, DbCause::ReadOnly,
-     [](const QSqlDatabase &db) { exec(db, QStringLiteral("SET default_transaction_read_only = on")); }},
+     [](const QSqlDatabase &db) { tas::test::setReadOnly(db, true); }},
     {"disk full", Engine::SQLite, DbCause::DiskFull,
      [](const QSqlDatabase &db) {
          const int pages = scalar(db, QStringLiteral("PRAGMA page_count")).toInt();
@@ -99,12 +99,11 @@ TEST_P(DbErrors, NameTheCauseInChineseAndKeepTheSqlForTheLog)
                 ASSERT_TRUE(reopenConnection(conn, &error)) << error.toStdString();
                 exec(conn, QStringLiteral("SET search_path TO %1").arg(schemaName));
             }
-            exec(conn, QStringLiteral("SET default_transaction_read_only = off"));
             exec(conn, QStringLiteral("SET lock_timeout = 0"));
         } else {
-            exec(conn, QStringLiteral("PRAGMA query_only = 0"));
             exec(conn, QStringLiteral("PRAGMA max_page_count = 1073741823"));
         }
+        tas::test::setReadOnly(conn, false);
     }
 }
 

@@ -38,6 +38,14 @@ void closeConnection(const QString &name)
     QSqlDatabase::removeDatabase(name);
 }
 
+void setReadOnly(const QSqlDatabase &db, bool readOnly)
+{
+    if (engineOf(db) == Engine::SQLite)
+        exec(db, QStringLiteral("PRAGMA query_only = %1").arg(readOnly ? 1 : 0));
+    else
+        exec(db, QStringLiteral("SET default_transaction_read_only = %1").arg(readOnly ? QStringLiteral("on") : QStringLiteral("off")));
+}
+
 bool postgresRequired()
 {
     return qgetenv("CI") == "true";

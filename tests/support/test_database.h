@@ -40,6 +40,10 @@ private:
 QSqlDatabase openSecondConnection(const QSqlDatabase &db, const QString &name);
 void closeConnection(const QString &name);
 
+// Makes the connection refuse every write (or accept them again), as a database the
+// program may only read.
+void setReadOnly(const QSqlDatabase &db, bool readOnly);
+
 // Whether the PostgreSQL engine must be reachable (under CI it must).
 bool postgresRequired();
 

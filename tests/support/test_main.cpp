@@ -2,7 +2,7 @@
 // the Chinese face in place, then GoogleTest.
 #include "app/registration.h"
 
-#include <QApplication>
+#include "ui/application.h"
 #include <QDir>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
@@ -21,7 +21,7 @@ int main(int argc, char **argv)
         qputenv("TAS_SOURCE_DIR", TAS_SOURCE_DIR);
     if (qEnvironmentVariableIsEmpty("TAS_STAGE_DIR"))
         qputenv("TAS_STAGE_DIR", TAS_STAGE_DIR);
-    QApplication app(argc, argv);
+    tas::Application app(argc, argv);
     tas::applyApplicationFont();
     tas::registerAllWindows();
     ::testing::InitGoogleTest(&argc, argv);

@@ -10,7 +10,7 @@
 #include "ui/windows.h"
 
 #include <QAction>
-#include <QApplication>
+#include "ui/application.h"
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
@@ -110,7 +110,7 @@ int main(int argc, char *argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    tas::Application app(argc, argv);
     if (argc != 2) {
         std::fprintf(stderr, "usage: tas-screenshots OUTDIR\n");
         return 2;

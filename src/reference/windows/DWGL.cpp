@@ -144,8 +144,8 @@ void DWGL::Command1_Click()
         Unit u{m_code,        Textdwmc->text(), lxr->text(),  lxdh->text(),
                lxdz->text(),  yzbm->text(),     jfrs->text(), bz->text()};
         const bool adding = ADD_NEW == u"YES";
-        const bool saved = adding ? addUnit(g_conn(), u) : updateUnit(g_conn(), u);
-        if (saved) {
+        const UnitSaved saved = adding ? addUnit(g_conn(), u) : updateUnit(g_conn(), u);
+        if (saved == UnitSaved::Saved) {
             notice(this, QStringLiteral("保存成功！"), QStringLiteral("提示："));
             // The unit exists now: a further save changes it instead of adding it again.
             ADD_NEW = QStringLiteral("NO");

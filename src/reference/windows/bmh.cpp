@@ -164,7 +164,20 @@ void bmh::Command2_Click()
             if (updateDepartment(g_conn(), m_code, descriptions))
                 notice(this, QStringLiteral("部门说明已修改！"), kTitle);
         } else if (m_lookedUp && ADD_NEW == u"YES") {
-            addDepartment(g_conn(), m_code, descriptions);
+            if (addDepartment(g_conn(), m_code, descriptions) == DepartmentAdded::CodeTaken) {
+                // Another workstation took the code since the look-up: offer the next one,
+                // with the descriptions still in their boxes.
+                const QString taken = m_code;
+                Text2->setText(highestDepartmentCode(g_conn()));
+                m_code = departmentCodeAfter(Text2->text());
+                Text1[0]->setText(m_code);
+                notice(this,
+                       QStringLiteral("部门号 %1 已被其他用户占用！新部门号改为 %2，请再按“保存”。").arg(taken, m_code),
+                       kTitle);
+                refreshGrid();
+                Command2->setFocus(Qt::OtherFocusReason);
+                return;
+            }
             notice(this, QStringLiteral("新部门已添加！"), kTitle);
             // The department exists now: a further save edits it.
             ADD_NEW = QStringLiteral("NO");
