@@ -1,8 +1,9 @@
-// Start-up: the one connection to the main database, then the login window of the
+// Start-up: the one connection to the main database and its check, then the login window of the
 // build's connection mode. The program runs until the login says it is over: a
 // second copy of the program, three wrong passwords, the login closed, or the main
 // menu closed after a right password.
 #include "app/registration.h"
+#include "db/database_check.h"
 #include "db/db.h"
 #include "core/globals.h"
 #include "shell/windows/login_window.h"
@@ -24,6 +25,18 @@ int main(int argc, char *argv[])
     QString error;
     if (!tas::openMainDatabase(&error)) {
         tas::warning(nullptr, error, QStringLiteral("数据库"));
+        return 1;
+    }
+    // An empty or foreign file, a database of another release or one that cannot be
+    // written is named before the login, not at the first save.
+    try {
+        const tas::DatabaseCheck check = tas::checkMainDatabase(tas::g_conn(), tas::mainDatabaseName());
+        if (check.state != tas::DatabaseState::Ready) {
+            tas::warning(nullptr, check.message, QStringLiteral("数据库"));
+            return 1;
+        }
+    } catch (const std::exception &e) {
+        tas::reportFailure(nullptr, e);
         return 1;
     }
     tas::registerAllWindows();

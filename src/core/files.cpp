@@ -50,6 +50,11 @@ QString programPath(const QString &relative)
     return QDir(programFolder()).filePath(relative);
 }
 
+void restrictNewFilesToOwner()
+{
+    ::umask(S_IRWXG | S_IRWXO);
+}
+
 bool appendToErrorLog(const QString &what, const QString &details)
 {
     QFile log(programPath(QString::fromLatin1(kErrorLogFile)));

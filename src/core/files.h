@@ -28,6 +28,11 @@ inline constexpr const char *kErrorLogFile = "tas-errors.log";
 // programFolder() joined with the given relative path.
 QString programPath(const QString &relative);
 
+// Every file and folder this process creates from now on, and those its children
+// (SQLite, LibreOffice, lp) create, is readable and writable by its owner only: the
+// databases, backups, reports and logs hold identity numbers and wages.
+void restrictNewFilesToOwner();
+
 // Appends an entry with the time, what failed and the technical details to the log
 // of failures in the program folder (created readable by its owner only). Returns
 // false when the log cannot be written.

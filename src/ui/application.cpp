@@ -40,7 +40,10 @@ public:
 
 } // namespace
 
-Application::Application(int &argc, char **argv) : QApplication(argc, argv) {}
+Application::Application(int &argc, char **argv) : QApplication(argc, argv)
+{
+    restrictNewFilesToOwner();
+}
 
 bool Application::notify(QObject *receiver, QEvent *event)
 {

@@ -13,6 +13,7 @@ namespace tas {
 class Application : public QApplication
 {
 public:
+    // Also makes every file and folder the program creates its owner's only.
     Application(int &argc, char **argv);
     bool notify(QObject *receiver, QEvent *event) override;
 };

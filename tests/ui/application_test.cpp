@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace tas;
 
@@ -120,6 +121,35 @@ TEST(ErrorPolicy, EveryHandlersFailureIsShownInChineseAndLogged)
         QTest::mouseClick(&button, Qt::LeftButton);
         EXPECT_EQ(clicks, before + 1);
         EXPECT_EQ(messages.messages().size(), 1);
+    }
+    setProgramFolder(QString());
+}
+
+TEST(OwnerOnlyFiles, WhatTheProgramCreatesOnlyItsOwnerReads)
+{
+    QTemporaryDir dir;
+    setProgramFolder(dir.path());
+    const QDir d(dir.path());
+    ASSERT_TRUE(QDir().mkpath(d.filePath(QStringLiteral("社会保险报表打印/月报"))));
+    {
+        QFile f(d.filePath(QStringLiteral("社会保险报表打印/个人信息.xlsx")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+    }
+    ASSERT_TRUE(appendToErrorLog(QStringLiteral("测试"), QStringLiteral("details")));
+    {
+        QString error;
+        QSqlDatabase db = openSqlite(QStringLiteral("t_owner"), d.filePath(QStringLiteral("DB.sqlite")), true, &error);
+        ASSERT_TRUE(db.isValid()) << error.toStdString();
+        exec(db, QStringLiteral("CREATE TABLE t (k TEXT)"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("t_owner"));
+    for (const char *made : {"社会保险报表打印", "社会保险报表打印/月报", "社会保险报表打印/个人信息.xlsx", "tas-errors.log",
+                             "DB.sqlite"}) {
+        struct stat st;
+        ASSERT_EQ(::stat(QFile::encodeName(d.filePath(QString::fromUtf8(made))).constData(), &st), 0) << made;
+        EXPECT_EQ(st.st_mode & 077, 0u) << made;
     }
     setProgramFolder(QString());
 }
