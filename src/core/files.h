@@ -22,6 +22,9 @@ inline constexpr const char *kPrintFolder = "print";
 inline constexpr const char *kHelpFolder = "help";
 inline constexpr const char *kDataFolder = "data";
 inline constexpr const char *kReportFolder = "社会保险报表打印";
+// The environment variable that may hold the installation password of the users
+// database; never handed on to another program.
+inline constexpr const char *kUsersPasswordVariable = "TAS_USERS_PASSWORD";
 // The log of failures: the technical text behind each error message shown.
 inline constexpr const char *kErrorLogFile = "tas-errors.log";
 
