@@ -45,7 +45,14 @@ int main(int argc, char *argv[])
     if (!login)
         return 1;
     QObject::connect(login, &tas::LoginWindow::programEnds, &app, &QCoreApplication::quit, Qt::QueuedConnection);
-    login->load();
+    // The login's first loading runs before the event loop, outside the application's
+    // own handler.
+    try {
+        login->load();
+    } catch (const std::exception &e) {
+        tas::reportFailure(nullptr, e);
+        return 1;
+    }
     switch (login->outcome()) {
     case tas::LoginWindow::Outcome::Open:
         break;

@@ -5,7 +5,6 @@
 #include "db/schema.h"
 
 #include <QFileInfo>
-#include <QSqlDriver>
 #include <QSqlError>
 #include <QUrl>
 #include <sqlite3.h>
@@ -31,12 +30,9 @@ bool writable(const QSqlDatabase &db)
     if (engineOf(db) == Engine::SQLite) {
         if (scalar(db, QStringLiteral("PRAGMA query_only")).toInt() != 0)
             return false;
-        const QVariant handle = db.driver()->handle();
-        if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
-            sqlite3 *h = *static_cast<sqlite3 *const *>(handle.constData());
-            if (h && sqlite3_db_readonly(h, "main") == 1)
-                return false;
-        }
+        sqlite3 *h = sqliteHandleOf(db);
+        if (h && sqlite3_db_readonly(h, "main") == 1)
+            return false;
         const QFileInfo file(sqliteFile(db));
         return file.isWritable() && QFileInfo(file.absolutePath()).isWritable();
     }

@@ -46,12 +46,17 @@ static void sqliteVal(sqlite3_context *ctx, int, sqlite3_value **argv)
     }
 }
 
+sqlite3 *sqliteHandleOf(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.constData());
+}
+
 static bool registerSqliteFunctions(QSqlDatabase &db)
 {
-    QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return false;
-    sqlite3 *h = *static_cast<sqlite3 **>(handle.data());
+    sqlite3 *h = sqliteHandleOf(db);
     if (!h)
         return false;
     return sqlite3_create_function(h, "val", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, &sqliteVal,
@@ -207,12 +212,8 @@ QString causeText(DbCause cause)
 
 namespace {
 
-DbCause sqliteCause(const QSqlError &e)
+DbCause sqliteCause(int code, const QSqlError &e)
 {
-    bool ok = false;
-    const int code = e.nativeErrorCode().toInt(&ok);
-    if (!ok)
-        return DbCause::Other;
     switch (code & 0xff) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
@@ -311,6 +312,13 @@ DbError odbcFailure(const QSqlError &e, const QVariant &connection, const QVaria
     return DbError(cause, QStringLiteral("%1 (SQLSTATE %2)").arg(e.text(), states.join(u' ')), statement);
 }
 
+DbCause sqliteCause(const QSqlError &e)
+{
+    bool ok = false;
+    const int code = e.nativeErrorCode().toInt(&ok);
+    return ok ? sqliteCause(code, e) : DbCause::Other;
+}
+
 DbError failure(const QSqlQuery &q, const QString &sql)
 {
     const QSqlError e = q.lastError();
@@ -323,8 +331,11 @@ DbError failure(const QSqlQuery &q, const QString &sql)
 DbError connectionFailure(const QSqlDatabase &db, const QString &what)
 {
     const QSqlError e = db.lastError();
-    if (engineOf(db) == Engine::SQLite)
-        return DbError(sqliteCause(e), e.text(), what);
+    if (engineOf(db) == Engine::SQLite) {
+        // The driver's error of a transaction carries no code: the connection has it.
+        sqlite3 *h = sqliteHandleOf(db);
+        return DbError(h ? sqliteCause(sqlite3_extended_errcode(h), e) : sqliteCause(e), e.text(), what);
+    }
     return odbcFailure(e, db.driver()->handle(), db.driver()->handle(), SQL_HANDLE_DBC, what);
 }
 

@@ -10,6 +10,8 @@
 #include <QVariant>
 #include <stdexcept>
 
+struct sqlite3;
+
 namespace tas {
 
 enum class Engine { SQLite, PostgreSQL };
@@ -80,6 +82,9 @@ QSqlDatabase openOdbc(const QString &connectionName, const QString &dsn, QString
 bool reopenConnection(QSqlDatabase &db, QString *error);
 
 Engine engineOf(const QSqlDatabase &db);
+
+// The SQLite connection behind db; nullptr on another engine.
+sqlite3 *sqliteHandleOf(const QSqlDatabase &db);
 
 // Runs a statement with bound values; throws DbError on failure.
 QSqlQuery exec(const QSqlDatabase &db, const QString &sql, const QVariantList &values = {});

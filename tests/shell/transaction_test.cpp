@@ -137,17 +137,17 @@ TEST_P(Transactions, NestedGuards)
 
 TAS_BOTH_ENGINES(Transactions);
 
-// SQLite: another workstation reading the file holds the commit past the busy time-out.
-class BusyCommit : public tas::test::DbTest {};
-
-TEST_P(BusyCommit, ACommitHeldOffByAReaderRollsBack)
+// SQLite: another workstation reading the file holds the commit past the busy time-out
+// (on PostgreSQL a reader never holds off a commit).
+TEST(BusyCommit, ACommitHeldOffByAReaderRollsBack)
 {
-    if (engine() != Engine::SQLite)
-        GTEST_SKIP() << "a reader never holds off a commit on PostgreSQL";
-    exec(db(), QStringLiteral("CREATE TABLE t_parent (k TEXT PRIMARY KEY)"));
-    exec(db(), QStringLiteral("PRAGMA busy_timeout = 50"));
+    tas::test::TestDatabase t(Engine::SQLite, false);
+    ASSERT_TRUE(t.ok()) << t.why().toStdString();
+    const QSqlDatabase db = t.db();
+    exec(db, QStringLiteral("CREATE TABLE t_parent (k TEXT PRIMARY KEY)"));
+    exec(db, QStringLiteral("PRAGMA busy_timeout = 50"));
     {
-        QSqlDatabase other = otherConnection(db());
+        QSqlDatabase other = otherConnection(db);
         ASSERT_TRUE(other.transaction());
         {
             QSqlQuery read(other);
@@ -155,24 +155,26 @@ TEST_P(BusyCommit, ACommitHeldOffByAReaderRollsBack)
             ASSERT_TRUE(read.next());
         }
         {
-            TransactionGuard tx(db());
-            insert(db(), QStringLiteral("t_parent"), QStringLiteral("a"));
-            EXPECT_THROW(tx.commit(), DbError);
+            TransactionGuard tx(db);
+            insert(db, QStringLiteral("t_parent"), QStringLiteral("a"));
+            try {
+                tx.commit();
+                ADD_FAILURE() << "the commit went through past a reader";
+            } catch (const DbError &e) {
+                EXPECT_EQ(int(e.cause()), int(DbCause::Busy)) << e.technical().toStdString();
+            }
         }
         other.rollback();
     }
     closeOther();
     // Nothing of the failed write; the next writes are kept.
-    EXPECT_EQ(rows(db(), QStringLiteral("t_parent")), 0);
+    EXPECT_EQ(rows(db, QStringLiteral("t_parent")), 0);
     {
-        TransactionGuard tx(db());
-        insert(db(), QStringLiteral("t_parent"), QStringLiteral("b"));
+        TransactionGuard tx(db);
+        insert(db, QStringLiteral("t_parent"), QStringLiteral("b"));
         tx.commit();
     }
-    insert(db(), QStringLiteral("t_parent"), QStringLiteral("c"));
-    QSqlDatabase other = otherConnection(db());
-    EXPECT_EQ(rows(other, QStringLiteral("t_parent")), 2);
+    insert(db, QStringLiteral("t_parent"), QStringLiteral("c"));
+    EXPECT_EQ(rows(otherConnection(db), QStringLiteral("t_parent")), 2);
     closeOther();
 }
-
-TAS_BOTH_ENGINES(BusyCommit);
