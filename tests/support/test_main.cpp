@@ -1,8 +1,9 @@
-// Test entry: a QApplication on the offscreen platform (no display needed) with
-// the Chinese face in place, then GoogleTest.
+// Test entry: the program's application object (its handler of failures, owner-only
+// files) on the offscreen platform (no display needed) with the Chinese face in place,
+// then GoogleTest.
 #include "app/registration.h"
-
 #include "ui/application.h"
+
 #include <QDir>
 #include <QStandardPaths>
 #include <gtest/gtest.h>

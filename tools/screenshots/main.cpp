@@ -7,10 +7,10 @@
 #include "core/globals.h"
 #include "shell/windows/login_window.h"
 #include "shell/users.h"
+#include "ui/application.h"
 #include "ui/windows.h"
 
 #include <QAction>
-#include "ui/application.h"
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
