@@ -65,12 +65,23 @@ QString failureText(const std::exception &e)
 void reportFailure(QWidget *parent, const std::exception &e)
 {
     const Described d = describe(e);
+    // A failure while the message of another one is up (a handler that fails at every
+    // repaint, say) is only logged: one message at a time, never an endless row.
+    static bool showing = false;
+    if (showing) {
+        appendToErrorLog(d.text, d.details);
+        return;
+    }
     QString text = d.text;
     if (appendToErrorLog(d.text, d.details))
         text += QStringLiteral("\n详细情况已记入日志文件 %1。")
                     .arg(QDir::toNativeSeparators(programPath(QString::fromLatin1(kErrorLogFile))));
     if (!parent)
         parent = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow();
+    showing = true;
+    struct Shown {
+        ~Shown() { showing = false; }
+    } shown;
     warning(parent, text, kFailureTitle);
 }
 

@@ -125,6 +125,33 @@ TEST(ErrorPolicy, EveryHandlersFailureIsShownInChineseAndLogged)
     setProgramFolder(QString());
 }
 
+TEST(ErrorPolicy, AFailureWhileTheMessageIsUpIsLoggedNotShownAgain)
+{
+    QTemporaryDir dir;
+    setProgramFolder(dir.path());
+    test::MessageRecorder messages;
+    QPushButton button(QStringLiteral("保存"));
+    int failures = 0;
+    QObject::connect(&button, &QPushButton::clicked, [&] {
+        ++failures;
+        throw DbError(DbCause::Busy, QStringLiteral("database is locked #%1").arg(failures), kStatement);
+    });
+    // While the first message is up, the failing handler runs again (as a repaint would).
+    messages.onMessage([&](const Message &) {
+        if (failures < 3)
+            QTest::mouseClick(&button, Qt::LeftButton);
+    });
+    button.show();
+    QTest::mouseClick(&button, Qt::LeftButton);
+    EXPECT_EQ(failures, 2);
+    ASSERT_EQ(messages.messages().size(), 1);
+    QFile log(QDir(dir.path()).filePath(QString::fromLatin1(kErrorLogFile)));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString logged = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(logged.contains(QStringLiteral("#1")) && logged.contains(QStringLiteral("#2"))) << logged.toStdString();
+    setProgramFolder(QString());
+}
+
 TEST(OwnerOnlyFiles, WhatTheProgramCreatesOnlyItsOwnerReads)
 {
     QTemporaryDir dir;
