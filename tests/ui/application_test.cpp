@@ -172,8 +172,13 @@ TEST(OwnerOnlyFiles, WhatTheProgramCreatesOnlyItsOwnerReads)
         db.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("t_owner"));
-    for (const char *made : {"社会保险报表打印", "社会保险报表打印/月报", "社会保险报表打印/个人信息.xlsx", "tas-errors.log",
-                             "DB.sqlite"}) {
+    // A report filled from a template of the staged program folder.
+    {
+        Workbook book(QDir(qEnvironmentVariable("TAS_STAGE_DIR")).filePath(QStringLiteral("print/grbxx.xlsx")));
+        book.save(d.filePath(QStringLiteral("社会保险报表打印/个人信息报表.xlsx")));
+    }
+    for (const char *made : {"社会保险报表打印", "社会保险报表打印/月报", "社会保险报表打印/个人信息.xlsx",
+                             "社会保险报表打印/个人信息报表.xlsx", "tas-errors.log", "DB.sqlite"}) {
         struct stat st;
         ASSERT_EQ(::stat(QFile::encodeName(d.filePath(QString::fromUtf8(made))).constData(), &st), 0) << made;
         EXPECT_EQ(st.st_mode & 077, 0u) << made;
