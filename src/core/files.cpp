@@ -1,7 +1,9 @@
 #include "core/files.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <sys/stat.h>
 
@@ -46,6 +48,26 @@ void setProgramFolder(const QString &folder)
 QString programPath(const QString &relative)
 {
     return QDir(programFolder()).filePath(relative);
+}
+
+void restrictNewFilesToOwner()
+{
+    ::umask(S_IRWXG | S_IRWXO);
+}
+
+bool appendToErrorLog(const QString &what, const QString &details)
+{
+    QFile log(programPath(QString::fromLatin1(kErrorLogFile)));
+    const bool created = !log.exists();
+    if (!log.open(QIODevice::WriteOnly | QIODevice::Append))
+        return false;
+    // Statements and driver texts may name identity numbers and wages.
+    if (created)
+        log.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const QString entry = QStringLiteral("[%1] %2\n%3\n\n")
+                              .arg(QDateTime::currentDateTime().toString(Qt::ISODate), what, details);
+    const QByteArray bytes = entry.toUtf8();
+    return log.write(bytes) == bytes.size() && log.flush();
 }
 
 } // namespace tas

@@ -7,6 +7,10 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <QSqlResult>
+#include <sql.h>
+#include <sqlext.h>
+#include <sqlite3.h>
 
 namespace tas {
 
@@ -18,6 +22,14 @@ bool localModeBuild()
 QString buildDsn()
 {
     return QString::fromUtf8(TAS_DSN);
+}
+
+sqlite3 *sqliteHandleOf(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.constData());
 }
 
 // What every opening of a connection sets up, also when it is opened again: the
@@ -109,10 +121,172 @@ static QVariant boundValue(const QVariant &v)
     return v;
 }
 
-static QString describe(const QSqlQuery &q, const QString &sql)
+DbError::DbError(const QString &message) : std::runtime_error(message.toStdString()), m_message(message) {}
+
+DbError::DbError(DbCause cause, const QString &driverText, const QString &statement)
+    : std::runtime_error(causeText(cause).toStdString()), m_message(causeText(cause)), m_cause(cause),
+      m_driverText(driverText), m_statement(statement)
 {
-    return QStringLiteral("%1\n[%2]").arg(q.lastError().text(), sql.simplified());
 }
+
+QString DbError::technical() const
+{
+    if (m_driverText.isEmpty() && m_statement.isEmpty())
+        return m_message;
+    return m_statement.isEmpty() ? m_driverText : QStringLiteral("%1\n[%2]").arg(m_driverText, m_statement);
+}
+
+QString causeText(DbCause cause)
+{
+    switch (cause) {
+    case DbCause::Duplicate:
+        return QStringLiteral("要保存的记录已经存在（可能刚被其他工作站添加），数据未保存。");
+    case DbCause::Busy:
+        return QStringLiteral("数据库正被其他工作站占用，操作未完成，数据未保存。请稍后再试。");
+    case DbCause::ReadOnly:
+        return QStringLiteral("数据库是只读的，数据未保存。请检查数据库文件及其文件夹的写权限。");
+    case DbCause::DiskFull:
+        return QStringLiteral("磁盘已满，数据未保存。请腾出磁盘空间后再试。");
+    case DbCause::NotADatabase:
+        return QStringLiteral("数据库文件已损坏或不是数据库文件。请从备份恢复，或运行 tas-setup 重新建立。");
+    case DbCause::ConnectionLost:
+        return QStringLiteral("与数据库的连接已中断，操作未完成。请检查网络和数据库服务器，然后重新启动程序。");
+    case DbCause::Other:
+        break;
+    }
+    return QStringLiteral("数据库操作失败，操作未完成。");
+}
+
+namespace {
+
+DbCause sqliteCause(int code, const QSqlError &e)
+{
+    switch (code & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return DbCause::Busy;
+    case SQLITE_READONLY:
+        return DbCause::ReadOnly;
+    case SQLITE_FULL:
+        return DbCause::DiskFull;
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+        return DbCause::NotADatabase;
+    case SQLITE_CONSTRAINT:
+        if (code == SQLITE_CONSTRAINT_UNIQUE || code == SQLITE_CONSTRAINT_PRIMARYKEY
+            || e.databaseText().contains(QLatin1String("UNIQUE constraint failed")))
+            return DbCause::Duplicate;
+        return DbCause::Other;
+    default:
+        return DbCause::Other;
+    }
+}
+
+// The diagnostics of the last failure on an ODBC handle: SQLSTATE and the driver's
+// own number of each record.
+struct OdbcDiagnostic {
+    QString state;
+    int native = 0;
+};
+
+QList<OdbcDiagnostic> odbcDiagnostics(const QVariant &handle, SQLSMALLINT handleType)
+{
+    QList<OdbcDiagnostic> found;
+    if (!handle.isValid() || !handle.constData())
+        return found;
+    SQLHANDLE h = *static_cast<const SQLHANDLE *>(handle.constData());
+    if (!h)
+        return found;
+    for (SQLSMALLINT record = 1; record <= 8; ++record) {
+        SQLCHAR state[SQL_SQLSTATE_SIZE + 1] = {};
+        SQLINTEGER native = 0;
+        SQLSMALLINT length = 0;
+        const SQLRETURN r = SQLGetDiagRecA(handleType, h, record, state, &native, nullptr, 0, &length);
+        if (r != SQL_SUCCESS && r != SQL_SUCCESS_WITH_INFO)
+            break;
+        found << OdbcDiagnostic{QString::fromLatin1(reinterpret_cast<const char *>(state)), int(native)};
+    }
+    return found;
+}
+
+// psqlODBC's own number for a connection that is gone.
+constexpr int kOdbcConnectionLost = 35;
+
+DbCause postgresCause(const OdbcDiagnostic &d)
+{
+    const QString &state = d.state;
+    if (d.native == kOdbcConnectionLost)
+        return DbCause::ConnectionLost;
+    if (state == u"23505")
+        return DbCause::Duplicate;
+    if (state == u"40001" || state == u"40P01" || state == u"55P03" || state == u"57014")
+        return DbCause::Busy;
+    if (state == u"25006")
+        return DbCause::ReadOnly;
+    if (state == u"53100")
+        return DbCause::DiskFull;
+    if (state.startsWith(u"08") || state == u"57P01" || state == u"57P02" || state == u"57P03")
+        return DbCause::ConnectionLost;
+    return DbCause::Other;
+}
+
+// Whether the driver knows the connection to be gone (a failure noticed while
+// preparing a statement carries no SQLSTATE of its own).
+bool odbcConnectionDead(const QVariant &connection)
+{
+    if (!connection.isValid() || !connection.constData())
+        return false;
+    SQLHANDLE h = *static_cast<const SQLHANDLE *>(connection.constData());
+    SQLUINTEGER dead = SQL_CD_FALSE;
+    if (!h || !SQL_SUCCEEDED(SQLGetConnectAttr(h, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr)))
+        return false;
+    return dead == SQL_CD_TRUE;
+}
+
+// The cause of an ODBC failure and the driver's text with its SQLSTATEs.
+DbError odbcFailure(const QSqlError &e, const QVariant &connection, const QVariant &handle, SQLSMALLINT handleType,
+                    const QString &statement)
+{
+    DbCause cause = DbCause::Other;
+    QStringList states;
+    for (const OdbcDiagnostic &d : odbcDiagnostics(handle, handleType)) {
+        states << QStringLiteral("%1/%2").arg(d.state).arg(d.native);
+        if (cause == DbCause::Other)
+            cause = postgresCause(d);
+    }
+    if (cause == DbCause::Other && odbcConnectionDead(connection))
+        cause = DbCause::ConnectionLost;
+    return DbError(cause, QStringLiteral("%1 (SQLSTATE %2)").arg(e.text(), states.join(u' ')), statement);
+}
+
+DbCause sqliteCause(const QSqlError &e)
+{
+    bool ok = false;
+    const int code = e.nativeErrorCode().toInt(&ok);
+    return ok ? sqliteCause(code, e) : DbCause::Other;
+}
+
+DbError failure(const QSqlQuery &q, const QString &sql)
+{
+    const QSqlError e = q.lastError();
+    if (q.driver() && q.driver()->dbmsType() == QSqlDriver::SQLite)
+        return DbError(sqliteCause(e), e.text(), sql.simplified());
+    return odbcFailure(e, q.driver()->handle(), q.result()->handle(), SQL_HANDLE_STMT, sql.simplified());
+}
+
+// A failure of the connection itself (beginning or ending a transaction).
+DbError connectionFailure(const QSqlDatabase &db, const QString &what)
+{
+    const QSqlError e = db.lastError();
+    if (engineOf(db) == Engine::SQLite) {
+        // The driver's error of a transaction carries no code: the connection has it.
+        sqlite3 *h = sqliteHandleOf(db);
+        return DbError(h ? sqliteCause(sqlite3_extended_errcode(h), e) : sqliteCause(e), e.text(), what);
+    }
+    return odbcFailure(e, db.driver()->handle(), db.driver()->handle(), SQL_HANDLE_DBC, what);
+}
+
+} // namespace
 
 QSqlQuery exec(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
 {
@@ -120,15 +294,15 @@ QSqlQuery exec(const QSqlDatabase &db, const QString &sql, const QVariantList &v
     q.setForwardOnly(true);
     if (values.isEmpty()) {
         if (!q.exec(sql))
-            throw DbError(describe(q, sql));
+            throw failure(q, sql);
         return q;
     }
     if (!q.prepare(sql))
-        throw DbError(describe(q, sql));
+        throw failure(q, sql);
     for (const QVariant &v : values)
         q.addBindValue(boundValue(v));
     if (!q.exec())
-        throw DbError(describe(q, sql));
+        throw failure(q, sql);
     return q;
 }
 
@@ -165,12 +339,24 @@ ResultSet fetchAll(const QSqlDatabase &db, const QString &sql, const QVariantLis
     return rs;
 }
 
+Inserted insertRow(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
+{
+    try {
+        exec(db, sql, values);
+    } catch (const DbError &e) {
+        if (e.cause() != DbCause::Duplicate)
+            throw;
+        return Inserted::Duplicate;
+    }
+    return Inserted::Row;
+}
+
 QSqlQuery prepare(const QSqlDatabase &db, const QString &sql)
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.prepare(sql))
-        throw DbError(describe(q, sql));
+        throw failure(q, sql);
     return q;
 }
 
@@ -179,7 +365,7 @@ void execPrepared(QSqlQuery &q, const QVariantList &values)
     for (int i = 0; i < values.size(); ++i)
         q.bindValue(i, boundValue(values[i]));
     if (!q.exec())
-        throw DbError(describe(q, q.lastQuery()));
+        throw failure(q, q.lastQuery());
 }
 
 QString containsLiteral(const QSqlDatabase &db, const QString &column)
@@ -187,38 +373,78 @@ QString containsLiteral(const QSqlDatabase &db, const QString &column)
     return dialectOf(db).containsLiteral(column);
 }
 
-static QHash<QString, int> &transactionDepth()
+namespace {
+
+// The state of the transaction of one connection while guards are open on it.
+struct OpenTransaction {
+    int depth = 0;
+    // An inner guard ended without commit: its part of the write is incomplete, so
+    // the whole transaction may only roll back.
+    bool rollbackOnly = false;
+};
+
+QHash<QString, OpenTransaction> &openTransactions()
 {
-    static QHash<QString, int> depth;
-    return depth;
+    static QHash<QString, OpenTransaction> open;
+    return open;
 }
+
+// Ends the transaction without keeping anything. A failed commit leaves SQLite inside
+// the transaction and the ODBC driver with autocommit off; the rollback ends both, so
+// that later writes on the connection are not held in a transaction nobody ends.
+void rollBack(QSqlDatabase &db)
+{
+    db.rollback();
+}
+
+} // namespace
 
 TransactionGuard::TransactionGuard(const QSqlDatabase &db) : m_db(db)
 {
-    int &depth = transactionDepth()[db.connectionName()];
-    if (depth == 0) {
+    OpenTransaction &open = openTransactions()[db.connectionName()];
+    if (open.depth == 0) {
         if (!m_db.transaction())
-            throw DbError(QStringLiteral("无法开始事务：") + m_db.lastError().text());
+            throw connectionFailure(m_db, QStringLiteral("BEGIN"));
         m_outer = true;
+        open.rollbackOnly = false;
     }
-    ++depth;
+    ++open.depth;
 }
 
 TransactionGuard::~TransactionGuard()
 {
-    int &depth = transactionDepth()[m_db.connectionName()];
-    --depth;
-    if (m_outer && !m_done)
-        m_db.rollback();
+    OpenTransaction &open = openTransactions()[m_db.connectionName()];
+    --open.depth;
+    if (m_done)
+        return;
+    if (m_outer)
+        rollBack(m_db);
+    else
+        open.rollbackOnly = true;
 }
 
 void TransactionGuard::commit()
 {
     if (m_done)
         return;
+    if (!m_outer) {
+        // Only the outermost guard ends the transaction: the inner one's part is done.
+        m_done = true;
+        return;
+    }
+    OpenTransaction &open = openTransactions()[m_db.connectionName()];
+    if (open.rollbackOnly) {
+        m_done = true;
+        rollBack(m_db);
+        throw DbError(QStringLiteral("事务的一部分未完成，全部写入已撤销。"));
+    }
+    if (!m_db.commit()) {
+        const DbError why = connectionFailure(m_db, QStringLiteral("COMMIT"));
+        m_done = true;
+        rollBack(m_db);
+        throw why;
+    }
     m_done = true;
-    if (m_outer && !m_db.commit())
-        throw DbError(QStringLiteral("无法提交事务：") + m_db.lastError().text());
 }
 
 } // namespace tas

@@ -10,19 +10,49 @@
 #include <QVariant>
 #include <stdexcept>
 
+struct sqlite3;
+
 namespace tas {
 
 enum class Engine { SQLite, PostgreSQL };
 
-// A failed statement or connection; carries the database's own words.
+// What made a statement fail, as far as the program tells its user apart.
+enum class DbCause {
+    Other,
+    Duplicate,      // a row with the same key exists already
+    Busy,           // another workstation holds the data past the time-out
+    ReadOnly,       // the database may not be written
+    DiskFull,       // no room left for the data
+    NotADatabase,   // the file is damaged or no database at all
+    ConnectionLost, // the server or the network went away
+};
+
+// A failed statement or connection. message() is for the user: it names the cause in
+// Chinese and never holds SQL; the driver's own words and the statement are kept
+// apart for the log.
 class DbError : public std::runtime_error
 {
 public:
-    explicit DbError(const QString &message) : std::runtime_error(message.toStdString()), m_message(message) {}
+    // A failure the program describes itself, in the user's words.
+    explicit DbError(const QString &message);
+    // A failure the database reported.
+    DbError(DbCause cause, const QString &driverText, const QString &statement);
     const QString &message() const { return m_message; }
+    DbCause cause() const { return m_cause; }
+    const QString &driverText() const { return m_driverText; }
+    const QString &statement() const { return m_statement; }
+    // The driver's text and the statement, for the log and the setup command.
+    QString technical() const;
+
 private:
     QString m_message;
+    DbCause m_cause = DbCause::Other;
+    QString m_driverText;
+    QString m_statement;
 };
+
+// The user's words for a cause.
+QString causeText(DbCause cause);
 
 inline constexpr const char *kMainConnection = "tas_main";
 
@@ -55,6 +85,9 @@ bool reopenConnection(QSqlDatabase &db, QString *error);
 // connection's dialect (db/dialect.h), never by asking for the engine.
 Engine engineOf(const QSqlDatabase &db);
 
+// The SQLite connection behind db; nullptr on another engine.
+sqlite3 *sqliteHandleOf(const QSqlDatabase &db);
+
 // Runs a statement with bound values; throws DbError on failure.
 QSqlQuery exec(const QSqlDatabase &db, const QString &sql, const QVariantList &values = {});
 // First column of the first row, or an invalid QVariant when there is no row.
@@ -67,6 +100,13 @@ struct ResultSet {
 };
 ResultSet fetchAll(const QSqlDatabase &db, const QString &sql, const QVariantList &values = {});
 
+// Adds a row, where an existing row with the same key is an expected answer, not a
+// failure: Duplicate then, and nothing is written. Every other failure throws
+// DbError. (On PostgreSQL a refused row spoils an open transaction: use it for a
+// single-row write outside one.)
+enum class Inserted { Row, Duplicate };
+Inserted insertRow(const QSqlDatabase &db, const QString &sql, const QVariantList &values);
+
 // Prepares a statement for repeated execution; throws DbError on failure.
 QSqlQuery prepare(const QSqlDatabase &db, const QString &sql);
 // Executes a prepared statement with these values; throws DbError on failure.
@@ -78,7 +118,10 @@ QString containsLiteral(const QSqlDatabase &db, const QString &column);
 
 // One transaction around a multi-statement write: begun when constructed, rolled back
 // when destroyed uncommitted. A guard opened while another is open on the same
-// connection joins it: only the outermost commits.
+// connection joins it: only the outermost commits, and an inner guard destroyed
+// uncommitted leaves the whole transaction to roll back (the outer commit then
+// throws instead of keeping half of the write). A commit that fails rolls back and
+// throws; the connection is usable again afterwards.
 class TransactionGuard
 {
 public:

@@ -46,7 +46,7 @@ ResultSet loadChangeTypes(const QSqlDatabase &db)
     return fetchAll(db, QStringLiteral("SELECT rid, bglx, bgsm, jfbz, xzbz, bz FROM BGLX_T ORDER BY rid"));
 }
 
-bool addChangeType(const QSqlDatabase &db, const ChangeType &t, int *failedField)
+TypeAdded addChangeType(const QSqlDatabase &db, const ChangeType &t, int *failedField)
 {
     const QString texts[kTypeFieldCount] = {t.bglx, t.bgsm, t.jfbz, t.xzbz, t.bz};
     if (failedField)
@@ -55,16 +55,13 @@ bool addChangeType(const QSqlDatabase &db, const ChangeType &t, int *failedField
         if (!changeTypeProblem(ChangeTypeField(i), texts[i]).isEmpty()) {
             if (failedField)
                 *failedField = i;
-            return false;
+            return TypeAdded::FieldRefused;
         }
     }
-    try {
-        exec(db, QStringLiteral("INSERT INTO BGLX_T (bglx, bgsm, jfbz, xzbz, bz) VALUES (?, ?, ?, ?, ?)"),
-             {t.bglx, t.bgsm, storedFlag(t.jfbz), storedFlag(t.xzbz), storedFlag(t.bz)});
-    } catch (const DbError &) {
-        return false; // the code exists already (the table keeps codes unique)
-    }
-    return true;
+    // The table keeps codes unique.
+    const Inserted r = insertRow(db, QStringLiteral("INSERT INTO BGLX_T (bglx, bgsm, jfbz, xzbz, bz) VALUES (?, ?, ?, ?, ?)"),
+                                 {t.bglx, t.bgsm, storedFlag(t.jfbz), storedFlag(t.xzbz), storedFlag(t.bz)});
+    return r == Inserted::Row ? TypeAdded::Added : TypeAdded::CodeTaken;
 }
 
 ValiditySaved setChangeTypeValidity(const QSqlDatabase &db, qint64 rid, const QString &readValue,

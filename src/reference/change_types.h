@@ -32,10 +32,15 @@ ResultSet loadChangeTypes(const QSqlDatabase &db);
 // The value a flag box stores: the flag without the blanks its check lets through.
 QString storedFlag(const QString &text);
 
+enum class TypeAdded {
+    Added,
+    FieldRefused, // a box fails its check: nothing is stored
+    CodeTaken,    // a change type with that code exists already
+};
+
 // Adds a change type. Each box is checked again first; the first field that fails
-// is returned through failedField and nothing is stored. Returns false, with
-// failedField left at -1, when the database refuses the row (an existing code).
-bool addChangeType(const QSqlDatabase &db, const ChangeType &t, int *failedField);
+// is returned through failedField (else -1). Any other failure throws DbError.
+TypeAdded addChangeType(const QSqlDatabase &db, const ChangeType &t, int *failedField);
 
 enum class ValiditySaved { Saved, NotAFlag, ChangedMeanwhile };
 

@@ -64,12 +64,13 @@ bool updateDepartment(const QSqlDatabase &db, const QString &code, const QString
     return q.numRowsAffected() > 0;
 }
 
-void addDepartment(const QSqlDatabase &db, const QString &code, const QStringList &descriptions)
+DepartmentAdded addDepartment(const QSqlDatabase &db, const QString &code, const QStringList &descriptions)
 {
     QVariantList values{code};
     values << fiveTexts(descriptions);
-    exec(db, QStringLiteral("INSERT INTO bma (bm, BMsm1, bmsm2, bmsm3, bmsm4, bmsm5) VALUES (?, ?, ?, ?, ?, ?)"),
-         values);
+    const Inserted r = insertRow(
+        db, QStringLiteral("INSERT INTO bma (bm, BMsm1, bmsm2, bmsm3, bmsm4, bmsm5) VALUES (?, ?, ?, ?, ?, ?)"), values);
+    return r == Inserted::Row ? DepartmentAdded::Added : DepartmentAdded::CodeTaken;
 }
 
 } // namespace tas

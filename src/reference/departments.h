@@ -36,7 +36,13 @@ QString departmentCodeAfter(const QString &highest);
 // changed). Returns false when no such department exists.
 bool updateDepartment(const QSqlDatabase &db, const QString &code, const QStringList &descriptions);
 
-// Adds a department with the code and its five descriptions.
-void addDepartment(const QSqlDatabase &db, const QString &code, const QStringList &descriptions);
+enum class DepartmentAdded {
+    Added,
+    CodeTaken, // another workstation added a department with that code meanwhile
+};
+
+// Adds a department with the code and its five descriptions. Any other failure
+// throws DbError.
+DepartmentAdded addDepartment(const QSqlDatabase &db, const QString &code, const QStringList &descriptions);
 
 } // namespace tas

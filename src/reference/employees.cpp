@@ -91,13 +91,13 @@ std::optional<FieldProblem> recordProblem(const EmployeeRecord &r)
     return std::nullopt;
 }
 
-bool saveEmployee(const QSqlDatabase &db, const EmployeeRecord &r)
+EmployeeSaved saveEmployee(const QSqlDatabase &db, const EmployeeRecord &r)
 {
     TransactionGuard tx(db);
     const QVariantList key{r.rid, r.gh, r.dwbm};
     // The row must still be the one looked up: same hidden key, same staff number and unit.
     if (scalar(db, QStringLiteral("SELECT COUNT(*) FROM grb_d WHERE rid = ? AND gh = ? AND dwbm = ?"), key).toLongLong() != 1)
-        return false;
+        return EmployeeSaved::ChangedMeanwhile;
     QVariantList values;
     for (const QString *t : {&r.gh, &r.xm, &r.CJGZNY, &r.gl92, &r.sfzh, &r.LJJFY, &r.LJJFZE, &r.LJGRJF, &r.dnjfy,
                              &r.dnjfze, &r.dngrjf, &r.bm, &r.lxdh, &r.lxdz, &r.yzbm})
@@ -109,7 +109,7 @@ bool saveEmployee(const QSqlDatabase &db, const EmployeeRecord &r)
                         " Y = ?, e = ?, s = ? WHERE rid = ? AND gh = ? AND dwbm = ?"),
          values);
     tx.commit();
-    return true;
+    return EmployeeSaved::Saved;
 }
 
 } // namespace tas

@@ -46,8 +46,9 @@ std::optional<FieldProblem> recordProblem(const EmployeeRecord &r);
 
 // Writes the personal, counter, department, contact and yes/no columns of the row that
 // was looked up (r.rid), provided it still carries the staff number and unit code it
-// was found by (r.gh, r.dwbm), in one transaction. Returns false when no such row is
-// left; nothing is written then. Throws DbError when the database refuses the write.
-bool saveEmployee(const QSqlDatabase &db, const EmployeeRecord &r);
+// was found by (r.gh, r.dwbm), in one transaction. ChangedMeanwhile when no such row
+// is left; nothing is written then. Throws DbError when the database refuses the write.
+enum class EmployeeSaved { Saved, ChangedMeanwhile };
+EmployeeSaved saveEmployee(const QSqlDatabase &db, const EmployeeRecord &r);
 
 } // namespace tas

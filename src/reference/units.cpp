@@ -43,31 +43,23 @@ std::optional<QString> unitName(const QSqlDatabase &db, const QString &code)
     return f.unit.dwmc;
 }
 
-bool addUnit(const QSqlDatabase &db, const Unit &u)
+UnitSaved addUnit(const QSqlDatabase &db, const Unit &u)
 {
     // The per-unit settlement works on codes of exactly three characters.
     if (u.dwbm.size() != kUnitCodeLength)
-        return false;
-    try {
-        exec(db, QStringLiteral("INSERT INTO DWB (%1) VALUES (?, ?, ?, ?, ?, ?, ?, ?)").arg(kUnitColumns),
-             columnValues(u));
-    } catch (const DbError &) {
-        return false;
-    }
-    return true;
+        return UnitSaved::NotThreeCharacters;
+    const Inserted r = insertRow(db, QStringLiteral("INSERT INTO DWB (%1) VALUES (?, ?, ?, ?, ?, ?, ?, ?)").arg(kUnitColumns),
+                                 columnValues(u));
+    return r == Inserted::Row ? UnitSaved::Saved : UnitSaved::CodeTaken;
 }
 
-bool updateUnit(const QSqlDatabase &db, const Unit &u)
+UnitSaved updateUnit(const QSqlDatabase &db, const Unit &u)
 {
-    try {
-        QSqlQuery q = exec(db,
-                           QStringLiteral("UPDATE DWB SET dwmc = ?, lxr = ?, lxdh = ?, lxdz = ?, yzbm = ?, jfrs = ?,"
-                                          " bz = ? WHERE DWBM = ?"),
-                           columnValues(u).mid(1) << u.dwbm);
-        return q.numRowsAffected() > 0;
-    } catch (const DbError &) {
-        return false;
-    }
+    QSqlQuery q = exec(db,
+                       QStringLiteral("UPDATE DWB SET dwmc = ?, lxr = ?, lxdh = ?, lxdz = ?, yzbm = ?, jfrs = ?,"
+                                      " bz = ? WHERE DWBM = ?"),
+                       columnValues(u).mid(1) << u.dwbm);
+    return q.numRowsAffected() > 0 ? UnitSaved::Saved : UnitSaved::NoSuchUnit;
 }
 
 ResultSet queryUnits(const QSqlDatabase &db, bool byName, const QString &text)

@@ -35,13 +35,19 @@ UnitRows findUnit(const QSqlDatabase &db, const QString &code);
 // there is no such unit. The unit code and name pair of the windows shows it.
 std::optional<QString> unitName(const QSqlDatabase &db, const QString &code);
 
-// Adds the unit. False, with DWB unchanged, when the code does not have three
-// characters or the database refuses the row (the code exists already).
-bool addUnit(const QSqlDatabase &db, const Unit &u);
+// What a save of the unit window came to. Any other failure throws DbError.
+enum class UnitSaved {
+    Saved,
+    NotThreeCharacters, // the code does not have three characters: nothing is written
+    CodeTaken,          // a unit with that code exists already (perhaps added meanwhile)
+    NoSuchUnit,         // no unit with that code to change
+};
 
-// Rewrites the seven columns other than the code of the unit with u.dwbm. False,
-// with DWB unchanged, when no such unit exists or the database refuses the update.
-bool updateUnit(const QSqlDatabase &db, const Unit &u);
+// Adds the unit; DWB stays unchanged unless Saved.
+UnitSaved addUnit(const QSqlDatabase &db, const Unit &u);
+
+// Rewrites the seven columns other than the code of the unit with u.dwbm.
+UnitSaved updateUnit(const QSqlDatabase &db, const Unit &u);
 
 // All units, all columns, ordered by code; with a non-empty text only those whose
 // code equals it (byName false) or whose name contains it literally (byName true).

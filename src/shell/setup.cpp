@@ -61,7 +61,7 @@ bool prepareMainDatabase(const Options &o, QTextStream &out, QString *error)
                 out << QStringLiteral("主数据库 %1 已就绪\n").arg(where);
                 ok = true;
             } catch (const DbError &e) {
-                *error = QStringLiteral("无法建立或升级主数据库 %1：%2").arg(where, e.message());
+                *error = QStringLiteral("无法建立或升级主数据库 %1：%2").arg(where, e.technical());
             }
         }
         if (db.isValid() && db.connectionName() == kConnection)
@@ -134,7 +134,8 @@ bool installFiles(const Options &o, const char *sub, const QStringList &filters,
             *error = QStringLiteral("无法复制 %1 到 %2。").arg(shown(f.filePath()), shown(target));
             return false;
         }
-        QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::WriteOwner);
+        // A copy keeps the permissions of its source: the program folder is its owner's only.
+        QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         ++copied;
     }
     out << QStringLiteral("%1：复制 %2 个文件，保留已有的 %3 个\n").arg(shown(to.path())).arg(copied).arg(kept);

@@ -31,6 +31,11 @@ constexpr int kHeaderBytes = kNonceOffset + kNonceBytes;
 
 HashCost g_cost = HashCost::Interactive;
 
+// The highest key-derivation cost this program writes; a header asking for more is
+// refused before any work is done.
+constexpr quint64 kMaxOpsLimit = crypto_pwhash_argon2id_OPSLIMIT_INTERACTIVE;
+constexpr quint64 kMaxMemLimit = crypto_pwhash_argon2id_MEMLIMIT_INTERACTIVE;
+
 void ensureSodium()
 {
     if (sodium_init() < 0)
@@ -250,11 +255,18 @@ std::unique_ptr<UsersDatabase> UsersDatabase::open(const QString &path, const QB
         throw UsersError(damaged(path));
     const quint64 ops = getU64(data, kCostOffset);
     const quint64 mem = getU64(data, kCostOffset + 8);
-    // A cost outside what this program ever writes is a damaged header, not a reason
-    // to spend unbounded time or memory.
-    if (ops < crypto_pwhash_argon2id_OPSLIMIT_MIN || ops > crypto_pwhash_argon2id_OPSLIMIT_SENSITIVE
-        || mem < crypto_pwhash_argon2id_MEMLIMIT_MIN || mem > crypto_pwhash_argon2id_MEMLIMIT_SENSITIVE)
-        throw UsersError(damaged(path));
+    // A cost outside what this program ever writes is a damaged or forged header, not
+    // a reason to spend seconds and a gigabyte on every opening.
+    if (ops < crypto_pwhash_argon2id_OPSLIMIT_MIN || ops > kMaxOpsLimit || mem < crypto_pwhash_argon2id_MEMLIMIT_MIN
+        || mem > kMaxMemLimit)
+        throw UsersError(QStringLiteral("无法打开用户数据库 %1：文件头中的密钥导出参数超出本程序使用的范围"
+                                        "（运算次数 %2，内存 %3 KB；至多 %4 次、%5 KB），文件已损坏或被篡改"
+                                        "（damaged file）。请从备份恢复该文件。")
+                             .arg(QDir::toNativeSeparators(path))
+                             .arg(ops)
+                             .arg(mem / 1024)
+                             .arg(kMaxOpsLimit)
+                             .arg(kMaxMemLimit / 1024));
     db->m_header = data.left(kHeaderBytes);
     const auto *salt = reinterpret_cast<const unsigned char *>(data.constData() + kSaltOffset);
     if (crypto_pwhash(db->m_key, sizeof db->m_key, password.constData(), size_t(password.size()), salt, ops,

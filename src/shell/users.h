@@ -6,6 +6,8 @@
 // encrypted and authenticated with a key derived from the installation's password,
 // so that without that password it can be neither read nor altered. While a
 // UsersDatabase object exists it holds the file for exclusive use.
+#include "core/files.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QLockFile>
@@ -19,7 +21,7 @@ namespace tas::users {
 // The settings file of the installation in the program folder, and the environment
 // variable that overrides it.
 inline constexpr const char *kSettingsFile = "tas.conf";
-inline constexpr const char *kPasswordVariable = "TAS_USERS_PASSWORD";
+inline constexpr const char *kPasswordVariable = kUsersPasswordVariable;
 inline constexpr const char *kPasswordKey = "users_password";
 // The administrator: the only user who may add users.
 inline constexpr const char *kAdministrator = "SYSTEM";

@@ -1,6 +1,7 @@
 #include "workbook/print.h"
 #include "workbook/workbook.h"
 
+#include "core/files.h"
 #include "ui/messages.h"
 
 #include <QDir>
@@ -47,6 +48,10 @@ Run run(const QString &program, const QStringList &args, int timeoutMs)
     Run r;
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
+    // LibreOffice and lp have no business with the installation password.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QString::fromLatin1(kUsersPasswordVariable));
+    p.setProcessEnvironment(env);
     p.start(program, args);
     r.started = p.waitForStarted(timeoutMs);
     if (!r.started) {

@@ -60,21 +60,32 @@ TEST_P(ChangeTypes, AddStoresTheTextsAndRefusesAnExistingCode)
 {
     int failed = 99;
     // The code keeps a trailing blank as typed; a flag is stored as the bare "1" or "0".
-    ASSERT_TRUE(addChangeType(db(), {QStringLiteral("1A "), QStringLiteral("调入"), QStringLiteral("1 "),
-                                     QStringLiteral("0"), QStringLiteral("1")},
-                              &failed));
+    ASSERT_EQ(addChangeType(db(), {QStringLiteral("1A "), QStringLiteral("调入"), QStringLiteral("1 "),
+                                   QStringLiteral("0"), QStringLiteral("1")},
+                            &failed),
+              TypeAdded::Added);
     EXPECT_EQ(failed, -1);
     ResultSet rs = fetchAll(db(), QStringLiteral("SELECT bglx, bgsm, jfbz, xzbz, bz FROM BGLX_T"));
     ASSERT_EQ(rs.rows.size(), 1);
     EXPECT_EQ(rs.rows[0], (QVariantList{QStringLiteral("1A "), QStringLiteral("调入"), QStringLiteral("1"),
                                         QStringLiteral("0"), QStringLiteral("1")}));
 
-    EXPECT_FALSE(addChangeType(db(), {QStringLiteral("1A "), QStringLiteral("别的"), QStringLiteral("0"),
-                                      QStringLiteral("0"), QStringLiteral("0")},
-                               &failed));
+    EXPECT_EQ(addChangeType(db(), {QStringLiteral("1A "), QStringLiteral("别的"), QStringLiteral("0"),
+                                   QStringLiteral("0"), QStringLiteral("0")},
+                            &failed),
+              TypeAdded::CodeTaken);
     EXPECT_EQ(failed, -1);
     EXPECT_EQ(typeCount(db()), 1);
     EXPECT_EQ(bzOf(db(), QStringLiteral("1A ")), QStringLiteral("1"));
+
+    // A database that refuses every write is no taken code: the failure goes on.
+    tas::test::setReadOnly(db(), true);
+    EXPECT_THROW(addChangeType(db(), {QStringLiteral("2A"), QStringLiteral("调出"), QStringLiteral("1"),
+                                      QStringLiteral("0"), QStringLiteral("1")},
+                               &failed),
+                 DbError);
+    tas::test::setReadOnly(db(), false);
+    EXPECT_EQ(typeCount(db()), 1);
 }
 
 TEST_P(ChangeTypes, AddChecksEveryFieldAgainAndStoresNothingOnAFailure)
@@ -89,7 +100,7 @@ TEST_P(ChangeTypes, AddChecksEveryFieldAgainAndStoresNothingOnAFailure)
     };
     for (const Case &c : cases) {
         int failed = -1;
-        EXPECT_FALSE(addChangeType(db(), c.t, &failed));
+        EXPECT_EQ(addChangeType(db(), c.t, &failed), TypeAdded::FieldRefused);
         EXPECT_EQ(failed, c.failedField);
     }
     EXPECT_EQ(typeCount(db()), 0);

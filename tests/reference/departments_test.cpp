@@ -192,5 +192,37 @@ TEST_P(DepartmentsWindow, SaveServesOnlyTheDepartmentLookedUp)
     EXPECT_EQ(text1(1)->text(), QStringLiteral("部门03"));
 }
 
+TEST_P(DepartmentsWindow, ACodeTakenMeanwhileIsAnsweredWithTheNextOne)
+{
+    lookUp(QStringLiteral("99"));
+    ASSERT_EQ(text1(0)->text(), QStringLiteral("06"));
+    text1(1)->setText(QStringLiteral("新"));
+    // Another workstation adds "06" between the look-up and the save.
+    addDepartments(db(), {QStringLiteral("06")});
+    button(QStringLiteral("Command2"))->click();
+    EXPECT_EQ(rec.last().text, QStringLiteral("部门号 06 已被其他用户占用！新部门号改为 07，请再按“保存”。"));
+    EXPECT_EQ(rec.last().title, QStringLiteral("提示"));
+    EXPECT_EQ(departmentRow(db(), QStringLiteral("06")).value(0).toString(), QStringLiteral("部门06"));
+    EXPECT_EQ(text1(0)->text(), QStringLiteral("07"));
+    EXPECT_EQ(text1(1)->text(), QStringLiteral("新"));
+    EXPECT_EQ(grid->rowCount(), 4);
+
+    button(QStringLiteral("Command2"))->click();
+    EXPECT_EQ(rec.last().text, QStringLiteral("新部门已添加！"));
+    EXPECT_EQ(departmentRow(db(), QStringLiteral("07")).value(0).toString(), QStringLiteral("新"));
+    EXPECT_EQ(departmentCount(db()), 5);
+}
+
+TEST_P(Departments, AddAnswersATakenCodeAndPassesOtherFailuresOn)
+{
+    EXPECT_EQ(addDepartment(db(), QStringLiteral("03"), {QStringLiteral("一")}), DepartmentAdded::Added);
+    EXPECT_EQ(addDepartment(db(), QStringLiteral("03"), {QStringLiteral("二")}), DepartmentAdded::CodeTaken);
+    EXPECT_EQ(departmentRow(db(), QStringLiteral("03")).value(0).toString(), QStringLiteral("一"));
+    tas::test::setReadOnly(db(), true);
+    EXPECT_THROW(addDepartment(db(), QStringLiteral("04"), {QStringLiteral("三")}), DbError);
+    tas::test::setReadOnly(db(), false);
+    EXPECT_EQ(departmentCount(db()), 1);
+}
+
 TAS_BOTH_ENGINES(Departments);
 TAS_BOTH_ENGINES(DepartmentsWindow);

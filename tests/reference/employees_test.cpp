@@ -65,7 +65,7 @@ TEST_P(Employees, SaveWritesOnlyTheRowLookedUpAndLeavesTheAmountsAlone)
     r.lxdz = "北京路1号";
     r.Y = false;
     r.e = true;
-    ASSERT_TRUE(saveEmployee(db(), r));
+    ASSERT_EQ(saveEmployee(db(), r), EmployeeSaved::Saved);
 
     EXPECT_EQ(column("xm", "7", "001"), "张三丰");
     EXPECT_EQ(column("sfzh", "7", "001"), "110101197001011234");
@@ -90,8 +90,8 @@ TEST_P(Employees, SaveFindsNoRowWhenTheEmployeeIsGoneOrReKeyedMeanwhile)
     exec(db(), "DELETE FROM grb_d WHERE gh = '7' AND dwbm = '002'");
     moved.xm = "改";
     gone.xm = "改";
-    EXPECT_FALSE(saveEmployee(db(), moved));
-    EXPECT_FALSE(saveEmployee(db(), gone));
+    EXPECT_EQ(saveEmployee(db(), moved), EmployeeSaved::ChangedMeanwhile);
+    EXPECT_EQ(saveEmployee(db(), gone), EmployeeSaved::ChangedMeanwhile);
     EXPECT_EQ(scalar(db(), "SELECT COUNT(*) FROM grb_d WHERE xm = '改'").toInt(), 0);
 }
 

@@ -224,6 +224,20 @@ TEST_P(GrbWindow, AFailedSaveIsReportedAndWritesNothing)
     EXPECT_TRUE(next()->isEnabled());
 }
 
+TEST_P(GrbWindow, ADatabaseThatRefusesTheWriteIsReportedWithItsCause)
+{
+    test::MessageRecorder rec;
+    lookUp("7");
+    text(2)->setText("张三丰");
+    test::setReadOnly(db(), true);
+    // Clicked as a user clicks: the failure leaves the handler and reaches the program's own.
+    QTest::mouseClick(save(), Qt::LeftButton);
+    test::setReadOnly(db(), false);
+    ASSERT_EQ(rec.messages().size(), 1);
+    EXPECT_TRUE(rec.last().text.startsWith(causeText(DbCause::ReadOnly))) << rec.last().text.toStdString();
+    EXPECT_EQ(rec.last().title, "错误");
+    EXPECT_EQ(xm(), "张三");
+}
 
 TEST_P(GrbWindow, ClickedCheckBoxesMoveOnAndReopeningStartsAfresh)
 {

@@ -42,11 +42,16 @@ class Units : public DbTest {};
 TEST_P(Units, AddNeedsThreeCharactersAndANewCode)
 {
     addFactory(db());
-    EXPECT_TRUE(addUnit(db(), {QStringLiteral("002"), QStringLiteral("二厂"), {}, {}, {}, {}, QStringLiteral("7"), {}}));
+    EXPECT_EQ(addUnit(db(), {QStringLiteral("002"), QStringLiteral("二厂"), {}, {}, {}, {}, QStringLiteral("7"), {}}),
+              UnitSaved::Saved);
     EXPECT_EQ(unitRow(db(), QStringLiteral("002")),
               (QVariantList{QStringLiteral("二厂"), "", "", "", "", QStringLiteral("7"), ""}));
-    for (const char *code : {"01", "", "0001", "001"})
-        EXPECT_FALSE(addUnit(db(), {QString::fromLatin1(code), QStringLiteral("重")})) << code;
+    const std::pair<const char *, UnitSaved> refused[] = {{"01", UnitSaved::NotThreeCharacters},
+                                                          {"", UnitSaved::NotThreeCharacters},
+                                                          {"0001", UnitSaved::NotThreeCharacters},
+                                                          {"001", UnitSaved::CodeTaken}};
+    for (const auto &[code, outcome] : refused)
+        EXPECT_EQ(addUnit(db(), {QString::fromLatin1(code), QStringLiteral("重")}), outcome) << code;
     EXPECT_EQ(unitCount(db()), 2);
     EXPECT_EQ(unitRow(db(), QStringLiteral("001")).value(0).toString(), QStringLiteral("机械厂"));
 }
@@ -54,11 +59,29 @@ TEST_P(Units, AddNeedsThreeCharactersAndANewCode)
 TEST_P(Units, UpdateRewritesTheSevenColumnsOfThatUnitOnly)
 {
     addFactory(db());
-    EXPECT_TRUE(updateUnit(db(), {QStringLiteral("001"), QStringLiteral("机械总厂"), {}, {}, {}, {}, {}, QStringLiteral("改")}));
+    EXPECT_EQ(updateUnit(db(), {QStringLiteral("001"), QStringLiteral("机械总厂"), {}, {}, {}, {}, {}, QStringLiteral("改")}),
+              UnitSaved::Saved);
     EXPECT_EQ(unitRow(db(), QStringLiteral("001")),
               (QVariantList{QStringLiteral("机械总厂"), "", "", "", "", "", QStringLiteral("改")}));
-    EXPECT_FALSE(updateUnit(db(), {QStringLiteral("009"), QStringLiteral("无")}));
+    EXPECT_EQ(updateUnit(db(), {QStringLiteral("009"), QStringLiteral("无")}), UnitSaved::NoSuchUnit);
     EXPECT_EQ(unitCount(db()), 1);
+}
+
+TEST_P(Units, AFailureOtherThanATakenCodeIsNoAnswerButAnError)
+{
+    addFactory(db());
+    tas::test::setReadOnly(db(), true);
+    for (bool adding : {true, false}) {
+        const Unit u{adding ? QStringLiteral("002") : QStringLiteral("001"), QStringLiteral("二厂")};
+        try {
+            adding ? addUnit(db(), u) : updateUnit(db(), u);
+            ADD_FAILURE() << "a write to a read-only database came back as an answer";
+        } catch (const DbError &e) {
+            EXPECT_EQ(int(e.cause()), int(DbCause::ReadOnly)) << adding;
+        }
+    }
+    tas::test::setReadOnly(db(), false);
+    EXPECT_EQ(unitRow(db(), QStringLiteral("001")).value(0).toString(), QStringLiteral("机械厂"));
 }
 
 class UnitWindow : public WindowTest<DWGL>

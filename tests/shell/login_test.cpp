@@ -13,6 +13,7 @@
 #include <QLockFile>
 #include <QSignalSpy>
 #include <QTest>
+#include <unistd.h>
 
 namespace tas::test {
 namespace {
@@ -232,6 +233,41 @@ TEST_F(LoginTest, LeavingTheListWithoutANameBringsTheFocusBack)
     QTest::qWait(20);
     EXPECT_EQ(m_messages.messages().size(), 1);
     EXPECT_TRUE(password(w)->hasFocus());
+}
+
+TEST_F(LoginTest, ALockFileThatCannotBeMadeIsNotASecondCopy)
+{
+    struct Case {
+        const char *name;
+        QString folder;
+        QString said;
+    };
+    const QString missing = QDir(folder()).filePath(QStringLiteral("不存在"));
+    const QString readOnly = QDir(folder()).filePath(QStringLiteral("只读"));
+    QDir().mkpath(readOnly);
+    QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    const Case cases[] = {
+        {"no such folder", missing, QStringLiteral("不存在")},
+        {"folder not writable", readOnly, QStringLiteral("权限")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.folder == readOnly && geteuid() == 0)
+            continue; // the superuser writes into any folder
+        setProgramFolder(c.folder);
+        destroyAllWindows();
+        m_messages.clear();
+        LoginWindow *w = login("input_sin");
+        ASSERT_EQ(m_messages.messages().size(), 1);
+        const QString text = m_messages.last().text;
+        EXPECT_FALSE(text.contains(QStringLiteral("程序已运行"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("无法建立锁文件"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QDir::toNativeSeparators(c.folder))) << text.toStdString();
+        EXPECT_TRUE(text.contains(c.said)) << text.toStdString();
+        EXPECT_EQ(w->outcome(), LoginWindow::Outcome::LockFailed);
+    }
+    QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    setProgramFolder(folder());
 }
 
 TEST_F(LoginTest, SecondCopyIsWarnedAndEndsBeforeTheUsersDatabase)

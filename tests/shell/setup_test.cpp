@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -192,6 +193,8 @@ TEST(SetupCommand, PreparesAFolderFromAScriptTwice)
     auto runSetup = [&](const QStringList &args, const QByteArray &input, QString *output) {
         QProcess p;
         p.setProcessEnvironment(env);
+        // Started as from a shell that lets everyone read new files.
+        p.setChildProcessModifier([] { ::umask(022); });
         p.start(command, QStringList({QStringLiteral("--folder"), folder}) + args);
         p.write(input);
         p.closeWriteChannel();
@@ -208,6 +211,18 @@ TEST(SetupCommand, PreparesAFolderFromAScriptTwice)
     users::UserList list = users::loadUsers(folder);
     EXPECT_EQ(list.names(), QStringList({"SYSTEM"}));
     EXPECT_TRUE(list.verify(0, "s3cret"));
+
+    // Everything it made is its owner's only: folders, databases, copied templates.
+    QStringList made{folder};
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        made << it.next();
+    EXPECT_GT(made.size(), 5);
+    for (const QString &path : made) {
+        struct stat st;
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
+        EXPECT_EQ(st.st_mode & 077, 0u) << path.toStdString();
+    }
 }
 
 // The main database part on either engine: created or upgraded, seeded, and a second

@@ -105,6 +105,34 @@ TEST_F(UsersDatabaseTest, AlteredOrCutFileIsRefused)
     EXPECT_TRUE(openError(usersPath(), kTestInstallationPassword).isEmpty());
 }
 
+TEST_F(UsersDatabaseTest, AForgedKeyDerivationCostIsRefusedBeforeAnyWork)
+{
+    makeUsers({{"SYSTEM", "x"}});
+    const QByteArray good = readAll(usersPath());
+    // The cost sits after the eight-byte mark and the format version: operations, then
+    // memory in bytes, each eight bytes, least significant first.
+    auto withCost = [&](quint64 ops, quint64 mem) {
+        QByteArray forged = good;
+        for (int i = 0; i < 8; ++i) {
+            forged[9 + i] = char((ops >> (8 * i)) & 0xff);
+            forged[17 + i] = char((mem >> (8 * i)) & 0xff);
+        }
+        return forged;
+    };
+    const std::pair<quint64, quint64> forged[] = {
+        {4, quint64(1) << 30},           // seconds and a gigabyte per opening
+        {quint64(1) << 40, 8192},        // absurd work
+        {1, quint64(1) << 50},           // absurd memory
+        {0, 8192},                       // no work at all
+    };
+    for (const auto &[ops, mem] : forged) {
+        writeAll(usersPath(), withCost(ops, mem));
+        const QString error = openError(usersPath(), kTestInstallationPassword);
+        EXPECT_TRUE(error.contains(QStringLiteral("密钥导出参数超出"))) << ops << " " << mem << ": " << error.toStdString();
+        EXPECT_TRUE(error.contains(QStringLiteral("damaged file")));
+    }
+}
+
 TEST_F(UsersDatabaseTest, OpenFileIsHeldForExclusiveUse)
 {
     makeUsers({{"SYSTEM", "x"}});

@@ -10,6 +10,42 @@
 
 namespace tas::test {
 
+QSqlDatabase openSecondConnection(const QSqlDatabase &db, const QString &name)
+{
+    QString error;
+    QSqlDatabase other;
+    if (engineOf(db) == Engine::SQLite) {
+        other = openSqlite(name, db.databaseName(), false, &error);
+    } else {
+        const QString schemaName = scalar(db, QStringLiteral("SELECT current_schema()")).toString();
+        other = openOdbc(name, qEnvironmentVariable("TAS_TEST_DSN", QStringLiteral("tasunet")), &error);
+        if (other.isValid())
+            exec(other, QStringLiteral("SET search_path TO %1").arg(schemaName));
+    }
+    EXPECT_TRUE(other.isValid()) << error.toStdString();
+    return other;
+}
+
+void closeConnection(const QString &name)
+{
+    {
+        QSqlDatabase other = QSqlDatabase::database(name, false);
+        if (other.isValid()) {
+            other.rollback();
+            other.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+void setReadOnly(const QSqlDatabase &db, bool readOnly)
+{
+    if (engineOf(db) == Engine::SQLite)
+        exec(db, QStringLiteral("PRAGMA query_only = %1").arg(readOnly ? 1 : 0));
+    else
+        exec(db, QStringLiteral("SET default_transaction_read_only = %1").arg(readOnly ? QStringLiteral("on") : QStringLiteral("off")));
+}
+
 bool postgresRequired()
 {
     return qgetenv("CI") == "true";

@@ -35,6 +35,15 @@ private:
     QTemporaryDir m_dir;
 };
 
+// A second connection of that name to the same database as db, as another
+// workstation has it (on PostgreSQL in the same schema); closeConnection ends it.
+QSqlDatabase openSecondConnection(const QSqlDatabase &db, const QString &name);
+void closeConnection(const QString &name);
+
+// Makes the connection refuse every write (or accept them again), as a database the
+// program may only read.
+void setReadOnly(const QSqlDatabase &db, bool readOnly);
+
 // Whether the PostgreSQL engine must be reachable (under CI it must).
 bool postgresRequired();
 

@@ -1,8 +1,9 @@
-// Test entry: a QApplication on the offscreen platform (no display needed) with
-// the Chinese face in place, then GoogleTest.
+// Test entry: the program's application object (its handler of failures, owner-only
+// files) on the offscreen platform (no display needed) with the Chinese face in place,
+// then GoogleTest.
 #include "app/registration.h"
+#include "ui/application.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
@@ -21,7 +22,7 @@ int main(int argc, char **argv)
         qputenv("TAS_SOURCE_DIR", TAS_SOURCE_DIR);
     if (qEnvironmentVariableIsEmpty("TAS_STAGE_DIR"))
         qputenv("TAS_STAGE_DIR", TAS_STAGE_DIR);
-    QApplication app(argc, argv);
+    tas::Application app(argc, argv);
     tas::applyApplicationFont();
     tas::registerAllWindows();
     ::testing::InitGoogleTest(&argc, argv);

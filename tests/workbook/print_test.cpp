@@ -87,6 +87,28 @@ TEST_F(PrintTest, SendsAPdfToThePrinterAndRemovesTheCopies)
     EXPECT_TRUE(tempEmpty());
 }
 
+TEST_F(PrintTest, TheInstallationPasswordStaysWithTheProgram)
+{
+    // Both programs note whether they were handed the password.
+    const QString seen = dir.filePath("seen");
+    script("soffice-env", "#!/bin/sh\necho \"soffice=${TAS_USERS_PASSWORD:-none}\" >> \"" + seen + "\"\nexec \""
+                              + bin("soffice-fake") + "\" \"$@\"\n");
+    script("lp-env", "#!/bin/sh\necho \"lp=${TAS_USERS_PASSWORD:-none}\" >> \"" + seen + "\"\nexec \"" + bin("lp")
+                         + "\" \"$@\"\n");
+    use(bin("soffice-env"), bin("lp-env"));
+    const QByteArray before = qgetenv("TAS_USERS_PASSWORD");
+    qputenv("TAS_USERS_PASSWORD", "install-secret");
+    const bool ok = printWorkbook(nullptr, workbookPath());
+    if (before.isNull())
+        qunsetenv("TAS_USERS_PASSWORD");
+    else
+        qputenv("TAS_USERS_PASSWORD", before);
+    ASSERT_TRUE(ok) << messages.texts().join(" ").toStdString();
+    QFile f(seen);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("soffice=none\nlp=none\n"));
+}
+
 TEST_F(PrintTest, PrintsAWorkbookHeldInMemory)
 {
     Workbook book(workbookPath());

@@ -14,10 +14,10 @@
 #include "shell/windows/help_viewer.h"
 #include "shell/windows/login_window.h"
 #include "shell/users.h"
+#include "ui/application.h"
 #include "ui/windows.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
@@ -166,7 +166,7 @@ int main(int argc, char *argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    tas::Application app(argc, argv);
     if (argc != 2) {
         std::fprintf(stderr, "usage: tas-screenshots OUTDIR\n");
         return 2;

@@ -68,6 +68,7 @@ QString passwordFromTerminal(QString *error)
 
 int main(int argc, char *argv[])
 {
+    tas::restrictNewFilesToOwner();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tas-setup"));
     QCommandLineParser parser;

@@ -132,8 +132,8 @@ void DWGL::Command1_Click()
     if (m_lookup->ready()) {
         Unit u{m_lookup->code(), Textdwmc->text(), lxr->text(),  lxdh->text(),
                lxdz->text(),     yzbm->text(),     jfrs->text(), bz->text()};
-        const bool saved = m_lookup->adding() ? addUnit(g_conn(), u) : updateUnit(g_conn(), u);
-        if (saved) {
+        const UnitSaved saved = m_lookup->adding() ? addUnit(g_conn(), u) : updateUnit(g_conn(), u);
+        if (saved == UnitSaved::Saved) {
             notice(this, QStringLiteral("保存成功！"), QStringLiteral("提示："));
             // The unit exists now: a further save changes it instead of adding it again.
             m_lookup->added();

@@ -158,7 +158,21 @@ void bmh::Command2_Click()
             if (updateDepartment(g_conn(), m_lookup->code(), descriptions))
                 notice(this, QStringLiteral("部门说明已修改！"), kTitle);
         } else if (m_lookup->ready()) {
-            addDepartment(g_conn(), m_lookup->code(), descriptions);
+            if (addDepartment(g_conn(), m_lookup->code(), descriptions) == DepartmentAdded::CodeTaken) {
+                // Another workstation took the code since the look-up: offer the next one,
+                // with the descriptions still in their boxes.
+                const QString taken = m_lookup->code();
+                Text2->setText(highestDepartmentCode(g_conn()));
+                const QString next = departmentCodeAfter(Text2->text());
+                Text1[0]->setText(next);
+                m_lookup->settle(KeyLookup::Mode::Add);
+                notice(this,
+                       QStringLiteral("部门号 %1 已被其他用户占用！新部门号改为 %2，请再按“保存”。").arg(taken, next),
+                       kTitle);
+                refreshGrid();
+                Command2->setFocus(Qt::OtherFocusReason);
+                return;
+            }
             notice(this, QStringLiteral("新部门已添加！"), kTitle);
             // The department exists now: a further save edits it.
             m_lookup->added();

@@ -136,11 +136,12 @@ void csb_bglx::Command2_Click(int index)
     }
     ChangeType t{Text1[0]->text(), Text1[1]->text(), Text1[2]->text(), Text1[3]->text(), Text1[4]->text()};
     int failed = -1;
-    if (addChangeType(g_conn(), t, &failed)) {
+    const TypeAdded added = addChangeType(g_conn(), t, &failed);
+    if (added == TypeAdded::Added) {
         notice(this, kSaved, kChangeTypeTitle);
         return;
     }
-    if (failed >= 0) {
+    if (added == TypeAdded::FieldRefused) {
         // A box that was never confirmed with Enter is checked now, with its own words.
         notice(this, changeTypeProblem(ChangeTypeField(failed), Text1[failed]->text()), kChangeTypeTitle);
         Text1[failed]->setFocus(Qt::OtherFocusReason);

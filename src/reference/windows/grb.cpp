@@ -251,11 +251,7 @@ void grb::Command1_Click()
             box->setFocus(Qt::TabFocusReason);
             return;
         }
-        try {
-            saved = saveEmployee(g_conn(), r);
-        } catch (const DbError &) {
-            saved = false;
-        }
+        saved = saveEmployee(g_conn(), r) == EmployeeSaved::Saved;
     }
     if (saved)
         notice(this, QStringLiteral("该人员基本信息已修改 ！"), kTitle);

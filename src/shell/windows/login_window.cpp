@@ -9,6 +9,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QTimer>
 #include <memory>
@@ -30,21 +31,35 @@ InstanceLock &instanceLock()
 
 } // namespace
 
-bool acquireInstanceLock(const QString &folder)
+InstanceLockOutcome acquireInstanceLock(const QString &folder, QString *why)
 {
     InstanceLock &l = instanceLock();
     const QString path = QDir(folder).filePath(QString::fromLatin1(kInstanceLockFile));
     if (l.lock && l.path == path)
-        return true;
+        return InstanceLockOutcome::Held;
     l.lock.reset();
     auto lock = std::make_unique<QLockFile>(path);
     // Held for the whole run, however long it lasts.
     lock->setStaleLockTime(0);
-    if (!lock->tryLock(0))
-        return false;
+    if (!lock->tryLock(0)) {
+        if (lock->error() == QLockFile::LockFailedError)
+            return InstanceLockOutcome::AlreadyRunning;
+        if (why) {
+            const QString shown = QDir::toNativeSeparators(path);
+            if (!QFileInfo(folder).isDir())
+                *why = QStringLiteral("无法建立锁文件 %1：程序文件夹 %2 不存在。\n请检查 TAS_HOME 或运行 tas-setup 建立程序文件夹。")
+                           .arg(shown, QDir::toNativeSeparators(folder));
+            else if (lock->error() == QLockFile::PermissionError)
+                *why = QStringLiteral("无法建立锁文件 %1：没有在程序文件夹中写文件的权限。\n请以程序文件夹的所有者运行程序，或让当前用户对该文件夹有写权限。")
+                           .arg(shown);
+            else
+                *why = QStringLiteral("无法建立锁文件 %1（磁盘已满或文件夹不可写）。\n请腾出磁盘空间并检查程序文件夹的权限。").arg(shown);
+        }
+        return InstanceLockOutcome::CannotCreate;
+    }
     l.path = path;
     l.lock = std::move(lock);
-    return true;
+    return InstanceLockOutcome::Held;
 }
 
 void releaseInstanceLock()
@@ -101,9 +116,17 @@ void LoginWindow::Form_Load()
     m_outcome = Outcome::Open;
     m_picked = -1;
     m_failures = 0;
-    if (!acquireInstanceLock(programFolder())) {
+    QString why;
+    switch (acquireInstanceLock(programFolder(), &why)) {
+    case InstanceLockOutcome::Held:
+        break;
+    case InstanceLockOutcome::AlreadyRunning:
         warning(this, QStringLiteral(TAS_PROGRAM_TITLE " has already run!程序已运行！"), QStringLiteral("警告"));
         end(Outcome::AlreadyRunning);
+        return;
+    case InstanceLockOutcome::CannotCreate:
+        warning(this, why, QStringLiteral("警告"));
+        end(Outcome::LockFailed);
         return;
     }
     try {

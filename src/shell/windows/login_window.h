@@ -15,9 +15,11 @@ namespace tas {
 // The lock that keeps a second copy of the program from running on the same program
 // folder.
 inline constexpr const char *kInstanceLockFile = "tas.lock";
-// Takes the lock of the folder for the rest of the run (or until released); false
-// when another running program holds it.
-bool acquireInstanceLock(const QString &folder);
+// Takes the lock of the folder for the rest of the run (or until released).
+// AlreadyRunning when another running program holds it; CannotCreate when the lock
+// file cannot be made at all, with the reason in *why.
+enum class InstanceLockOutcome { Held, AlreadyRunning, CannotCreate };
+InstanceLockOutcome acquireInstanceLock(const QString &folder, QString *why = nullptr);
 void releaseInstanceLock();
 
 class LoginWindow : public TasDialog
@@ -25,7 +27,7 @@ class LoginWindow : public TasDialog
     Q_OBJECT
 public:
     // How the login ended; Open while it runs.
-    enum class Outcome { Open, AlreadyRunning, UsersDatabaseFailed, TooManyFailures, Closed, LoggedIn };
+    enum class Outcome { Open, AlreadyRunning, LockFailed, UsersDatabaseFailed, TooManyFailures, Closed, LoggedIn };
     Outcome outcome() const { return m_outcome; }
     void reject() override;
 

@@ -1,0 +1,34 @@
+#pragma once
+// The check of the main database when the program starts, before the login: a probe
+// query, the schema version and whether the program may write. Every finding but
+// Ready comes with a message that names the database and says what to do.
+#include <QSqlDatabase>
+#include <QString>
+
+namespace tas {
+
+enum class DatabaseState {
+    Ready,
+    Empty,         // no tables at all: never set up
+    NotADatabase,  // the file is damaged or no database
+    Older,         // set up by an older release: tas-setup upgrades it
+    Newer,         // set up by a newer release than this program
+    ReadOnly,      // the program could not save anything
+};
+
+struct DatabaseCheck {
+    DatabaseState state = DatabaseState::Ready;
+    int storedVersion = 0;  // the version recorded in the database
+    int programVersion = 0; // the version of this release
+    QString message;        // for the user; empty when Ready
+};
+
+// Checks the open connection; where names the database for the user (the file, or
+// the data source).
+DatabaseCheck checkMainDatabase(const QSqlDatabase &db, const QString &where);
+
+// The name of the program's main database for the user: the SQLite file, or the data
+// source of the network mode.
+QString mainDatabaseName();
+
+} // namespace tas
