@@ -9,6 +9,7 @@ const Definition &mainSchema()
         Definition d;
         addReferenceTables(d);
         addMonthlyTables(d);
+        addMonthlyEntryTables(d);
         addDeclarationTables(d);
         addSettlementTables(d);
         for (const Table &t : d.tables)

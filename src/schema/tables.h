@@ -11,6 +11,7 @@ inline Column yesno(const char *name) { return Column{QString::fromUtf8(name), T
 
 void addReferenceTables(Definition &d);   // parameters, units, departments, change types, employees
 void addMonthlyTables(Definition &d);     // the month's changes, back payments, archives
+void addMonthlyEntryTables(Definition &d); // what the month's entry windows read and write besides
 void addDeclarationTables(Definition &d); // declaration sheets
 void addSettlementTables(Definition &d);  // settlements, prepaid accounts, apportionment
 
