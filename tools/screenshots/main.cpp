@@ -3,6 +3,7 @@
 // database is built for the login; the menu is shown as the administrator sees it,
 // with the menu "变更结算" opened.
 #include "app/registration.h"
+#include "monthly_shots.h"
 #include "core/files.h"
 #include "core/globals.h"
 #include "shell/windows/login_window.h"
@@ -137,6 +138,7 @@ int main(int argc, char *argv[])
         ok = false;
     }
     ok = menuShot(out) && ok;
+    ok = monthlyShots(out, withCaption) && ok;
     tas::destroyAllWindows();
     tas::releaseInstanceLock();
     return ok ? 0 : 1;
