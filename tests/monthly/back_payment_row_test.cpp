@@ -12,16 +12,9 @@
 using namespace tas;
 using namespace tas::monthly;
 
-class BackPaymentRowTest : public test::DbTest
+class BackPaymentRowTest : public test::MonthTest
 {
 protected:
-    void SetUp() override
-    {
-        DbTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        test::seedMonth(db());
-    }
     int rows(const QString &gh = "7", const QString &dwbm = "001")
     {
         return scalar(db(), "SELECT COUNT(*) FROM BJB WHERE gh = ? AND dwbm = ?", {gh, dwbm}).toInt();

@@ -32,6 +32,19 @@ inline void seedMonth(const QSqlDatabase &db)
              "  ' 720', ' 720', '1', '1', '00', 1, 1, 1)");
 }
 
+// A test on either engine in the month above.
+class MonthTest : public DbTest
+{
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        seedMonth(db());
+    }
+};
+
 // Where a second workstation finds the database: read on the main connection's thread.
 struct DatabasePlace {
     Engine engine = Engine::SQLite;

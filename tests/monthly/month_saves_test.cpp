@@ -16,16 +16,9 @@
 using namespace tas;
 using namespace tas::monthly;
 
-class MonthSaves : public test::DbTest
+class MonthSaves : public test::MonthTest
 {
 protected:
-    void SetUp() override
-    {
-        DbTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        test::seedMonth(db());
-    }
     int count(const char *sql, const QVariantList &v = {}) { return scalar(db(), sql, v).toInt(); }
     QString text(const char *sql, const QVariantList &v = {}) { return scalar(db(), sql, v).toString(); }
     qint64 rid(const QString &gh, const QString &dwbm)
