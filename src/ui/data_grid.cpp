@@ -1,6 +1,7 @@
 #include "ui/data_grid.h"
 
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QStandardItemModel>
 
 namespace tas {
@@ -59,6 +60,11 @@ void DataGrid::setResult(const ResultSet &rs)
     QList<int> index;
     for (const GridColumn &c : cols)
         index << rs.column(c.field);
+    // Filled apart from the view, which then takes the whole model at once: told of
+    // every cell on its own, a view makes a list of a hundred thousand rows take minutes.
+    QItemSelectionModel *before = selectionModel();
+    setModel(nullptr);
+    QItemSelectionModel *detached = selectionModel();
     m_model->setRowCount(int(rs.rows.size()));
     for (int r = 0; r < rs.rows.size(); ++r) {
         for (int c = 0; c < cols.size(); ++c) {
@@ -70,6 +76,10 @@ void DataGrid::setResult(const ResultSet &rs)
             m_model->setItem(r, c, item);
         }
     }
+    setModel(m_model);
+    // Each setModel made a selection model of its own; the replaced ones go.
+    delete before;
+    delete detached;
     m_filling = false;
 }
 
