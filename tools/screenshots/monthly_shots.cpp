@@ -59,6 +59,8 @@ bool prepareMonth()
     tas::exec(db, "INSERT INTO BGLSB (gh, xm, bglx, jfbz, pjgz, yl, el, sy, bgny, dwbm) SELECT gh, xm, '3A', '0', 5000,"
                   " 400, 100, 25, '200312', dwbm FROM grb_d WHERE rid <= 2");
     tas::exec(db, "UPDATE grb_d SET bybz = '0', sybz = '1' WHERE rid <= 2");
+    tas::exec(db, "INSERT INTO bgbak (gh, xm, bglx, jfbz, pjgz, yl, el, sy, bgny, dwbm) SELECT gh, xm, '2A', '1', 5000,"
+                  " 400, 100, 25, '200311', dwbm FROM grb_d WHERE rid <= 12");
     return true;
 }
 

@@ -157,7 +157,6 @@ void bjb::Text1_KeyPress()
     xm->setText(f.person.xm);
     m_gh = gh;
     m_dwbm = dwbm;
-    tt = row ? 1 : 0;
     Command1->setEnabled(true);
     // The boxes show this person's figures only: a person without a row starts empty.
     clearFigures();

@@ -36,7 +36,6 @@ private:
     QString m_period;
     std::optional<QString> m_gh; // the staff number of the last look-up that found the person
     QString m_dwbm;
-    int tt = 0;
 };
 
 } // namespace tas
