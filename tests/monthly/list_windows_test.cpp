@@ -103,9 +103,11 @@ TEST_P(QueryWindow, FiltersByCodeOrNameAndPeriod)
     EXPECT_EQ(focusName(), "Check1");
     control<QCheckBox>(*w, "Check1")->click();
     EXPECT_EQ(rec.last().text, "按单位名称查询");
-    edit("Textdwmc")->setText("第二");
-    edit("bgny")->setText("200312");
-    pushButton("Command2")->click();
+    typeAndEnter(*w, "Textdwmc", "第二");
+    EXPECT_EQ(focusName(), "bgny");
+    typeAndEnter(*w, "bgny", "200312");
+    EXPECT_EQ(focusName(), "Command2");
+    QTest::keyClick(pushButton("Command2"), Qt::Key_Return);
     EXPECT_EQ(rec.last().text, "共找到符合条件的数据1 条     ");
     EXPECT_EQ(control<DataGrid>(*w, "DataGrid1")->value(0, 4).toString(), "恢复缴费");
     edit("Textdwmc")->setText("%");

@@ -56,6 +56,9 @@ query::query() : TasDialog(QStringLiteral("query"))
 
     connect(Check1, &QCheckBox::clicked, this, [this] { cx_mode(this, Check1, Textdwbm, Textdwmc); });
     onEnter(Textdwbm, [this] { monthly::guarded(this, [this] { dwbm_lookup(Textdwbm, Textdwmc, Command2); }); });
+    // Keyboard alone: the name fragment and the year-month lead on to "查询" too.
+    enterMovesTo(Textdwmc, bgny);
+    enterMovesTo(bgny, Command2);
     connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
     exitButton(Command1);
 }
