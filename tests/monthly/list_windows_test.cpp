@@ -107,7 +107,7 @@ TEST_P(QueryWindow, FiltersByCodeOrNameAndPeriod)
     EXPECT_EQ(focusName(), "bgny");
     typeAndEnter(*w, "bgny", "200312");
     EXPECT_EQ(focusName(), "Command2");
-    QTest::keyClick(pushButton("Command2"), Qt::Key_Return);
+    QTest::keyClick(pushButton("Command2"), Qt::Key_Space);
     EXPECT_EQ(rec.last().text, "共找到符合条件的数据1 条     ");
     EXPECT_EQ(control<DataGrid>(*w, "DataGrid1")->value(0, 4).toString(), "恢复缴费");
     edit("Textdwmc")->setText("%");
