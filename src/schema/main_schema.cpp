@@ -9,6 +9,7 @@ const Definition &mainSchema()
         Definition d;
         addReferenceTables(d);
         addMonthlyTables(d);
+        addMonthlyEntryTables(d);
         addDeclarationTables(d);
         addSettlementTables(d);
         d.version = d.latestVersion();

@@ -22,6 +22,7 @@ inline Table keyedTable(const char *name, QList<Column> columns, int sinceVersio
 
 void addReferenceTables(Definition &d);   // parameters, units, departments, change types, employees
 void addMonthlyTables(Definition &d);     // the month's changes, back payments, archives
+void addMonthlyEntryTables(Definition &d); // what the month's entry windows read and write besides
 void addDeclarationTables(Definition &d); // declaration sheets
 void addSettlementTables(Definition &d);  // settlements, prepaid accounts, apportionment
 

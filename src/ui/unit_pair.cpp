@@ -22,8 +22,13 @@ UnitCodePair::UnitCodePair(QWidget *parent, NameLookup lookup, bool nameEditable
 
 bool UnitCodePair::lookUp(QWidget *next)
 {
-    const std::optional<QString> found = m_lookup(g_conn(), m_code->text());
-    m_name->setText(found.value_or(kNoSuchUnit));
+    return lookUp(m_code, m_name, m_lookup, next);
+}
+
+bool UnitCodePair::lookUp(QLineEdit *code, QLineEdit *name, const NameLookup &lookup, QWidget *next)
+{
+    const std::optional<QString> found = lookup(g_conn(), code->text());
+    name->setText(found.value_or(kNoSuchUnit));
     if (next)
         next->setFocus(Qt::TabFocusReason);
     return found.has_value();
@@ -31,19 +36,24 @@ bool UnitCodePair::lookUp(QWidget *next)
 
 void UnitCodePair::chooseMode(QWidget *window, bool byName)
 {
+    chooseMode(window, m_code, m_name, byName);
+}
+
+void UnitCodePair::chooseMode(QWidget *window, QLineEdit *code, QLineEdit *name, bool byName)
+{
     if (byName) {
         notice(window, QStringLiteral("按单位名称查询"), QStringLiteral("提示："));
-        m_name->setEnabled(true);
-        m_name->setFocusPolicy(Qt::StrongFocus);
-        m_name->setSelection(0, qMin(9, int(m_name->text().size())));
-        m_name->setFocus(Qt::TabFocusReason);
-        m_code->clear();
-        m_code->setEnabled(false);
+        name->setEnabled(true);
+        name->setFocusPolicy(Qt::StrongFocus);
+        name->setSelection(0, qMin(9, int(name->text().size())));
+        name->setFocus(Qt::TabFocusReason);
+        code->clear();
+        code->setEnabled(false);
     } else {
         notice(window, QStringLiteral("按单位编码查询"), QStringLiteral("提示："));
-        m_name->setEnabled(false);
-        m_code->setEnabled(true);
-        m_code->setFocus(Qt::TabFocusReason);
+        name->setEnabled(false);
+        code->setEnabled(true);
+        code->setFocus(Qt::TabFocusReason);
     }
 }
 

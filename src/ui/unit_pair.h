@@ -44,6 +44,11 @@ public:
     // Both boxes empty and back in their design state.
     void reset();
 
+    // The same look-up and mode switch for a window that lays out its own code and
+    // name boxes.
+    static bool lookUp(QLineEdit *code, QLineEdit *name, const NameLookup &lookup, QWidget *next);
+    static void chooseMode(QWidget *window, QLineEdit *code, QLineEdit *name, bool byName);
+
 private:
     QLineEdit *m_code;
     QLineEdit *m_name;

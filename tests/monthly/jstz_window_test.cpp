@@ -1,0 +1,95 @@
+// The base adjustment driven offscreen: look-up, computation, Enter chain, the save, and
+// the save withdrawn by an edited key or base.
+#include "month_window_driver.h"
+#include "monthly/windows/jstz.h"
+
+#include <gtest/gtest.h>
+
+using namespace tas;
+using test::focusName;
+using test::typeAndEnter;
+
+class JstzWindow : public test::MonthWindowTest<jstz>
+{
+protected:
+    void lookUp(const QString &gh)
+    {
+        typeAndEnter(*w, "Textdwbm", "001");
+        typeAndEnter(*w, "Text1", gh);
+    }
+    bool saveEnabled() { return pushButton("Command1")->isEnabled(); }
+};
+
+TEST_P(JstzWindow, AdjustsTheEmployeeLookedUp)
+{
+    lookUp("7");
+    EXPECT_TRUE(rec.messages().isEmpty());
+    EXPECT_EQ(edit("xm")->text(), "张三");
+    EXPECT_EQ(edit("newjs")->text(), "5000");
+    EXPECT_EQ(focusName(), "newjs");
+    typeAndEnter(*w, "newjs", "99999");
+    EXPECT_EQ(edit("newjs")->text(), " 18000");
+    EXPECT_EQ(edit("Text7")->text(), " 1440");
+    EXPECT_EQ(edit("bjdwyl")->text(), " 22880"); // 13000 x 11 x 16 %
+    EXPECT_EQ(edit("bjgryl")->text(), " 11440");  // (1440 - 400) x 11
+    EXPECT_EQ(focusName(), "newjsgjj");
+    EXPECT_FALSE(saveEnabled());
+    enter("newjsgjj");
+    EXPECT_TRUE(saveEnabled());
+    EXPECT_EQ(edit("t_dwgjj")->text(), " 600");
+    for (const char *b : {"bjdwyl", "bjdwel", "bjdwsy", "bjgryl", "bjgrel"})
+        enter(b);
+    typeAndEnter(*w, "bjgrsy", "1.005");
+    EXPECT_EQ(focusName(), "Command1");
+    pushButton("Command1")->click();
+    EXPECT_EQ(rec.texts(), QStringList({"调整数据已保存！"}));
+    EXPECT_EQ(scalar(db(), "SELECT GRSYBJ FROM BJB WHERE gh = '7' AND dwbm = '001'").toDouble(), 1.01);
+    EXPECT_EQ(scalar(db(), "SELECT pjgz FROM grb_d WHERE gh = '7' AND dwbm = '001'").toString(), "18000");
+    EXPECT_EQ(edit("Text1")->text(), "");
+    EXPECT_EQ(edit("bjdwyl")->text(), "");
+    EXPECT_EQ(edit("Textdwmc")->text(), "第一分公司");
+    EXPECT_FALSE(saveEnabled());
+    EXPECT_EQ(focusName(), "Text1");
+}
+
+TEST_P(JstzWindow, EditsWithdrawTheSave)
+{
+    lookUp("7");
+    typeAndEnter(*w, "newjs", "6000");
+    enter("newjsgjj");
+    ASSERT_TRUE(saveEnabled());
+    // An edited base: Enter in the fund base computes everything again first.
+    type("newjs", "0");
+    EXPECT_FALSE(saveEnabled());
+    enter("newjsgjj");
+    EXPECT_TRUE(saveEnabled());
+    EXPECT_EQ(edit("newjs")->text(), " 18000"); // 60000 held at the limit
+    // An edited staff number: nothing is saved until the next look-up.
+    type("Text1", "8");
+    EXPECT_FALSE(saveEnabled());
+    pushButton("Command1")->click();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM JSTZB"), 0);
+    // Another employee looked up: the first one's figures are gone.
+    typeAndEnter(*w, "Text1", "8");
+    EXPECT_EQ(edit("bjdwyl")->text(), "");
+    EXPECT_EQ(edit("Text7")->text(), "");
+    EXPECT_FALSE(saveEnabled());
+    typeAndEnter(*w, "Text1", "99");
+    EXPECT_EQ(rec.last().text, "此工号人员不存在！");
+    EXPECT_EQ(rec.last().title, "查找....");
+    EXPECT_EQ(focusName(), "Text1");
+}
+
+TEST_P(JstzWindow, AClosedMonthRefusesTheSave)
+{
+    lookUp("7");
+    typeAndEnter(*w, "newjs", "6000");
+    enter("newjsgjj");
+    exec(db(), "UPDATE CSB SET Val = '200401' WHERE cs = 'ny'");
+    pushButton("Command1")->click();
+    EXPECT_EQ(rec.texts(), QStringList({"当前年月已改变（本月可能已结转），请退出本窗口后重新进入！"}));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM JSTZB") + count("SELECT COUNT(*) FROM BJB"), 0);
+    EXPECT_FALSE(saveEnabled());
+}
+
+TAS_BOTH_ENGINES(JstzWindow);

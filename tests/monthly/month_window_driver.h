@@ -1,0 +1,28 @@
+#pragma once
+// A month's window opened on the demonstration month, with every message recorded.
+#include "../reference/code_window_driver.h"
+#include "month_fixture.h"
+
+#include <QPushButton>
+#include <QTest>
+
+namespace tas::test {
+
+template <typename W>
+class MonthWindowTest : public WindowTest<W>
+{
+protected:
+    void seed() override { seedMonth(this->db()); }
+    QLineEdit *edit(const QString &name) { return control<QLineEdit>(*this->w, name); }
+    QPushButton *pushButton(const QString &name) { return control<QPushButton>(*this->w, name); }
+    void enter(const QString &name) { QTest::keyClick(edit(name), Qt::Key_Return); }
+    // Types characters into a box as the user does (each an edit).
+    void type(const QString &name, const QString &text)
+    {
+        edit(name)->setFocus();
+        QTest::keyClicks(edit(name), text);
+    }
+    int count(const char *sql) { return scalar(this->db(), sql).toInt(); }
+};
+
+} // namespace tas::test

@@ -1,0 +1,121 @@
+// The new-person entry driven offscreen: the Enter chain with its fills and amounts,
+// the save of both rows, and the saves it refuses.
+#include "core/globals.h"
+#include "month_window_driver.h"
+#include "monthly/windows/ryadd.h"
+#include "ui/form_controls.h"
+
+#include <gtest/gtest.h>
+
+using namespace tas;
+using test::focusName;
+using test::typeAndEnter;
+
+class RyaddWindow : public test::MonthWindowTest<ryadd>
+{
+protected:
+    void seed() override
+    {
+        MonthWindowTest::seed();
+        g_bglx = "1A";
+        g_gh2 = "9";
+        g_bgny = "200312";
+        g_dwbm = "001";
+    }
+    QString box(int i) { return controls::element("Text1", i); }
+    // Name, start of work and service left empty, identity number, base, fund base.
+    void fill(const QString &base, const QString &fundBase)
+    {
+        typeAndEnter(*w, box(1), "赵六");
+        typeAndEnter(*w, box(2), "");
+        typeAndEnter(*w, box(3), "");
+        typeAndEnter(*w, box(4), "110101198001011234");
+        typeAndEnter(*w, box(5), base);
+        typeAndEnter(*w, "T_pjgz_gjj", fundBase);
+    }
+};
+
+TEST_P(RyaddWindow, EnterChainComputesAndSavesBothRows)
+{
+    EXPECT_EQ(edit(box(0))->text(), "9");
+    EXPECT_FALSE(edit(box(0))->isEnabled());
+    EXPECT_EQ(focusName(), box(1));
+    EXPECT_FALSE(pushButton("Command1")->isEnabled());
+    typeAndEnter(*w, box(1), "赵六");
+    typeAndEnter(*w, box(2), "");
+    EXPECT_EQ(edit(box(2))->text(), "200312");
+    typeAndEnter(*w, box(3), "");
+    EXPECT_EQ(edit(box(3))->text(), "0000");
+    typeAndEnter(*w, box(4), "110101198001011234");
+    typeAndEnter(*w, box(5), "99999");
+    EXPECT_EQ(edit(box(5))->text(), "18000");
+    EXPECT_EQ(edit(box(6))->text(), "1440");
+    EXPECT_EQ(edit(box(7))->text(), "360");
+    EXPECT_EQ(edit(box(8))->text(), "90");
+    EXPECT_EQ(edit("T_pjgz_gjj")->text(), "0");
+    EXPECT_EQ(focusName(), "T_pjgz_gjj");
+    EXPECT_FALSE(pushButton("Command1")->isEnabled());
+    typeAndEnter(*w, "T_pjgz_gjj", "1");
+    EXPECT_EQ(edit("T_pjgz_gjj")->text(), "2000");
+    EXPECT_EQ(edit("t_dwgjj")->text(), "240");
+    EXPECT_EQ(focusName(), "Command1");
+    pushButton("Command1")->click();
+    ASSERT_EQ(rec.messages().size(), 1);
+    EXPECT_EQ(rec.last().text, "     9  赵六  人员新增变更已完成！");
+    EXPECT_EQ(rec.last().title, "提示：");
+    EXPECT_EQ(w->result(), QDialog::Accepted);
+    EXPECT_EQ(scalar(db(), "SELECT pjgz || '|' || yld || '|' || yl2d || '|' || CJGZNY || '|' || gl92 || '|' || gjjpjgz"
+                           " FROM grb_d WHERE gh = '9' AND dwbm = '001'").toString(),
+              "18000|1440|1440|200312|0000|2000");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM BGLSB WHERE gh = '9' AND bglx = '1A' AND jfbz = '1'"), 1);
+}
+
+TEST_P(RyaddWindow, AnEditedBaseWithdrawsTheSaveUntilEnter)
+{
+    fill("5000", "0");
+    EXPECT_TRUE(pushButton("Command1")->isEnabled());
+    type(box(5), "0");
+    EXPECT_FALSE(pushButton("Command1")->isEnabled());
+    // Enter in the fund base computes the edited base again before allowing the save.
+    typeAndEnter(*w, "T_pjgz_gjj", "0");
+    EXPECT_EQ(edit(box(6))->text(), "1440"); // 50000 held at the upper limit
+    EXPECT_TRUE(pushButton("Command1")->isEnabled());
+    type("T_pjgz_gjj", "5");
+    EXPECT_FALSE(pushButton("Command1")->isEnabled());
+}
+
+TEST_P(RyaddWindow, RefusesAnExistingStaffNumberAndAMissingUnit)
+{
+    struct Case {
+        const char *gh, *dwbm, *notice;
+    };
+    const Case cases[] = {
+        {"7", "001", "该单位已有此工号人员，不能重复增加！"},
+        {"9", "009", "没有该单位，不能增加人员！"},
+    };
+    for (const Case &c : cases) {
+        g_gh2 = c.gh;
+        g_dwbm = c.dwbm;
+        rec.clear();
+        test::openActive(*w);
+        fill("5000", "0");
+        pushButton("Command1")->click();
+        EXPECT_EQ(rec.texts(), QStringList({c.notice}));
+        EXPECT_FALSE(pushButton("Command1")->isEnabled());
+        EXPECT_TRUE(w->isVisible());
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM grb_d"), 3);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM BGLSB"), 0);
+}
+
+TEST_P(RyaddWindow, AMissingLimitIsSaidNotACrash)
+{
+    exec(db(), "UPDATE CSB SET Val = 'abc' WHERE cs = 'maxpjgz'");
+    test::openActive(*w);
+    EXPECT_EQ(rec.texts(), QStringList({"参数“maxpjgz”的值“abc”不是数字，请先修改参数！"}));
+    typeAndEnter(*w, box(5), "5000");
+    typeAndEnter(*w, "T_pjgz_gjj", "0");
+    EXPECT_FALSE(pushButton("Command1")->isEnabled());
+}
+
+TAS_BOTH_ENGINES(RyaddWindow);
