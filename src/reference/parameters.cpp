@@ -22,6 +22,26 @@ const QStringList kRateCodes = {QStringLiteral("ylgr"),  QStringLiteral("elgr"),
                                 QStringLiteral("dwsy")};
 const QStringList kAmountCodes = {QStringLiteral("maxpjgz"),  QStringLiteral("minpjgz"),  QStringLiteral("pjgz"),
                                   QStringLiteral("pjgz2"),    QStringLiteral("maxpjgz2"), QStringLiteral("minpjgz2")};
+// The codes the recomputation of the employees reads: a change of one of them is
+// stored together with the recomputation.
+const QStringList kRecomputeCodes = {QStringLiteral("ylgr"),     QStringLiteral("elgr"),     QStringLiteral("sygr"),
+                                     QStringLiteral("ylgrjz"),   QStringLiteral("maxpjgz"),  QStringLiteral("minpjgz"),
+                                     QStringLiteral("maxpjgz2"), QStringLiteral("minpjgz2"), QStringLiteral("dwgjj"),
+                                     QStringLiteral("grgjj")};
+
+// The pairs of limits of a base: the lower may not stand above the upper.
+struct LimitPair {
+    const char *lower, *upper, *what;
+};
+const LimitPair kLimitPairs[] = {
+    {"minpjgz", "maxpjgz", "社会保险缴费基数"},
+    {"minpjgz2", "maxpjgz2", "住房公积金缴费基数"},
+};
+
+QString crossedLimitsMessage(const LimitPair &pair, const QString &lower, const QString &upper)
+{
+    return QStringLiteral("%1下限（%2）不得高于上限（%3）").arg(QString::fromUtf8(pair.what), lower.trimmed(), upper.trimmed());
+}
 
 bool allDigits(const QString &s, int length)
 {
@@ -149,10 +169,28 @@ void storeParameter(const QSqlDatabase &db, qint64 rid, const QString &sm, const
     const QVariant code = scalar(db, QStringLiteral("SELECT cs FROM CSB WHERE rid = ?"), {rid});
     if (!code.isValid())
         throw ParameterError(QStringLiteral("该参数已不在参数表中！"));
-    const QString refused = checkParameterValue(code.toString(), val);
+    const QString cs = code.toString().trimmed();
+    const QString refused = checkParameterValue(cs, val);
     if (!refused.isEmpty())
         throw ParameterError(refused);
+    for (const LimitPair &pair : kLimitPairs) {
+        const bool isLower = cs == QLatin1String(pair.lower);
+        if (!isLower && cs != QLatin1String(pair.upper))
+            continue;
+        const QVariant other = scalar(db, QStringLiteral("SELECT Val FROM CSB WHERE cs = ? ORDER BY rid"),
+                                      {QLatin1String(isLower ? pair.upper : pair.lower)});
+        double mine = 0, theirs = 0;
+        if (other.isValid() && strictNumber(val, &mine) && strictNumber(other.toString(), &theirs)
+            && (isLower ? mine > theirs : theirs > mine))
+            throw ParameterError((isLower ? crossedLimitsMessage(pair, val, other.toString())
+                                          : crossedLimitsMessage(pair, other.toString(), val))
+                                 + QStringLiteral("！"));
+    }
     exec(db, QStringLiteral("UPDATE CSB SET sm = ?, Val = ? WHERE rid = ?"), {sm, val, rid});
+    // The employees' amounts follow the new value in the same transaction: a value
+    // is never stored without them, nor they rewritten without it.
+    if (kRecomputeCodes.contains(cs))
+        recomputeEmployees(db);
     tx.commit();
 }
 
@@ -179,6 +217,12 @@ RecomputeParameters readRecomputeParameters(const QSqlDatabase &db)
     p.minpjgz2 = limit(v, QStringLiteral("minpjgz2"));
     p.dwgjj = rate("dwgjj");
     p.grgjj = rate("grgjj");
+    for (const LimitPair &pair : kLimitPairs) {
+        const QString lower = required(v, QLatin1String(pair.lower)), upper = required(v, QLatin1String(pair.upper));
+        if (val(QStringView(lower)) > val(QStringView(upper)))
+            throw ParameterError(crossedLimitsMessage(pair, lower, upper)
+                                 + QStringLiteral("，不能进行个人基本信息初始化！"));
+    }
     return p;
 }
 
