@@ -169,4 +169,23 @@ QString amountText(double x)
     return x < 0 ? s : QLatin1Char(' ') + s;
 }
 
+QString typedNumberText(QStringView text)
+{
+    QString out = text.toString();
+    for (QChar &c : out) {
+        const char16_t u = c.unicode();
+        if (u >= u'０' && u <= u'９')
+            c = QChar(u'0' + (u - u'０'));
+        else if (u == u'．' || u == u'。')
+            c = QLatin1Char('.');
+        else if (u == u'－' || u == u'−')
+            c = QLatin1Char('-');
+        else if (u == u'＋')
+            c = QLatin1Char('+');
+        else if (u == u'\u3000' || u == u'\u00A0')
+            c = QLatin1Char(' ');
+    }
+    return out;
+}
+
 } // namespace tas

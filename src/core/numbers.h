@@ -28,6 +28,13 @@ double F_gjjjfe(double base, double rate, double maxbase, double minbase);
 double val(QStringView text);
 double val(const QVariant &v);
 
+// A number as typed through a Chinese input method, in the characters the number
+// routines read: full-width digits (０-９), full-width points and the ideographic
+// full stop (．。), full-width and typographic minus signs (－ −) and full-width plus
+// (＋) become their ASCII forms, the ideographic and no-break blanks a plain blank.
+// Every other character stays as it is; the length does not change.
+QString typedNumberText(QStringView text);
+
 // Plain text of a number for storage and display: 15 significant digits, positional,
 // "0.45" rather than ".45", no exponent, no trailing zeros or point.
 QString numberText(double x);

@@ -146,6 +146,12 @@ bool strictNumber(const QString &text, double *out)
     return true;
 }
 
+bool numericParameter(const QString &code)
+{
+    const QString c = code.trimmed();
+    return kRateCodes.contains(c) || kAmountCodes.contains(c) || c == QLatin1String("ny") || c == QLatin1String("nd");
+}
+
 QString checkParameterValue(const QString &code, const QString &value)
 {
     const QString c = code.trimmed();

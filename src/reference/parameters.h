@@ -37,6 +37,10 @@ QString csb_val(const QSqlDatabase &db, const QString &code);
 // good.
 QString checkParameterValue(const QString &code, const QString &value);
 
+// Whether the code's value is a number, a period or a year (every code but the
+// employer's name and codes unknown here).
+bool numericParameter(const QString &code);
+
 // A plain decimal number ("1234", " 980.5", ".5"; blanks around it allowed, no sign,
 // no exponent): the strict reading of a limit.
 bool strictNumber(const QString &text, double *out);

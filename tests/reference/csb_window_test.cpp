@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -144,6 +145,31 @@ TEST_P(CsbWindow, ALowerLimitAboveTheUpperIsRefusedWithAMessage)
     EXPECT_EQ(reference::csb_val(db(), "minpjgz"), "3600");
     EXPECT_EQ(yld(), "old");
     EXPECT_EQ(w->focusWidget(), box(w, 2));
+    w->close();
+}
+
+TEST_P(CsbWindow, AValueTypedThroughAChineseInputMethodIsStoredAsItsNumber)
+{
+    test::MessageRecorder rec;
+    csb *w = open();
+    auto commit = [](QLineEdit *box, const QString &typed) {
+        box->selectAll();
+        QInputMethodEvent e;
+        e.setCommitString(typed);
+        QApplication::sendEvent(box, &e);
+    };
+    w->findChild<QScrollBar *>("HScroll1")->setValue(6);
+    ASSERT_EQ(box(w, 0)->text(), "maxpjgz");
+    commit(box(w, 2), QString::fromUtf16(u"２００００．５"));
+    EXPECT_EQ(box(w, 2)->text(), "20000.5");
+    QTest::keyClick(box(w, 2), Qt::Key_Return);
+    EXPECT_EQ(reference::csb_val(db(), "maxpjgz"), "20000.5");
+    // The employer's name is taken as typed.
+    w->findChild<QScrollBar *>("HScroll1")->setValue(18);
+    ASSERT_EQ(box(w, 0)->text(), "qymc");
+    commit(box(w, 2), QString::fromUtf16(u"第１分公司"));
+    QTest::keyClick(box(w, 2), Qt::Key_Return);
+    EXPECT_EQ(reference::csb_val(db(), "qymc"), QString::fromUtf16(u"第１分公司"));
     w->close();
 }
 

@@ -3,6 +3,7 @@
 #include "ui/form_controls.h"
 #include "reference/units.h"
 #include "ui/messages.h"
+#include "ui/number_box.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -33,6 +34,7 @@ DWGL::DWGL() : TasDialog(QStringLiteral("DWGL"))
         form->addWidget(*f.box, row, 1);
         ++row;
     }
+    numberBox(jfrs);
 
     Command1 = button(this, QStringLiteral("Command1"), QStringLiteral("存盘"));
     Command2 = button(this, QStringLiteral("Command2"), QStringLiteral("继续"));

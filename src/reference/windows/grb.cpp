@@ -4,6 +4,7 @@
 #include "reference/windows/unit_controls.h"
 #include "db/db.h"
 #include "ui/messages.h"
+#include "ui/number_box.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -45,6 +46,9 @@ grb::grb() : TasDialog(QStringLiteral("grb"))
     for (int i = 1; i <= 16; ++i)
         Text[i] = box(this, QStringLiteral("Text%1").arg(i), design[i].maxLength);
     displayOnly(Text[13]);
+    // Periods, years of service and the counters are numbers.
+    for (int i : {3, 4, 6, 7, 8, 9, 10, 11})
+        numberBox(Text[i]);
 
     // Personal and counter boxes in two columns.
     for (int i = 1; i <= 11; ++i) {

@@ -4,6 +4,7 @@
 #include "reference/windows/unit_controls.h"
 #include "ui/data_grid.h"
 #include "ui/messages.h"
+#include "ui/number_box.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -47,6 +48,7 @@ EmployeeQueryDialog::EmployeeQueryDialog(const QString &formName, const QString 
         boxes->addWidget(label(Frame1, element("Label2", i), QString::fromUtf8(captions[i])), 2 + i, 0);
         boxes->addWidget(Text1[i], 2 + i, 1);
     }
+    numberBox(Text1[3]); // the year of birth
     QGroupBox *sex = frame(Frame1, QStringLiteral("Frame2"), QStringLiteral("性别"));
     Check1 = new QCheckBox(QStringLiteral("男"), sex);
     Check1->setObjectName(QStringLiteral("Check1"));
