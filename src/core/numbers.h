@@ -23,6 +23,20 @@ double F2j(double x);
 // and the lower base limit (the upper clamp first, so crossed limits give the lower).
 double F_gjjjfe(double base, double rate, double maxbase, double minbase);
 
+// The same routine for many bases at one rate and one pair of limits: the two limit
+// amounts are worked out once.
+class FundAmount
+{
+public:
+    FundAmount(double rate, double maxbase, double minbase);
+    double operator()(double base) const;
+
+private:
+    double m_rate;
+    double m_hi;
+    double m_lo;
+};
+
 // Lenient numeric value: the leading number of the text (after leading blanks), 0
 // when there is none; NULL and empty read 0; numbers pass through unchanged.
 double val(QStringView text);

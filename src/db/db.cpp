@@ -96,7 +96,12 @@ QSqlDatabase openSqlite(const QString &connectionName, const QString &path, bool
 QSqlDatabase openOdbc(const QString &connectionName, const QString &dsn, QString *error)
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), connectionName);
-    db.setDatabaseName(dsn);
+    // Inside a transaction the driver would wrap every statement in a savepoint of its
+    // own, two more commands per statement, to undo only a failed statement. The
+    // transaction guard undoes the whole transaction on any failure anyway, so the
+    // driver is told to leave a failure to PostgreSQL ("7.4-0": the transaction is
+    // aborted and every later statement in it fails until the guard rolls back).
+    db.setDatabaseName(dsn + QStringLiteral(";Protocol=7.4-0"));
     if (!db.open() || !applySessionSettings(db)) {
         if (error)
             *error = db.lastError().text();

@@ -253,10 +253,18 @@ std::array<QByteArray, 5> baseTexts(const ContributionRules &rules, double base)
             amountText(a.eld).toUtf8(), amountText(a.syd).toUtf8()};
 }
 
-std::array<QByteArray, 2> fundTexts(const RecomputeParameters &p, double fundBase)
+// The two housing-fund amounts at the current rates and limits.
+struct FundRules {
+    explicit FundRules(const RecomputeParameters &p)
+        : dwgjj(p.dwgjj, p.maxpjgz2, p.minpjgz2), grgjj(p.grgjj, p.maxpjgz2, p.minpjgz2)
+    {
+    }
+    FundAmount dwgjj, grgjj;
+};
+
+std::array<QByteArray, 2> fundTexts(const FundRules &rules, double fundBase)
 {
-    return {amountText(F_gjjjfe(fundBase, p.dwgjj, p.maxpjgz2, p.minpjgz2)).toUtf8(),
-            amountText(F_gjjjfe(fundBase, p.grgjj, p.maxpjgz2, p.minpjgz2)).toUtf8()};
+    return {amountText(rules.dwgjj(fundBase)).toUtf8(), amountText(rules.grgjj(fundBase)).toUtf8()};
 }
 
 // SQLite: the program's own rounding runs inside the UPDATE as two functions of the
@@ -265,6 +273,7 @@ std::array<QByteArray, 2> fundTexts(const RecomputeParameters &p, double fundBas
 struct InPlace {
     const RecomputeParameters &p;
     const ContributionRules rules{p};
+    const FundRules fundRules{p};
     QHash<QByteArray, std::array<QByteArray, 5>> bases;
     QHash<QByteArray, std::array<QByteArray, 2>> funds;
 };
@@ -301,7 +310,7 @@ void recomputeBase(sqlite3_context *ctx, int, sqlite3_value **argv)
 void recomputeFund(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     auto *w = static_cast<InPlace *>(sqlite3_user_data(ctx));
-    lookUp(ctx, argv, w->funds, [w](double fundBase) { return fundTexts(w->p, fundBase); });
+    lookUp(ctx, argv, w->funds, [w](double fundBase) { return fundTexts(w->fundRules, fundBase); });
 }
 
 sqlite3 *sqliteHandle(const QSqlDatabase &db)
@@ -351,27 +360,31 @@ int rewriteFromTemporaryTables(const QSqlDatabase &db, const RecomputeParameters
                             " eld TEXT, syd TEXT)"));
     exec(db, QStringLiteral("CREATE TEMP TABLE recompute_fund (src TEXT PRIMARY KEY, dwgjj TEXT, grgjj TEXT)"));
 
+    // Each table's texts column by column, sent in one statement per table.
     const ContributionRules rules(p);
-    QList<QVariantList> rows;
+    QList<QStringList> base(6);
     for (const QString &text : distinctTexts(db, "pjgz")) {
-        QVariantList row{text};
-        for (const QByteArray &t : baseTexts(rules, val(QStringView(text))))
-            row << QString::fromUtf8(t);
-        rows << row;
+        base[0] << text;
+        const std::array<QByteArray, 5> t = baseTexts(rules, val(QStringView(text)));
+        for (size_t i = 0; i < t.size(); ++i)
+            base[qsizetype(i) + 1] << QString::fromUtf8(t[i]);
     }
-    insertRows(db, baseTable, {"src", "pjgz", "yld", "yl2d", "eld", "syd"}, rows);
-    rows.clear();
+    insertTextColumns(db, baseTable, {"src", "pjgz", "yld", "yl2d", "eld", "syd"}, base);
+    const FundRules fundRules(p);
+    QList<QStringList> fund(3);
     for (const QString &text : distinctTexts(db, "gjjpjgz")) {
-        QVariantList row{text};
-        for (const QByteArray &t : fundTexts(p, val(QStringView(text))))
-            row << QString::fromUtf8(t);
-        rows << row;
+        fund[0] << text;
+        const std::array<QByteArray, 2> t = fundTexts(fundRules, val(QStringView(text)));
+        fund[1] << QString::fromUtf8(t[0]);
+        fund[2] << QString::fromUtf8(t[1]);
     }
-    insertRows(db, fundTable, {"src", "dwgjj", "grgjj"}, rows);
+    insertTextColumns(db, fundTable, {"src", "dwgjj", "grgjj"}, fund);
     // Temporary tables get no statistics of their own; without them the join below is
-    // planned as a nested loop.
+    // planned as a nested loop. The key column's statistics suffice (its texts are
+    // unique), from a small sample.
+    exec(db, QStringLiteral("SET LOCAL default_statistics_target = 1"));
     for (const QString &t : {baseTable, fundTable})
-        exec(db, QStringLiteral("ANALYZE %1").arg(t));
+        exec(db, QStringLiteral("ANALYZE %1 (src)").arg(t));
 
     QSqlQuery q = exec(db, QStringLiteral("UPDATE grb_d SET pjgz = b.pjgz, yld = b.yld, yl2d = b.yl2d, eld = b.eld,"
                                           " SYD = b.syd, dwgjj = f.dwgjj, grgjj = f.grgjj"
