@@ -267,6 +267,14 @@ std::array<QByteArray, 2> fundTexts(const FundRules &rules, double fundBase)
     return {amountText(rules.dwgjj(fundBase)).toUtf8(), amountText(rules.grgjj(fundBase)).toUtf8()};
 }
 
+// The texts of the columns for each text of a base, and the last one asked for: a row
+// asks for the same base once per column.
+template <size_t N> struct TextCache {
+    QHash<QByteArray, std::array<QByteArray, N>> texts;
+    QByteArray lastKey;
+    const std::array<QByteArray, N> *last = nullptr; // valid until the next insertion
+};
+
 // SQLite: the program's own rounding runs inside the UPDATE as two functions of the
 // connection, recompute_base(column, pjgz) and recompute_fund(column, gjjpjgz), each
 // text worked out once. The rows are rewritten in place by one statement.
@@ -274,31 +282,36 @@ struct InPlace {
     const RecomputeParameters &p;
     const ContributionRules rules{p};
     const FundRules fundRules{p};
-    QHash<QByteArray, std::array<QByteArray, 5>> bases;
-    QHash<QByteArray, std::array<QByteArray, 2>> funds;
+    TextCache<5> bases;
+    TextCache<2> funds;
 };
 
+// The value's text without a copy, valid until the function returns; NULL reads as
+// the empty text.
 QByteArray textOf(sqlite3_value *v)
 {
-    const unsigned char *t = sqlite3_value_text(v); // NULL reads as the empty text
-    return t ? QByteArray(reinterpret_cast<const char *>(t), sqlite3_value_bytes(v)) : QByteArray();
-}
-
-void resultText(sqlite3_context *ctx, const QByteArray &text)
-{
-    sqlite3_result_text(ctx, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+    const unsigned char *t = sqlite3_value_text(v);
+    return t ? QByteArray::fromRawData(reinterpret_cast<const char *>(t), sqlite3_value_bytes(v)) : QByteArray();
 }
 
 // The texts of one column for the text of the base in argv[1], worked out on first use.
+// The cached texts live until the statement has finished, so SQLite may take them
+// without a copy.
 template <size_t N, class Compute>
-void lookUp(sqlite3_context *ctx, sqlite3_value **argv, QHash<QByteArray, std::array<QByteArray, N>> &cache,
-            Compute compute)
+void lookUp(sqlite3_context *ctx, sqlite3_value **argv, TextCache<N> &cache, Compute compute)
 {
     const QByteArray key = textOf(argv[1]);
-    auto it = cache.find(key);
-    if (it == cache.end())
-        it = cache.insert(key, compute(val(QStringView(QString::fromUtf8(key)))));
-    resultText(ctx, it.value()[size_t(sqlite3_value_int(argv[0]))]);
+    if (!cache.last || cache.lastKey != key) {
+        auto it = cache.texts.find(key);
+        if (it == cache.texts.end()) {
+            const QByteArray owned(key.constData(), key.size());
+            it = cache.texts.insert(owned, compute(val(QStringView(QString::fromUtf8(owned)))));
+        }
+        cache.lastKey = it.key();
+        cache.last = &it.value();
+    }
+    const QByteArray &text = (*cache.last)[size_t(sqlite3_value_int(argv[0]))];
+    sqlite3_result_text(ctx, text.constData(), int(text.size()), SQLITE_STATIC);
 }
 
 void recomputeBase(sqlite3_context *ctx, int, sqlite3_value **argv)
