@@ -48,6 +48,14 @@ Digits15 digits15(double x)
     return g;
 }
 
+// 10^n; the powers up to 10^22 are exact doubles, so a table gives what pow gives.
+double powerOfTen(int n)
+{
+    static constexpr double exact[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    return n >= 0 && n <= 22 ? exact[n] : std::pow(10.0, n);
+}
+
 } // namespace
 
 std::string decimalText15(double x)
@@ -93,7 +101,7 @@ double sswr(double x, int n)
             T = T * 10 + std::uint64_t(g.d[i] - '0');
         if (D >= 5)
             T += 1;
-        result = double(T) / std::pow(10.0, n);
+        result = double(T) / powerOfTen(n);
     }
     return g.negative ? -result : result;
 }
@@ -188,20 +196,48 @@ double val(const QVariant &v)
     }
 }
 
+namespace {
+
+// numberText with room for the leading blank of amountText.
+QByteArray numberBytes(double x, bool blankWhenNotNegative)
+{
+    const std::string s = decimalText15(x);
+    QByteArray out;
+    out.reserve(qsizetype(s.size()) + 2);
+    if (blankWhenNotNegative && !(x < 0))
+        out += ' ';
+    if (s[0] == '.') {
+        out += '0';
+        out.append(s.data(), qsizetype(s.size()));
+    } else if (s.size() > 1 && s[0] == '-' && s[1] == '.') {
+        out += "-0";
+        out.append(s.data() + 1, qsizetype(s.size() - 1));
+    } else {
+        out.append(s.data(), qsizetype(s.size()));
+    }
+    return out;
+}
+
+} // namespace
+
+QByteArray numberTextUtf8(double x)
+{
+    return numberBytes(x, false);
+}
+
+QByteArray amountTextUtf8(double x)
+{
+    return numberBytes(x, true);
+}
+
 QString numberText(double x)
 {
-    std::string s = decimalText15(x);
-    if (s[0] == '.')
-        s.insert(0, "0");
-    else if (s.size() > 1 && s[0] == '-' && s[1] == '.')
-        s.insert(1, "0");
-    return QString::fromLatin1(s.c_str());
+    return QString::fromLatin1(numberBytes(x, false));
 }
 
 QString amountText(double x)
 {
-    QString s = numberText(x);
-    return x < 0 ? s : QLatin1Char(' ') + s;
+    return QString::fromLatin1(numberBytes(x, true));
 }
 
 QString typedNumberText(QStringView text)

@@ -55,5 +55,8 @@ QString numberText(double x);
 // The same with a leading blank when the number is not negative, the form the
 // system writes into amount columns.
 QString amountText(double x);
+// The same two texts as UTF-8 bytes (they are ASCII), for bulk work.
+QByteArray numberTextUtf8(double x);
+QByteArray amountTextUtf8(double x);
 
 } // namespace tas

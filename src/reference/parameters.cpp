@@ -249,8 +249,8 @@ std::array<QByteArray, 5> baseTexts(const ContributionRules &rules, double base)
 {
     EmployeeAmounts a;
     rules.apply(base, &a);
-    return {numberText(a.pjgz).toUtf8(), amountText(a.yld).toUtf8(), amountText(a.yl2d).toUtf8(),
-            amountText(a.eld).toUtf8(), amountText(a.syd).toUtf8()};
+    return {numberTextUtf8(a.pjgz), amountTextUtf8(a.yld), amountTextUtf8(a.yl2d), amountTextUtf8(a.eld),
+            amountTextUtf8(a.syd)};
 }
 
 // The two housing-fund amounts at the current rates and limits.
@@ -264,7 +264,7 @@ struct FundRules {
 
 std::array<QByteArray, 2> fundTexts(const FundRules &rules, double fundBase)
 {
-    return {amountText(rules.dwgjj(fundBase)).toUtf8(), amountText(rules.grgjj(fundBase)).toUtf8()};
+    return {amountTextUtf8(rules.dwgjj(fundBase)), amountTextUtf8(rules.grgjj(fundBase))};
 }
 
 // The texts of the columns for each text of a base, and the last one asked for: a row
