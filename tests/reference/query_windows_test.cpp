@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QHeaderView>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -145,6 +146,19 @@ TEST_P(QueryWindows, ABirthDateOfTheWrongLengthRefusesTheQuery)
             EXPECT_EQ(focusName(), "Text1(3)");
         }
     }
+}
+
+TEST_P(QueryWindows, ABirthYearTypedThroughAChineseInputMethodSelects)
+{
+    test::MessageRecorder rec;
+    auto w = open<query_gr>();
+    auto *birth = control<QLineEdit>(*w, "Text1(3)");
+    birth->setFocus();
+    QInputMethodEvent typed;
+    typed.setCommitString(QString::fromUtf16(u"８５１２"));
+    QApplication::sendEvent(birth, &typed);
+    EXPECT_EQ(birth->text(), "8512");
+    EXPECT_EQ(query(*w), QStringList{"11"});
 }
 
 TEST_P(QueryWindows, CountNoticeLastRowAndButtons)
