@@ -1,7 +1,12 @@
 // The recomputation of every employee after a parameter change, measured against the
 // floor of one plain UPDATE that writes the same seven columns of the same rows.
 // SQLite always; PostgreSQL too when TAS_TEST_DSN names a reachable data source.
-//   recompute_bench [--employees N] [benchmark options]
+//   recompute_bench [--employees N] [--rounds R] [benchmark options]
+// Each side runs R timed rounds; before each round (untimed) PostgreSQL vacuums the
+// employee and parameter tables, so that neither side works over the dead rows the
+// previous rounds left. SQLite rewrites rows in place and leaves no dead rows: it needs
+// no vacuum. The figures printed at the end are the medians of the rounds and their
+// ratio, measured in the same run.
 #include "reference/parameters.h"
 #include "reference/synthetic.h"
 #include "db/schema.h"
@@ -16,13 +21,16 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
 int g_employees = 100000;
-std::map<std::string, double> g_seconds; // mean seconds per run, by benchmark name
+int g_rounds = 15;
+std::map<std::string, std::vector<double>> g_seconds; // seconds of each round, by benchmark name
 
 struct Installation {
     QString connection;
@@ -84,18 +92,36 @@ void dropInstallations()
     }
 }
 
-template <class F> void timed(benchmark::State &state, const std::string &key, F &&run)
+// Removes the dead rows earlier rounds left in the tables a round writes (PostgreSQL).
+void vacuum(const QSqlDatabase &db, tas::Engine engine)
 {
-    double total = 0;
+    if (engine == tas::Engine::PostgreSQL)
+        tas::exec(db, QStringLiteral("VACUUM grb_d, csb"));
+}
+
+template <class F> void timed(benchmark::State &state, tas::Engine engine, const std::string &key, F &&run)
+{
+    const QSqlDatabase db = connectionOf(engine);
+    std::vector<double> &rounds = g_seconds[key];
+    rounds.clear();
     for (auto _ : state) {
+        vacuum(db, engine);
         const auto start = std::chrono::steady_clock::now();
         run();
         const std::chrono::duration<double> d = std::chrono::steady_clock::now() - start;
-        total += d.count();
+        rounds.push_back(d.count());
         state.SetIterationTime(d.count());
     }
-    g_seconds[key] = total / double(state.iterations());
     state.counters["employees"] = g_employees;
+}
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 std::string key(const char *what, tas::Engine engine)
@@ -103,15 +129,19 @@ std::string key(const char *what, tas::Engine engine)
     return std::string(what) + (engine == tas::Engine::SQLite ? "/SQLite" : "/PostgreSQL");
 }
 
-// A parameter change and the recomputation it starts: the pension rate alternates so
-// that every run rewrites the amounts.
+// A parameter change stored together with the recomputation of every employee: the
+// pension rate alternates so that every run rewrites the amounts.
 void Recompute(benchmark::State &state, tas::Engine engine)
 {
     QSqlDatabase db = connectionOf(engine);
+    qint64 rid = 0;
+    for (const tas::reference::Parameter &p : tas::reference::readParameters(db))
+        if (p.cs == QLatin1String("ylgr"))
+            rid = p.rid;
     int round = 0;
-    timed(state, key("Recompute", engine), [&] {
-        tas::exec(db, QStringLiteral("UPDATE CSB SET Val = ? WHERE cs = 'ylgr'"), {(round++ % 2) ? QStringLiteral("8") : QStringLiteral("9")});
-        tas::reference::recomputeEmployees(db);
+    timed(state, engine, key("Recompute", engine), [&] {
+        tas::reference::storeParameter(db, rid, QStringLiteral("个人养老保险缴费比例(%)"),
+                                       (round++ % 2) ? QStringLiteral("8") : QStringLiteral("9"));
     });
 }
 
@@ -120,7 +150,7 @@ void PlainUpdate(benchmark::State &state, tas::Engine engine)
 {
     QSqlDatabase db = connectionOf(engine);
     int round = 0;
-    timed(state, key("PlainUpdate", engine), [&] {
+    timed(state, engine, key("PlainUpdate", engine), [&] {
         const QString v = (round++ % 2) ? QStringLiteral(" 1") : QStringLiteral(" 2");
         tas::exec(db, QStringLiteral("UPDATE grb_d SET pjgz = ?, yld = ?, yl2d = ?, eld = ?, SYD = ?, dwgjj = ?, grgjj = ?"),
                   {v, v, v, v, v, v, v});
@@ -136,6 +166,8 @@ int main(int argc, char **argv)
     for (int i = 0; i < argc; ++i) {
         if (std::strcmp(argv[i], "--employees") == 0 && i + 1 < argc)
             g_employees = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc)
+            g_rounds = std::max(1, std::atoi(argv[++i]));
         else
             rest.push_back(argv[i]);
     }
@@ -157,19 +189,20 @@ int main(int argc, char **argv)
     }
     for (auto [engine, label] : engines) {
         benchmark::RegisterBenchmark((std::string("Recompute/") + label).c_str(), Recompute, engine)
-            ->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+            ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(g_rounds);
         benchmark::RegisterBenchmark((std::string("PlainUpdate/") + label).c_str(), PlainUpdate, engine)
-            ->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+            ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(g_rounds);
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
     for (auto [engine, label] : engines) {
-        const double r = g_seconds[key("Recompute", engine)];
-        const double f = g_seconds[key("PlainUpdate", engine)];
+        const double r = median(g_seconds[key("Recompute", engine)]);
+        const double f = median(g_seconds[key("PlainUpdate", engine)]);
         if (r > 0 && f > 0)
-            std::printf("%s, %d employees: recomputation %.1f ms, plain UPDATE %.1f ms, ratio %.2f\n", label, g_employees,
-                        r * 1000, f * 1000, r / f);
+            std::printf("%s, %d employees, median of %d rounds after a vacuum: parameter change with recomputation"
+                        " %.1f ms, plain UPDATE %.1f ms, ratio %.2f\n",
+                        label, g_employees, g_rounds, r * 1000, f * 1000, r / f);
     }
     dropInstallations();
     return 0;

@@ -1,5 +1,6 @@
 #include "core/numbers.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -7,68 +8,102 @@
 
 namespace tas {
 
+namespace {
+
+// The 15 significant digits of a finite x other than 0, trailing zeros dropped, and
+// where the point goes: |x| = 0.d[0]d[1]...d[n-1] x 10^pointAt. Worked out in fixed
+// buffers: the rounding runs for every amount of every employee.
+struct Digits15 {
+    char d[16];
+    int n = 0;
+    int pointAt = 0;
+    bool negative = false;
+    char text[32]; // |x| in scientific form, NUL-terminated: the same decimal number
+};
+
+Digits15 digits15(double x)
+{
+    Digits15 g;
+    char buf[32];
+    const auto res = std::to_chars(buf, buf + sizeof buf - 1, x, std::chars_format::scientific, 14);
+    const char *p = buf;
+    if (*p == '-') {
+        g.negative = true;
+        ++p;
+    }
+    const size_t length = size_t(res.ptr - p);
+    std::copy(p, static_cast<const char *>(res.ptr), g.text);
+    g.text[length] = '\0';
+    for (; p < res.ptr && *p != 'e'; ++p)
+        if (*p != '.')
+            g.d[g.n++] = *p;
+    int exponent = 0;
+    const char *e = p + 1;
+    if (e < res.ptr && *e == '+')
+        ++e;
+    std::from_chars(e, res.ptr, exponent);
+    while (g.n > 1 && g.d[g.n - 1] == '0')
+        --g.n;
+    g.pointAt = exponent + 1;
+    return g;
+}
+
+// 10^n; the powers up to 10^22 are exact doubles, so a table gives what pow gives.
+double powerOfTen(int n)
+{
+    static constexpr double exact[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    return n >= 0 && n <= 22 ? exact[n] : std::pow(10.0, n);
+}
+
+} // namespace
+
 std::string decimalText15(double x)
 {
     if (x == 0 || !std::isfinite(x))
         return "0";
-    // Scientific form with 15 significant digits, then laid out positionally.
-    char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific, 14);
-    std::string sci(buf, res.ptr);
-    bool negative = false;
-    size_t pos = 0;
-    if (sci[0] == '-') {
-        negative = true;
-        pos = 1;
-    }
-    size_t e = sci.find('e');
-    std::string mantissa = sci.substr(pos, e - pos);
-    int exponent = std::atoi(sci.c_str() + e + 1);
-    std::string digits;
-    for (char c : mantissa)
-        if (c != '.')
-            digits += c;
-    while (digits.size() > 1 && digits.back() == '0')
-        digits.pop_back();
-    // digits d1 d2 ... with the point after position exponent+1
+    const Digits15 g = digits15(x);
     std::string out;
-    int pointAt = exponent + 1;
-    if (pointAt <= 0) {
-        out = "." + std::string(size_t(-pointAt), '0') + digits;
-    } else if (size_t(pointAt) >= digits.size()) {
-        out = digits + std::string(size_t(pointAt) - digits.size(), '0');
+    out.reserve(size_t(std::abs(g.pointAt)) + 20);
+    if (g.negative)
+        out += '-';
+    if (g.pointAt <= 0) {
+        out += '.';
+        out.append(size_t(-g.pointAt), '0');
+        out.append(g.d, size_t(g.n));
+    } else if (g.pointAt >= g.n) {
+        out.append(g.d, size_t(g.n));
+        out.append(size_t(g.pointAt - g.n), '0');
     } else {
-        out = digits.substr(0, size_t(pointAt)) + "." + digits.substr(size_t(pointAt));
+        out.append(g.d, size_t(g.pointAt));
+        out += '.';
+        out.append(g.d + g.pointAt, size_t(g.n - g.pointAt));
     }
-    return negative ? "-" + out : out;
+    return out;
 }
 
 double sswr(double x, int n)
 {
-    if (x == 0 || n < 0)
+    if (x == 0 || n < 0 || !std::isfinite(x))
         return 0;
-    std::string s = decimalText15(x);
-    bool negative = !s.empty() && s[0] == '-';
-    if (negative)
-        s.erase(0, 1);
-    size_t dot = s.find('.');
-    std::string I = dot == std::string::npos ? s : s.substr(0, dot);
-    std::string F = dot == std::string::npos ? std::string() : s.substr(dot + 1);
+    const Digits15 g = digits15(x);
     double result;
-    if (F.size() <= size_t(n)) {
-        result = std::strtod((I + "." + F).c_str(), nullptr);
+    if (g.n - g.pointAt <= n) {
+        // No more decimals than asked for: the 15-digit number itself.
+        result = std::strtod(g.text, nullptr);
     } else {
-        int D = F[size_t(n)] - '0';
-        std::string t = I + F.substr(0, size_t(n));
-        // At most 15 significant digits plus leading zeros: fits in 64 bits.
-        std::uint64_t T = 0;
-        for (char c : t)
-            T = T * 10 + std::uint64_t(c - '0');
+        // Digit n after the point decides; the digits before it, as a whole number,
+        // are raised by one when it is 5 or more.
+        const int decider = g.pointAt + n;
+        const int D = decider >= 0 ? g.d[decider] - '0' : 0;
+        std::uint64_t T = 0; // at most 15 digits: fits in 64 bits
+        for (int i = 0; i < decider; ++i)
+            T = T * 10 + std::uint64_t(g.d[i] - '0');
         if (D >= 5)
             T += 1;
-        result = double(T) / std::pow(10.0, n);
+        result = double(T) / powerOfTen(n);
     }
-    return negative ? -result : result;
+    return g.negative ? -result : result;
 }
 
 double F2j(double x)
@@ -76,18 +111,26 @@ double F2j(double x)
     return sswr(x + 0.04, 1);
 }
 
-double F_gjjjfe(double base, double rate, double maxbase, double minbase)
+FundAmount::FundAmount(double rate, double maxbase, double minbase)
+    : m_rate(rate), m_hi(sswr(rate * maxbase / 100, 0)), m_lo(sswr(rate * minbase / 100, 0))
+{
+}
+
+double FundAmount::operator()(double base) const
 {
     if (base == 0)
         return 0;
-    double a = sswr(base * rate / 100, 0);
-    double hi = sswr(rate * maxbase / 100, 0);
-    double lo = sswr(rate * minbase / 100, 0);
-    if (a > hi)
-        a = hi;
-    if (a < lo)
-        a = lo;
+    double a = sswr(base * m_rate / 100, 0);
+    if (a > m_hi)
+        a = m_hi;
+    if (a < m_lo)
+        a = m_lo;
     return a;
+}
+
+double F_gjjjfe(double base, double rate, double maxbase, double minbase)
+{
+    return FundAmount(rate, maxbase, minbase)(base);
 }
 
 bool isNumberBlank(QChar c)
@@ -351,20 +394,67 @@ std::string ExactSum::exactText() const
     return negative ? "-" + digits : digits;
 }
 
+namespace {
+
+// numberText with room for the leading blank of amountText.
+QByteArray numberBytes(double x, bool blankWhenNotNegative)
+{
+    const std::string s = decimalText15(x);
+    QByteArray out;
+    out.reserve(qsizetype(s.size()) + 2);
+    if (blankWhenNotNegative && !(x < 0))
+        out += ' ';
+    if (s[0] == '.') {
+        out += '0';
+        out.append(s.data(), qsizetype(s.size()));
+    } else if (s.size() > 1 && s[0] == '-' && s[1] == '.') {
+        out += "-0";
+        out.append(s.data() + 1, qsizetype(s.size() - 1));
+    } else {
+        out.append(s.data(), qsizetype(s.size()));
+    }
+    return out;
+}
+
+} // namespace
+
+QByteArray numberTextUtf8(double x)
+{
+    return numberBytes(x, false);
+}
+
+QByteArray amountTextUtf8(double x)
+{
+    return numberBytes(x, true);
+}
+
 QString numberText(double x)
 {
-    std::string s = decimalText15(x);
-    if (s[0] == '.')
-        s.insert(0, "0");
-    else if (s.size() > 1 && s[0] == '-' && s[1] == '.')
-        s.insert(1, "0");
-    return QString::fromLatin1(s.c_str());
+    return QString::fromLatin1(numberBytes(x, false));
 }
 
 QString amountText(double x)
 {
-    QString s = numberText(x);
-    return x < 0 ? s : QLatin1Char(' ') + s;
+    return QString::fromLatin1(numberBytes(x, true));
+}
+
+QString typedNumberText(QStringView text)
+{
+    QString out = text.toString();
+    for (QChar &c : out) {
+        const char16_t u = c.unicode();
+        if (u >= u'０' && u <= u'９')
+            c = QChar(u'0' + (u - u'０'));
+        else if (u == u'．' || u == u'。')
+            c = QLatin1Char('.');
+        else if (u == u'－' || u == u'−')
+            c = QLatin1Char('-');
+        else if (u == u'＋')
+            c = QLatin1Char('+');
+        else if (u == u'\u3000' || u == u'\u00A0')
+            c = QLatin1Char(' ');
+    }
+    return out;
 }
 
 } // namespace tas

@@ -3,8 +3,8 @@
 // text), one lenient reading of amount texts (val), and one way to write numbers
 // as text (plain positional form, never an exponent, never a trailing ".0").
 #include <QString>
-#include <QVariant>
 #include <cstdint>
+#include <QVariant>
 #include <string>
 #include <vector>
 
@@ -25,6 +25,20 @@ double F2j(double x);
 // and the lower base limit (the upper clamp first, so crossed limits give the lower).
 double F_gjjjfe(double base, double rate, double maxbase, double minbase);
 
+// The same routine for many bases at one rate and one pair of limits: the two limit
+// amounts are worked out once.
+class FundAmount
+{
+public:
+    FundAmount(double rate, double maxbase, double minbase);
+    double operator()(double base) const;
+
+private:
+    double m_rate;
+    double m_hi;
+    double m_lo;
+};
+
 // The blanks around a number, one definition for every reading of numbers: space,
 // tab, carriage return and line feed. Anything else (a form feed, a full-width
 // blank) is not a blank: the lenient reading stops at it, the strict one refuses it.
@@ -32,9 +46,7 @@ inline constexpr char kNumberBlanks[] = " \t\r\n";
 bool isNumberBlank(QChar c);
 
 // Lenient numeric value: the leading number of the text (after leading blanks), 0
-// when there is none; NULL and empty read 0; numbers pass through unchanged. A
-// number beyond the range of a double (too large, or so small that it would read as
-// 0 only by underflow) reads 0, as no number does.
+// when there is none; NULL and empty read 0; numbers pass through unchanged.
 double val(QStringView text);
 double val(const QVariant &v);
 
@@ -66,11 +78,21 @@ private:
     std::vector<std::uint32_t> difference(bool *negative) const;
 };
 
+// A number as typed through a Chinese input method, in the characters the number
+// routines read: full-width digits (０-９), full-width points and the ideographic
+// full stop (．。), full-width and typographic minus signs (－ −) and full-width plus
+// (＋) become their ASCII forms, the ideographic and no-break blanks a plain blank.
+// Every other character stays as it is; the length does not change.
+QString typedNumberText(QStringView text);
+
 // Plain text of a number for storage and display: 15 significant digits, positional,
 // "0.45" rather than ".45", no exponent, no trailing zeros or point.
 QString numberText(double x);
 // The same with a leading blank when the number is not negative, the form the
 // system writes into amount columns.
 QString amountText(double x);
+// The same two texts as UTF-8 bytes (they are ASCII), for bulk work.
+QByteArray numberTextUtf8(double x);
+QByteArray amountTextUtf8(double x);
 
 } // namespace tas

@@ -30,7 +30,56 @@ void run(QSqlQuery &q, const QList<QVariantList> &rows, qsizetype from, qsizetyp
     execPrepared(q, values);
 }
 
+// The texts as one array literal of PostgreSQL: every element quoted, with its
+// quotes and backslashes escaped.
+QString arrayLiteral(const QStringList &texts)
+{
+    qsizetype size = 2;
+    for (const QString &t : texts)
+        size += t.size() + 3;
+    QString out;
+    out.reserve(size);
+    out += QLatin1Char('{');
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        if (i > 0)
+            out += QLatin1Char(',');
+        out += QLatin1Char('"');
+        for (QChar c : texts[i]) {
+            if (c == QLatin1Char('"') || c == QLatin1Char('\\'))
+                out += QLatin1Char('\\');
+            out += c;
+        }
+        out += QLatin1Char('"');
+    }
+    out += QLatin1Char('}');
+    return out;
+}
+
 } // namespace
+
+void insertTextColumns(const QSqlDatabase &db, const QString &table, const QStringList &columns,
+                       const QList<QStringList> &values)
+{
+    if (columns.isEmpty() || values.size() != columns.size() || values[0].isEmpty())
+        return;
+    if (engineOf(db) == Engine::SQLite) {
+        QList<QVariantList> rows(values[0].size());
+        for (qsizetype r = 0; r < rows.size(); ++r)
+            for (const QStringList &column : values)
+                rows[r] << column[r];
+        insertRows(db, table, columns, rows);
+        return;
+    }
+    QVariantList arrays;
+    QStringList unnested;
+    for (const QStringList &column : values) {
+        arrays << arrayLiteral(column);
+        unnested << QStringLiteral("?::text[]");
+    }
+    exec(db, QStringLiteral("INSERT INTO %1 (%2) SELECT * FROM unnest(%3)")
+                 .arg(table, columns.join(QStringLiteral(", ")), unnested.join(QStringLiteral(", "))),
+         arrays);
+}
 
 void insertRows(const QSqlDatabase &db, const QString &table, const QStringList &columns,
                 const QList<QVariantList> &rows)

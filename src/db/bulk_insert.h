@@ -15,4 +15,12 @@ namespace tas::reference {
 void insertRows(const QSqlDatabase &db, const QString &table, const QStringList &columns,
                 const QList<QVariantList> &rows);
 
+// Inserts texts given column by column (columns[i] takes every text of values[i]; all
+// lists of one length). On PostgreSQL in one statement whatever the number of rows:
+// each column travels as one bound array of texts, unnested by the server, so that
+// the driver binds a handful of values instead of one per cell. On SQLite as
+// insertRows. Runs inside the caller's transaction, if any. Throws DbError.
+void insertTextColumns(const QSqlDatabase &db, const QString &table, const QStringList &columns,
+                       const QList<QStringList> &values);
+
 } // namespace tas::reference

@@ -422,7 +422,12 @@ public:
     QSqlDatabase addConnection(const QString &connectionName, const QString &target, bool) const override
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), connectionName);
-        db.setDatabaseName(target);
+        // Inside a transaction the driver would wrap every statement in a savepoint of its
+        // own, two more commands per statement, to undo only a failed statement. The
+        // transaction guard undoes the whole transaction on any failure anyway, so the
+        // driver is told to leave a failure to PostgreSQL ("7.4-0": the transaction is
+        // aborted and every later statement in it fails until the guard rolls back).
+        db.setDatabaseName(target + QStringLiteral(";Protocol=7.4-0"));
         return db;
     }
 

@@ -20,6 +20,26 @@ const QStringList kRateCodes = {QStringLiteral("ylgr"),  QStringLiteral("elgr"),
                                 QStringLiteral("dwsy")};
 const QStringList kAmountCodes = {QStringLiteral("maxpjgz"),  QStringLiteral("minpjgz"),  QStringLiteral("pjgz"),
                                   QStringLiteral("pjgz2"),    QStringLiteral("maxpjgz2"), QStringLiteral("minpjgz2")};
+// The codes the recomputation of the employees reads: a change of one of them is
+// stored together with the recomputation.
+const QStringList kRecomputeCodes = {QStringLiteral("ylgr"),     QStringLiteral("elgr"),     QStringLiteral("sygr"),
+                                     QStringLiteral("ylgrjz"),   QStringLiteral("maxpjgz"),  QStringLiteral("minpjgz"),
+                                     QStringLiteral("maxpjgz2"), QStringLiteral("minpjgz2"), QStringLiteral("dwgjj"),
+                                     QStringLiteral("grgjj")};
+
+// The pairs of limits of a base: the lower may not stand above the upper.
+struct LimitPair {
+    const char *lower, *upper, *what;
+};
+const LimitPair kLimitPairs[] = {
+    {"minpjgz", "maxpjgz", "社会保险缴费基数"},
+    {"minpjgz2", "maxpjgz2", "住房公积金缴费基数"},
+};
+
+QString crossedLimitsMessage(const LimitPair &pair, const QString &lower, const QString &upper)
+{
+    return QStringLiteral("%1下限（%2）不得高于上限（%3）").arg(QString::fromUtf8(pair.what), lower.trimmed(), upper.trimmed());
+}
 
 bool allDigits(const QString &s, int length)
 {
@@ -119,6 +139,12 @@ bool strictNumber(const QString &text, double *out)
     return plainDecimal(QStringView(text), out);
 }
 
+bool numericParameter(const QString &code)
+{
+    const QString c = code.trimmed();
+    return kRateCodes.contains(c) || kAmountCodes.contains(c) || c == QLatin1String("ny") || c == QLatin1String("nd");
+}
+
 QString checkParameterValue(const QString &code, const QString &value)
 {
     const QString c = code.trimmed();
@@ -142,10 +168,28 @@ void storeParameter(const QSqlDatabase &db, qint64 rid, const QString &sm, const
     const QVariant code = scalar(db, QStringLiteral("SELECT cs FROM CSB WHERE rid = ?"), {rid});
     if (!code.isValid())
         throw ParameterError(QStringLiteral("该参数已不在参数表中！"));
-    const QString refused = checkParameterValue(code.toString(), val);
+    const QString cs = code.toString().trimmed();
+    const QString refused = checkParameterValue(cs, val);
     if (!refused.isEmpty())
         throw ParameterError(refused);
+    for (const LimitPair &pair : kLimitPairs) {
+        const bool isLower = cs == QLatin1String(pair.lower);
+        if (!isLower && cs != QLatin1String(pair.upper))
+            continue;
+        const QVariant other = scalar(db, QStringLiteral("SELECT Val FROM CSB WHERE cs = ? ORDER BY rid"),
+                                      {QLatin1String(isLower ? pair.upper : pair.lower)});
+        double mine = 0, theirs = 0;
+        if (other.isValid() && strictNumber(val, &mine) && strictNumber(other.toString(), &theirs)
+            && (isLower ? mine > theirs : theirs > mine))
+            throw ParameterError((isLower ? crossedLimitsMessage(pair, val, other.toString())
+                                          : crossedLimitsMessage(pair, other.toString(), val))
+                                 + QStringLiteral("！"));
+    }
     exec(db, QStringLiteral("UPDATE CSB SET sm = ?, Val = ? WHERE rid = ?"), {sm, val, rid});
+    // The employees' amounts follow the new value in the same transaction: a value
+    // is never stored without them, nor they rewritten without it.
+    if (kRecomputeCodes.contains(cs))
+        recomputeEmployees(db);
     tx.commit();
 }
 
@@ -172,6 +216,12 @@ RecomputeParameters readRecomputeParameters(const QSqlDatabase &db)
     p.minpjgz2 = limit(v, QStringLiteral("minpjgz2"));
     p.dwgjj = rate("dwgjj");
     p.grgjj = rate("grgjj");
+    for (const LimitPair &pair : kLimitPairs) {
+        const QString lower = required(v, QLatin1String(pair.lower)), upper = required(v, QLatin1String(pair.upper));
+        if (val(QStringView(lower)) > val(QStringView(upper)))
+            throw ParameterError(crossedLimitsMessage(pair, lower, upper)
+                                 + QStringLiteral("，不能进行个人基本信息初始化！"));
+    }
     return p;
 }
 
@@ -192,15 +242,31 @@ std::array<QByteArray, 5> baseTexts(const ContributionRules &rules, double base)
 {
     EmployeeAmounts a;
     rules.apply(base, &a);
-    return {numberText(a.pjgz).toUtf8(), amountText(a.yld).toUtf8(), amountText(a.yl2d).toUtf8(),
-            amountText(a.eld).toUtf8(), amountText(a.syd).toUtf8()};
+    return {numberTextUtf8(a.pjgz), amountTextUtf8(a.yld), amountTextUtf8(a.yl2d), amountTextUtf8(a.eld),
+            amountTextUtf8(a.syd)};
 }
 
-std::array<QByteArray, 2> fundTexts(const RecomputeParameters &p, double fundBase)
+// The two housing-fund amounts at the current rates and limits.
+struct FundRules {
+    explicit FundRules(const RecomputeParameters &p)
+        : dwgjj(p.dwgjj, p.maxpjgz2, p.minpjgz2), grgjj(p.grgjj, p.maxpjgz2, p.minpjgz2)
+    {
+    }
+    FundAmount dwgjj, grgjj;
+};
+
+std::array<QByteArray, 2> fundTexts(const FundRules &rules, double fundBase)
 {
-    return {amountText(F_gjjjfe(fundBase, p.dwgjj, p.maxpjgz2, p.minpjgz2)).toUtf8(),
-            amountText(F_gjjjfe(fundBase, p.grgjj, p.maxpjgz2, p.minpjgz2)).toUtf8()};
+    return {amountTextUtf8(rules.dwgjj(fundBase)), amountTextUtf8(rules.grgjj(fundBase))};
 }
+
+// The texts of the columns for each text of a base, and the last one asked for: a row
+// asks for the same base once per column.
+template <size_t N> struct TextCache {
+    QHash<QByteArray, std::array<QByteArray, N>> texts;
+    QByteArray lastKey;
+    const std::array<QByteArray, N> *last = nullptr; // valid until the next insertion
+};
 
 // Where the program's functions run inside a statement (SQLite): the program's own
 // rounding runs inside the UPDATE as two functions of the connection,
@@ -209,20 +275,25 @@ std::array<QByteArray, 2> fundTexts(const RecomputeParameters &p, double fundBas
 struct InPlace {
     const RecomputeParameters &p;
     const ContributionRules rules{p};
-    QHash<QByteArray, std::array<QByteArray, 5>> bases;
-    QHash<QByteArray, std::array<QByteArray, 2>> funds;
+    const FundRules fundRules{p};
+    TextCache<5> bases;
+    TextCache<2> funds;
 };
 
 // The text of one column (argument 0) for the text of the base (argument 1), worked
-// out on first use.
+// out on first use; a row asks for the same base once per column.
 template <size_t N, class Compute>
-QByteArray lookUp(const SqlArguments &args, QHash<QByteArray, std::array<QByteArray, N>> &cache, Compute compute)
+QByteArray lookUp(const SqlArguments &args, TextCache<N> &cache, Compute compute)
 {
     const QByteArray key = args.text(1);
-    auto it = cache.find(key);
-    if (it == cache.end())
-        it = cache.insert(key, compute(val(QStringView(QString::fromUtf8(key)))));
-    return it.value()[size_t(args.integer(0))];
+    if (!cache.last || cache.lastKey != key) {
+        auto it = cache.texts.find(key);
+        if (it == cache.texts.end())
+            it = cache.texts.insert(key, compute(val(QStringView(QString::fromUtf8(key)))));
+        cache.lastKey = it.key();
+        cache.last = &it.value();
+    }
+    return (*cache.last)[size_t(args.integer(0))];
 }
 
 int rewriteInPlace(const QSqlDatabase &db, const RecomputeParameters &p)
@@ -233,7 +304,7 @@ int rewriteInPlace(const QSqlDatabase &db, const RecomputeParameters &p)
         return lookUp(a, work.bases, [&work](double b) { return baseTexts(work.rules, b); });
     });
     const auto fund = dialect.installTextFunction(db, QStringLiteral("recompute_fund"), 2, [&work](const SqlArguments &a) {
-        return lookUp(a, work.funds, [&work](double b) { return fundTexts(work.p, b); });
+        return lookUp(a, work.funds, [&work](double b) { return fundTexts(work.fundRules, b); });
     });
     QSqlQuery q = exec(db, QStringLiteral("UPDATE grb_d SET pjgz = recompute_base(0, pjgz), yld = recompute_base(1, pjgz),"
                                           " yl2d = recompute_base(2, pjgz), eld = recompute_base(3, pjgz),"
@@ -261,27 +332,31 @@ int rewriteFromTemporaryTables(const QSqlDatabase &db, const RecomputeParameters
                                           QStringLiteral("src TEXT PRIMARY KEY, pjgz TEXT, yld TEXT, yl2d TEXT, eld TEXT, syd TEXT")));
     exec(db, dialect.createTemporaryTable(QStringLiteral("recompute_fund"), QStringLiteral("src TEXT PRIMARY KEY, dwgjj TEXT, grgjj TEXT")));
 
+    // Each table's texts column by column, sent in one statement per table.
     const ContributionRules rules(p);
-    QList<QVariantList> rows;
+    QList<QStringList> base(6);
     for (const QString &text : distinctTexts(db, "pjgz")) {
-        QVariantList row{text};
-        for (const QByteArray &t : baseTexts(rules, val(QStringView(text))))
-            row << QString::fromUtf8(t);
-        rows << row;
+        base[0] << text;
+        const std::array<QByteArray, 5> t = baseTexts(rules, val(QStringView(text)));
+        for (size_t i = 0; i < t.size(); ++i)
+            base[qsizetype(i) + 1] << QString::fromUtf8(t[i]);
     }
-    insertRows(db, baseTable, {"src", "pjgz", "yld", "yl2d", "eld", "syd"}, rows);
-    rows.clear();
+    insertTextColumns(db, baseTable, {"src", "pjgz", "yld", "yl2d", "eld", "syd"}, base);
+    const FundRules fundRules(p);
+    QList<QStringList> fund(3);
     for (const QString &text : distinctTexts(db, "gjjpjgz")) {
-        QVariantList row{text};
-        for (const QByteArray &t : fundTexts(p, val(QStringView(text))))
-            row << QString::fromUtf8(t);
-        rows << row;
+        fund[0] << text;
+        const std::array<QByteArray, 2> t = fundTexts(fundRules, val(QStringView(text)));
+        fund[1] << QString::fromUtf8(t[0]);
+        fund[2] << QString::fromUtf8(t[1]);
     }
-    insertRows(db, fundTable, {"src", "dwgjj", "grgjj"}, rows);
+    insertTextColumns(db, fundTable, {"src", "dwgjj", "grgjj"}, fund);
     // Temporary tables get no statistics of their own; without them the join below is
-    // planned as a nested loop.
+    // planned as a nested loop. The key column's statistics suffice (its texts are
+    // unique), from a small sample.
+    exec(db, QStringLiteral("SET LOCAL default_statistics_target = 1"));
     for (const QString &t : {baseTable, fundTable})
-        exec(db, QStringLiteral("ANALYZE %1").arg(t));
+        exec(db, QStringLiteral("ANALYZE %1 (src)").arg(t));
 
     QSqlQuery q = exec(db, QStringLiteral("UPDATE grb_d SET pjgz = b.pjgz, yld = b.yld, yl2d = b.yl2d, eld = b.eld,"
                                           " SYD = b.syd, dwgjj = f.dwgjj, grgjj = f.grgjj"

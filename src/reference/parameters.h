@@ -37,13 +37,21 @@ QString csb_val(const QSqlDatabase &db, const QString &code);
 // good.
 QString checkParameterValue(const QString &code, const QString &value);
 
+// Whether the code's value is a number, a period or a year (every code but the
+// employer's name and codes unknown here).
+bool numericParameter(const QString &code);
+
 // A plain decimal number ("1234", " 980.5", ".5"; blanks around it allowed, no sign,
 // no exponent): the strict reading of a limit.
 bool strictNumber(const QString &text, double *out);
 
 // Stores the description and the value of the row with this hidden key, as typed,
-// after checking the value for the row's code. Throws ParameterError when the value
-// is refused or the row no longer exists.
+// after checking the value for the row's code and, for a limit of a base, against
+// the other limit (a lower limit above the upper is refused). A value the
+// recomputation reads is stored together with the recomputation of every employee,
+// in one transaction: both happen or neither. Throws ParameterError when the value
+// is refused, the row no longer exists or the parameters cannot be used, DbError when
+// the database refuses; nothing is stored then.
 void storeParameter(const QSqlDatabase &db, qint64 rid, const QString &sm, const QString &val);
 
 // Rows of the month's change records (BGLSB) and back-payment records (BJB). While
@@ -64,8 +72,8 @@ struct RecomputeParameters {
 };
 
 // Reads the ten parameters: the rates leniently (a rate that is not a number counts
-// 0), the four limits strictly. Throws ParameterError when a code is missing or a
-// limit is not a number.
+// 0), the four limits strictly. Throws ParameterError when a code is missing, a
+// limit is not a number or a lower limit stands above its upper limit.
 RecomputeParameters readRecomputeParameters(const QSqlDatabase &db);
 
 // The rewritten columns of one employee.

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -106,7 +107,7 @@ TEST_P(CsbWindow, EnterStoresAChangedValueAndTheExitRecomputes)
     EXPECT_EQ(rec.last().icon, MsgIcon::Information);
     EXPECT_EQ(reference::csb_val(db(), "ylgr"), "10");
     EXPECT_EQ(scalar(db(), "SELECT sm FROM CSB WHERE cs = 'ylgr'").toString(), "个人养老");
-    EXPECT_EQ(yld(), "old"); // employees wait for the exit
+    EXPECT_EQ(yld(), " 500"); // the employees follow the stored rate at once: 5000 x 10 %
 
     // A second change counts too; "保存" after it stores like Enter, then again nothing.
     box(w, 2)->setText("8.5");
@@ -120,6 +121,47 @@ TEST_P(CsbWindow, EnterStoresAChangedValueAndTheExitRecomputes)
     EXPECT_EQ(rec.last().text, "参数值已作修改，现在进行个人基本信息初始化！");
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(yld(), " 425"); // 5000 x 8.5 %
+}
+
+TEST_P(CsbWindow, ALowerLimitAboveTheUpperIsRefusedWithAMessage)
+{
+    test::MessageRecorder rec;
+    csb *w = open();
+    w->findChild<QScrollBar *>("HScroll1")->setValue(7);
+    ASSERT_EQ(box(w, 0)->text(), "minpjgz");
+    box(w, 2)->setText("18000.5");
+    QTest::keyClick(box(w, 2), Qt::Key_Return);
+    EXPECT_EQ(rec.last().text, "社会保险缴费基数下限（18000.5）不得高于上限（18000）！");
+    EXPECT_EQ(rec.last().icon, MsgIcon::Exclamation);
+    EXPECT_EQ(reference::csb_val(db(), "minpjgz"), "3600");
+    EXPECT_EQ(yld(), "old");
+    EXPECT_EQ(w->focusWidget(), box(w, 2));
+    w->close();
+}
+
+TEST_P(CsbWindow, AValueTypedThroughAChineseInputMethodIsStoredAsItsNumber)
+{
+    test::MessageRecorder rec;
+    csb *w = open();
+    auto commit = [](QLineEdit *box, const QString &typed) {
+        box->selectAll();
+        QInputMethodEvent e;
+        e.setCommitString(typed);
+        QApplication::sendEvent(box, &e);
+    };
+    w->findChild<QScrollBar *>("HScroll1")->setValue(6);
+    ASSERT_EQ(box(w, 0)->text(), "maxpjgz");
+    commit(box(w, 2), QString::fromUtf16(u"２００００．５"));
+    EXPECT_EQ(box(w, 2)->text(), "20000.5");
+    QTest::keyClick(box(w, 2), Qt::Key_Return);
+    EXPECT_EQ(reference::csb_val(db(), "maxpjgz"), "20000.5");
+    // The employer's name is taken as typed.
+    w->findChild<QScrollBar *>("HScroll1")->setValue(18);
+    ASSERT_EQ(box(w, 0)->text(), "qymc");
+    commit(box(w, 2), QString::fromUtf16(u"第１分公司"));
+    QTest::keyClick(box(w, 2), Qt::Key_Return);
+    EXPECT_EQ(reference::csb_val(db(), "qymc"), QString::fromUtf16(u"第１分公司"));
+    w->close();
 }
 
 TEST_P(CsbWindow, EscAndTheCloseBoxRunTheSameExit)
@@ -167,11 +209,17 @@ TEST_P(CsbWindow, AnUnusableLimitLeavesTheEmployeesAsTheyWereAndSaysSo)
     box(w, 2)->setText("9");
     QTest::keyClick(box(w, 2), Qt::Key_Return);
     // Changed behind the window's back, where no check stands guard.
+    EXPECT_EQ(yld(), " 450"); // stored together with the rate: 5000 x 9 %
     exec(db(), "UPDATE CSB SET Val = '一万' WHERE cs = 'maxpjgz2'");
+    // A further rate cannot be stored without its recomputation.
+    box(w, 2)->setText("7");
+    QTest::keyClick(box(w, 2), Qt::Key_Return);
+    EXPECT_TRUE(rec.last().text.startsWith("参数“maxpjgz2”的值“一万”不是数字")) << rec.last().text.toStdString();
+    EXPECT_EQ(reference::csb_val(db(), "ylgr"), "9");
     button(w, 2)->click();
     EXPECT_TRUE(rec.last().text.startsWith("参数“maxpjgz2”的值“一万”不是数字")) << rec.last().text.toStdString();
     EXPECT_FALSE(w->isVisible());
-    EXPECT_EQ(yld(), "old");
+    EXPECT_EQ(yld(), " 450");
     EXPECT_EQ(reference::csb_val(db(), "ylgr"), "9");
 }
 

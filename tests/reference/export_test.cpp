@@ -148,7 +148,7 @@ TEST_P(EmployeeExports, ColumnExportRefusesANameThatIsNoEmployeeColumn)
     EXPECT_FALSE(QFile::exists(programPath(QString::fromUtf8(kReportFolder) + "/个人信息.xlsx")));
 }
 
-TEST_P(EmployeeExports, EmployeeQueryExportsWithTheCriteriaAsTheyStandNow)
+TEST_P(EmployeeExports, EmployeeQueryExportsTheRowsShown)
 {
     test::MessageRecorder rec;
     query_gr w;
@@ -171,11 +171,13 @@ TEST_P(EmployeeExports, EmployeeQueryExportsWithTheCriteriaAsTheyStandNow)
                              " 缴费基数 ", "养老个人", "养老记帐", " 医疗个人", " 失业个人", " 部门说明"};
     for (int c = 0; c < 13; ++c)
         EXPECT_EQ(at(ws, 3, c + 1), QString::fromUtf8(headers[c])) << c;
-    EXPECT_EQ(at(ws, 4, 3), "10");
-    EXPECT_EQ(at(ws, 4, 5), "110101700101123");
-    EXPECT_EQ(at(ws, 4, 8), " 3000");
-    EXPECT_EQ(at(ws, 4, 13), "财务科");
-    EXPECT_TRUE(ws->cell(5, 3).isEmpty());
+    // Both employees shown, not the one the criterion typed afterwards would select.
+    EXPECT_EQ(at(ws, 4, 3), "9");
+    EXPECT_EQ(at(ws, 5, 3), "10");
+    EXPECT_EQ(at(ws, 5, 5), "110101700101123");
+    EXPECT_EQ(at(ws, 5, 8), " 3000");
+    EXPECT_EQ(at(ws, 5, 13), "财务科");
+    EXPECT_TRUE(ws->cell(6, 3).isEmpty());
 }
 
 TEST_P(EmployeeExports, MonthlyExportPutsTheIdentityNumberSixth)

@@ -6,6 +6,7 @@
 #include "test_database.h"
 
 #include <QCheckBox>
+#include <QInputMethodEvent>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -180,6 +181,33 @@ TEST_P(GrbWindow, SavesTheLookedUpPersonThenOffersTheNext)
     EXPECT_EQ(control<QLineEdit>(*w, "Textdwmc")->text(), "第一分公司");
     EXPECT_TRUE(control<QCheckBox>(*w, "Check3")->isChecked());
     EXPECT_EQ(focusName(), "Text1");
+}
+
+TEST_P(GrbWindow, NumbersTypedThroughAChineseInputMethodAreSavedAsAscii)
+{
+    test::MessageRecorder rec;
+    lookUp("7");
+    struct Case { int box; const char16_t *typed; const char *shown; };
+    const Case cases[] = {
+        {3, u"１９９５０７", "199507"}, {4, u"０３０５", "0305"},   {6, u"１２０", "120"},
+        {7, u"３６０００．５", "36000.5"}, {8, u"－１", "-1"},       {11, u"\u3000８", " 8"},
+        {2, u"张３", nullptr}, // a name is no number: taken as typed
+    };
+    for (const Case &c : cases) {
+        text(c.box)->selectAll();
+        QInputMethodEvent e;
+        e.setCommitString(QString::fromUtf16(c.typed));
+        QApplication::sendEvent(text(c.box), &e);
+        EXPECT_EQ(text(c.box)->text(), c.shown ? QString::fromUtf8(c.shown) : QString::fromUtf16(c.typed)) << c.box;
+    }
+    save()->click();
+    const ResultSet rs = fetchAll(db(), "SELECT CJGZNY, gl92, LJJFY, LJJFZE, xm FROM grb_d WHERE gh = '7'");
+    ASSERT_EQ(rs.rows.size(), 1);
+    EXPECT_EQ(rs.rows[0][0].toString(), "199507");
+    EXPECT_EQ(rs.rows[0][1].toString(), "0305");
+    EXPECT_EQ(rs.rows[0][2].toString(), "120");
+    EXPECT_EQ(rs.rows[0][3].toString(), "36000.5");
+    EXPECT_EQ(rs.rows[0][4].toString(), QString::fromUtf16(u"张３"));
 }
 
 TEST_P(GrbWindow, EditingAKeyAfterTheLookUpStopsTheSave)

@@ -49,6 +49,32 @@ protected:
         exec(db(), "INSERT INTO grb_d (gh, dwbm, pjgz, gjjpjgz, yld) VALUES (?, '001', ?, ?, 'old')", {gh, pjgz, gjjpjgz});
     }
 
+    // The database refuses to rewrite the employee with this number.
+    void refuseRewriteOf(const QString &gh)
+    {
+        if (engine() == Engine::SQLite) {
+            exec(db(), QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON grb_d WHEN NEW.gh = '%1' BEGIN"
+                                      " SELECT RAISE(ABORT, 'refused'); END").arg(gh));
+        } else {
+            exec(db(), QStringLiteral("CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN"
+                                      " IF NEW.gh = '%1' THEN RAISE EXCEPTION 'refused'; END IF; RETURN NEW; END $$")
+                           .arg(gh));
+            exec(db(), "CREATE TRIGGER refuse BEFORE UPDATE ON grb_d FOR EACH ROW EXECUTE FUNCTION refuse()");
+        }
+    }
+    void allowRewrites()
+    {
+        exec(db(), engine() == Engine::SQLite ? "DROP TRIGGER refuse" : "DROP TRIGGER refuse ON grb_d");
+    }
+    qint64 ridOf(const QString &code)
+    {
+        for (const Parameter &p : readParameters(db()))
+            if (p.cs == code)
+                return p.rid;
+        ADD_FAILURE() << "no parameter " << code.toStdString();
+        return 0;
+    }
+
     QStringList rowOf(const QString &gh)
     {
         const ResultSet rs = fetchAll(db(), "SELECT pjgz, yld, yl2d, eld, SYD, dwgjj, grgjj FROM grb_d WHERE gh = ?", {gh});
@@ -132,21 +158,69 @@ TEST_P(Parameters, AFailurePartWayLeavesEveryEmployeeAsHeWas)
 {
     for (const char *gh : {"1", "2", "3"})
         addEmployee(gh, "3000", "3000");
-    // The database refuses to rewrite the second employee.
-    if (engine() == Engine::SQLite) {
-        exec(db(), "CREATE TRIGGER refuse BEFORE UPDATE ON grb_d WHEN NEW.gh = '2' BEGIN SELECT RAISE(ABORT, 'refused'); END");
-    } else {
-        exec(db(), "CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN IF NEW.gh = '2' THEN"
-                   " RAISE EXCEPTION 'refused'; END IF; RETURN NEW; END $$");
-        exec(db(), "CREATE TRIGGER refuse BEFORE UPDATE ON grb_d FOR EACH ROW EXECUTE FUNCTION refuse()");
-    }
+    refuseRewriteOf("2");
     EXPECT_THROW(recomputeEmployees(db()), DbError);
     for (const char *gh : {"1", "2", "3"})
         EXPECT_EQ(rowOf(gh)[1], "old") << gh;
     // Nothing of the failed attempt stands in the way of the next one.
-    exec(db(), engine() == Engine::SQLite ? "DROP TRIGGER refuse" : "DROP TRIGGER refuse ON grb_d");
+    allowRewrites();
     EXPECT_EQ(recomputeEmployees(db()), 3);
     EXPECT_EQ(rowOf("2")[1], " 240");
+}
+
+TEST_P(Parameters, AStoredRateAndTheEmployeesAmountsChangeTogether)
+{
+    addEmployee("1", "3000", "3000");
+    // A value the recomputation does not read leaves the employees alone.
+    storeParameter(db(), ridOf("qymc"), "企业名称", "新名称");
+    EXPECT_EQ(rowOf("1")[1], "old");
+    storeParameter(db(), ridOf("ylgr"), "个人养老", "10");
+    EXPECT_EQ(rowOf("1")[1], " 300");
+
+    // The database refusing the recomputation refuses the stored value with it.
+    refuseRewriteOf("1");
+    EXPECT_THROW(storeParameter(db(), ridOf("ylgr"), "改了说明", "9"), DbError);
+    EXPECT_EQ(csb_val(db(), "ylgr"), "10");
+    EXPECT_EQ(scalar(db(), "SELECT sm FROM CSB WHERE cs = 'ylgr'").toString(), "个人养老");
+    EXPECT_EQ(rowOf("1")[1], " 300");
+    allowRewrites();
+
+    // So do parameters the recomputation cannot use.
+    exec(db(), "UPDATE CSB SET Val = '一万' WHERE cs = 'maxpjgz2'");
+    EXPECT_THROW(storeParameter(db(), ridOf("elgr"), "个人医疗", "3"), ParameterError);
+    EXPECT_EQ(csb_val(db(), "elgr"), "2");
+    EXPECT_EQ(rowOf("1")[3], " 60");
+}
+
+TEST_P(Parameters, ALowerLimitAboveItsUpperLimitIsRefused)
+{
+    // Limits stand at 1000..10000 and 1000..8000.
+    struct Case { const char *code, *value; bool ok; };
+    const Case cases[] = {
+        {"minpjgz", "10000", true},   {"minpjgz", "10000.1", false}, {"maxpjgz", "1000", true},
+        {"maxpjgz", " 999.9 ", false}, {"minpjgz2", "8000", true},   {"minpjgz2", "9000", false},
+        {"maxpjgz2", "999", false},    {"maxpjgz", "9000", true},    {"minpjgz", "9000", true},
+    };
+    for (const Case &c : cases) {
+        const QString before = csb_val(db(), c.code);
+        if (c.ok) {
+            EXPECT_NO_THROW(storeParameter(db(), ridOf(c.code), "说明", c.value)) << c.code << " = " << c.value;
+            exec(db(), "UPDATE CSB SET Val = ? WHERE cs = ?", {before, c.code});
+        } else {
+            EXPECT_THROW(storeParameter(db(), ridOf(c.code), "说明", c.value), ParameterError) << c.code << " = " << c.value;
+            EXPECT_EQ(csb_val(db(), c.code), before);
+        }
+    }
+    try {
+        storeParameter(db(), ridOf("maxpjgz2"), "说明", "999");
+    } catch (const ParameterError &e) {
+        EXPECT_EQ(e.message(), "住房公积金缴费基数下限（1000）不得高于上限（999）！");
+    }
+    // Crossed behind the program's back, they stop the recomputation.
+    addEmployee("1", "3000", "3000");
+    exec(db(), "UPDATE CSB SET Val = '20000' WHERE cs = 'minpjgz'");
+    EXPECT_THROW(recomputeEmployees(db()), ParameterError);
+    EXPECT_EQ(rowOf("1")[1], "old");
 }
 
 TEST_P(Parameters, AnEmptyTableIsRecomputedToo)

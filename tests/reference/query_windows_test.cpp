@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QLayout>
 #include <QHeaderView>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -58,7 +59,7 @@ protected:
     }
 };
 
-TEST_P(QueryWindows, CriteriaTakeEffectOnlyWhenConfirmed)
+TEST_P(QueryWindows, CriteriaAreTheBoxesAsTheyStand)
 {
     test::MessageRecorder rec;
     auto w = open<query_gr>();
@@ -74,15 +75,35 @@ TEST_P(QueryWindows, CriteriaTakeEffectOnlyWhenConfirmed)
     EXPECT_EQ(focusName(), "Check1");
     EXPECT_EQ(query(*w), QStringList{"9"});
 
-    // A new staff number without Enter leaves the earlier one in force.
+    // A new staff number counts without Enter, and so does an emptied box.
     control<QLineEdit>(*w, "Text1(0)")->setText("10");
-    EXPECT_EQ(query(*w), QStringList{"9"});
+    EXPECT_EQ(query(*w), QStringList{"10"});
+    control<QLineEdit>(*w, "Text1(0)")->clear();
+    EXPECT_EQ(query(*w), (QStringList{"9", "10"}));
     typeAndEnter(*w, "Text1(0)", "");
     EXPECT_EQ(query(*w), (QStringList{"9", "10"}));
+    // So does a unit code, whose name the query shows.
+    control<QLineEdit>(*w, "Textdwbm")->setText("002");
+    EXPECT_EQ(query(*w), QStringList{"11"});
+    EXPECT_EQ(control<QLineEdit>(*w, "Textdwmc")->text(), "第二分公司");
 
-    // A unit that does not exist drops the unit criterion.
-    typeAndEnter(*w, "Textdwbm", "009");
-    EXPECT_EQ(control<QLineEdit>(*w, "Textdwmc")->text(), kNoSuchUnit);
+    // A unit that does not exist refuses the query, with or without Enter: the rows
+    // shown stay, the focus goes back to the code.
+    for (bool enter : {true, false}) {
+        if (enter) {
+            typeAndEnter(*w, "Textdwbm", "009");
+            EXPECT_EQ(control<QLineEdit>(*w, "Textdwmc")->text(), kNoSuchUnit);
+        } else {
+            control<QLineEdit>(*w, "Textdwbm")->setText("009");
+        }
+        rec.clear();
+        EXPECT_EQ(query(*w), QStringList{"11"});
+        ASSERT_EQ(rec.messages().size(), 1);
+        EXPECT_EQ(rec.last().text, "没有单位编码为“009”的单位，请重新输入单位编码！");
+        EXPECT_EQ(rec.last().icon, MsgIcon::Exclamation);
+        EXPECT_EQ(focusName(), "Textdwbm");
+    }
+    control<QLineEdit>(*w, "Textdwbm")->setText("  ");
     EXPECT_EQ(query(*w), (QStringList{"9", "10", "11"}));
 
     // The sex boxes: the space key ticks and moves on, as a click does.
@@ -94,6 +115,52 @@ TEST_P(QueryWindows, CriteriaTakeEffectOnlyWhenConfirmed)
     EXPECT_EQ(focusName(), "Command1");
     control<QCheckBox>(*w, "Check2")->click();
     EXPECT_EQ(query(*w), QStringList{});
+}
+
+TEST_P(QueryWindows, ABirthDateOfTheWrongLengthRefusesTheQuery)
+{
+    struct Case { const char *typed; QStringList shown; };
+    const Case cases[] = {
+        {"70", {"9", "10"}},       // the year, of either length of number
+        {"8512", {"11"}},          // year and month
+        {"  ", {"9", "10", "11"}}, // blanks restrict nothing
+        {"197", {}},               // refused
+        {"1", {}},                 // refused
+    };
+    for (bool enter : {false, true}) {
+        test::MessageRecorder rec;
+        auto w = open<qy_grbfz>();
+        exec(db(), "DELETE FROM grb_fz_view_bak");
+        exec(db(), "INSERT INTO grb_fz_view_bak (dwbm, gh, sfzh, bgny) SELECT dwbm, gh, sfzh, '202601' FROM grb_d");
+        for (const Case &c : cases) {
+            if (enter)
+                typeAndEnter(*w, "Text1(3)", c.typed);
+            else
+                control<QLineEdit>(*w, "Text1(3)")->setText(c.typed);
+            rec.clear();
+            const QStringList shownBefore = query(*w);
+            if (!c.shown.isEmpty()) {
+                EXPECT_EQ(shownBefore, c.shown) << c.typed;
+                continue;
+            }
+            ASSERT_EQ(rec.messages().size(), 1) << c.typed;
+            EXPECT_EQ(rec.last().text, "出生年月请输入两位年份或四位年月！");
+            EXPECT_EQ(focusName(), "Text1(3)");
+        }
+    }
+}
+
+TEST_P(QueryWindows, ABirthYearTypedThroughAChineseInputMethodSelects)
+{
+    test::MessageRecorder rec;
+    auto w = open<query_gr>();
+    auto *birth = control<QLineEdit>(*w, "Text1(3)");
+    birth->setFocus();
+    QInputMethodEvent typed;
+    typed.setCommitString(QString::fromUtf16(u"８５１２"));
+    QApplication::sendEvent(birth, &typed);
+    EXPECT_EQ(birth->text(), "8512");
+    EXPECT_EQ(query(*w), QStringList{"11"});
 }
 
 TEST_P(QueryWindows, CountNoticeLastRowAndButtons)

@@ -2,6 +2,7 @@
 // only as bound parameters, the schema can be created twice without loss, and a
 // missing SQLite file is never created by opening it.
 #include "db/schema.h"
+#include "db/bulk_insert.h"
 #include "db/db.h"
 #include "core/files.h"
 #include "test_database.h"
@@ -55,6 +56,27 @@ TEST_P(Database, TypedTextIsAValueNeverSql)
     EXPECT_EQ(count(QStringLiteral("%")), 0);
     EXPECT_EQ(count(QStringLiteral("_")), 0);
     EXPECT_EQ(count(QStringLiteral("'")), 1);
+}
+
+TEST_P(Database, TextColumnsArriveInBulkExactlyAsGiven)
+{
+    // Texts that mean something to an array literal, to SQL or to a number reading.
+    const QStringList texts = {"", " ", " 1", "NULL", "null", "a\"b", "c\\d", "\\\"", "{x,y}", "1,2", "王'五", "(", "\t\n"};
+    QStringList keys;
+    for (int i = 0; i < texts.size(); ++i)
+        keys << QString::number(100 + i);
+    exec(db(), QStringLiteral("CREATE TABLE t_bulk (k TEXT PRIMARY KEY, v TEXT)"));
+    reference::insertTextColumns(db(), QStringLiteral("t_bulk"), {"k", "v"}, {keys, texts});
+    const ResultSet rs = fetchAll(db(), QStringLiteral("SELECT k, v FROM t_bulk ORDER BY k"));
+    ASSERT_EQ(rs.rows.size(), texts.size());
+    for (int i = 0; i < texts.size(); ++i) {
+        EXPECT_EQ(rs.rows[i][0].toString(), keys[i]);
+        EXPECT_FALSE(rs.rows[i][1].isNull()) << i;
+        EXPECT_EQ(rs.rows[i][1].toString(), texts[i]) << i;
+    }
+    // Nothing to insert is no statement at all.
+    reference::insertTextColumns(db(), QStringLiteral("t_bulk"), {"k", "v"}, {{}, {}});
+    EXPECT_EQ(scalar(db(), QStringLiteral("SELECT COUNT(*) FROM t_bulk")).toInt(), texts.size());
 }
 
 TEST_P(Database, SchemaUpgradeKeepsRowsAndRecordsTheVersion)

@@ -52,6 +52,26 @@ TEST(HousingFund, HeldBetweenTheAmountsAtTheLimits)
         EXPECT_DOUBLE_EQ(F_gjjjfe(c.base, c.rate, c.maxbase, c.minbase), c.expected) << c.base;
 }
 
+TEST(TypedNumberText, ReadsWhatAChineseInputMethodTypesAsAscii)
+{
+    struct Case { const char16_t *typed; const char *ascii; double value; };
+    const Case cases[] = {
+        {u"９７６．５", "976.5", 976.5},      {u"９７６。５", "976.5", 976.5}, // full-width point, full stop
+        {u"－１２．５", "-12.5", -12.5},      {u"−3", "-3", -3},              // full-width and typographic minus
+        {u"＋８", "+8", 8},                   {u"\u3000１８０００\u3000", " 18000 ", 18000},
+        {u"\u00A05", " 5", 5},               {u"１2３", "123", 123},          // mixed forms
+        {u"８％", "8％", 8},                  {u"一万", "一万", 0},            // other characters stay
+        {u"", "", 0},                        {u"12.5", "12.5", 12.5},        // ASCII unchanged
+    };
+    for (const Case &c : cases) {
+        const QString typed = QString::fromUtf16(c.typed);
+        const QString ascii = typedNumberText(typed);
+        EXPECT_EQ(ascii, QString::fromUtf8(c.ascii)) << ascii.toStdString();
+        EXPECT_EQ(ascii.size(), typed.size()) << ascii.toStdString();
+        EXPECT_DOUBLE_EQ(val(QStringView(ascii)), c.value) << ascii.toStdString();
+    }
+}
+
 TEST(NumberText, PlainPositionalWithoutExponentOrTrailingZero)
 {
     EXPECT_EQ(numberText(98.8), "98.8");

@@ -3,6 +3,7 @@
 #include "reference/units.h"
 #include "ui/form_controls.h"
 #include "ui/messages.h"
+#include "ui/number_box.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -27,6 +28,7 @@ DWGL::DWGL() : TasDialog(QStringLiteral("DWGL"))
                {&yzbm, "yzbm", "邮政编码", "Label_yzbm", 6},
                {&jfrs, "jfrs", "缴费人数", "Label_jfrs", 6},
                {&bz, "bz", "备注", "Label_bz", 45}});
+    numberBox(jfrs);
 
     Command1 = button(this, QStringLiteral("Command1"), QStringLiteral("存盘"));
     Command2 = button(this, QStringLiteral("Command2"), QStringLiteral("继续"));

@@ -3,6 +3,7 @@
 #include "core/globals.h"
 #include "ui/form_controls.h"
 #include "ui/messages.h"
+#include "ui/number_box.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -152,6 +153,12 @@ void csb::showRow(int position)
     csb_rec = position;
     if (position >= 0 && position < m_rows.size()) {
         const reference::Parameter &p = m_rows[position];
+        // A number, period or year reads what a Chinese input method types as ASCII;
+        // the employer's name is taken as typed.
+        if (reference::numericParameter(p.cs))
+            controls::numberBox(Text1[2]);
+        else
+            controls::textBox(Text1[2]);
         Text1[0]->setText(p.cs);
         Text1[1]->setText(p.sm);
         Text1[2]->setText(p.val);

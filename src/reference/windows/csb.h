@@ -1,7 +1,8 @@
 #pragma once
 // The parameter window: the rows of the parameter table one at a time, the editing of
-// a row's description and value, and on leaving after a changed value the
-// recomputation of every employee from the new parameters.
+// a row's description and value (a value the recomputation reads is stored together
+// with the recomputation of every employee), and on leaving after a changed value the
+// recomputation once more from the parameters as they then stand.
 #include "reference/parameters.h"
 #include "ui/windows.h"
 

@@ -4,6 +4,7 @@
 #include "reference/units.h"
 #include "ui/form_controls.h"
 #include "ui/messages.h"
+#include "ui/number_box.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -50,6 +51,9 @@ grb::grb() : TasDialog(QStringLiteral("grb"))
     for (int i = 1; i <= 11; ++i)
         personal << field(i);
     addFields(grid, this, personal, {.row = 1, .perRow = 2});
+    // Periods, years of service and the counters are numbers.
+    for (int i : {3, 4, 6, 7, 8, 9, 10, 11})
+        numberBox(Text[i]);
 
     Check1 = new QCheckBox(QStringLiteral("养老个人缴费"), this);
     Check1->setObjectName(QStringLiteral("Check1"));

@@ -4,6 +4,7 @@
 #include "ui/data_grid.h"
 #include "ui/form_controls.h"
 #include "ui/messages.h"
+#include "ui/number_box.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -40,6 +41,7 @@ EmployeeQueryDialog::EmployeeQueryDialog(const QString &formName, const QString 
                {&Text1[1], element("Text1", 1), "姓名", element("Label2", 1)},
                {&Text1[2], element("Text1", 2), "身份证号（18位）", element("Label2", 2), 18},
                {&Text1[3], element("Text1", 3), "出生年月", element("Label2", 3), 4}});
+    numberBox(Text1[3]); // the year of birth
     QGroupBox *sex = frame(Frame1, QStringLiteral("Frame2"), QStringLiteral("性别"));
     Check1 = new QCheckBox(QStringLiteral("男"), sex);
     Check1->setObjectName(QStringLiteral("Check1"));
@@ -103,7 +105,8 @@ void EmployeeQueryDialog::resetForm()
         b->clear();
     Check1->setChecked(false);
     Check2->setChecked(false);
-    DataGrid1->setResult(ResultSet());
+    m_shown = ResultSet();
+    DataGrid1->setResult(m_shown);
     Command2->setEnabled(false);
     Command4->setEnabled(false);
     Textdwbm->setFocus();
@@ -114,13 +117,43 @@ void EmployeeQueryDialog::Form_Load()
     m_criteria.reset();
 }
 
+bool EmployeeQueryDialog::readBoxes()
+{
+    const QString title = QStringLiteral("提示");
+    const QString code = Textdwbm->text();
+    if (code.trimmed().isEmpty()) {
+        m_criteria.setUnit(false, code);
+    } else if (m_unit->lookUp(nullptr)) {
+        m_criteria.setUnit(true, code);
+    } else {
+        // Querying every unit instead would answer a question nobody asked.
+        warning(this, QStringLiteral("没有单位编码为“%1”的单位，请重新输入单位编码！").arg(code.trimmed()), title);
+        Textdwbm->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    // A birth box of blanks restricts nothing, as an empty one.
+    const QString birth = Text1[3]->text().trimmed();
+    if (!birth.isEmpty() && birth.size() != 2 && birth.size() != 4) {
+        warning(this, QStringLiteral("出生年月请输入两位年份或四位年月！"), title);
+        Text1[3]->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    for (int i = 0; i < 3; ++i)
+        m_criteria.confirmBox(i, Text1[i]->text());
+    m_criteria.confirmBox(3, birth);
+    return true;
+}
+
 void EmployeeQueryDialog::Command1_Click()
 {
-    ResultSet rs = runQuery();
-    DataGrid1->setResult(rs);
-    cx_count(this, rs.rows.size());
-    if (!rs.rows.isEmpty()) {
-        DataGrid1->selectRow(int(rs.rows.size()) - 1);
+    // The query asks what the boxes show, whether Enter was pressed in them or not.
+    if (!readBoxes())
+        return;
+    m_shown = runQuery();
+    DataGrid1->setResult(m_shown);
+    cx_count(this, m_shown.rows.size());
+    if (!m_shown.rows.isEmpty()) {
+        DataGrid1->selectRow(int(m_shown.rows.size()) - 1);
         Command2->setEnabled(true);
         Command4->setEnabled(true);
     }
@@ -128,9 +161,8 @@ void EmployeeQueryDialog::Command1_Click()
 
 void EmployeeQueryDialog::Command2_Click()
 {
-    // The export selects with the criteria as they stand now.
-    ResultSet rs = runQuery();
-    m_fiName = xls_output(this, m_export, [&](Worksheet &ws) { fill(ws, rs); });
+    // The export writes the rows the grid shows, whatever was typed since.
+    m_fiName = xls_output(this, m_export, [&](Worksheet &ws) { fill(ws, m_shown); });
 }
 
 void EmployeeQueryDialog::Command4_Click()

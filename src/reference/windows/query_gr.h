@@ -1,7 +1,7 @@
 #pragma once
-// The employee query windows: criteria boxes whose conditions are kept until each box
-// is confirmed (gr_query), a result grid with its count notice, and the export of the
-// result to a workbook. query_gr lists employees and can restrict them to departments;
+// The employee query windows: criteria boxes (gr_query), each set by Enter and read
+// again as it stands when the query runs, a result grid with its count notice, and the
+// export of the rows shown to a workbook. query_gr lists employees and can restrict them to departments;
 // qy_grbfz (qy_grbfz.h) lists their archived monthly contributions.
 #include "reference/employee_query.h"
 #include "ui/unit_pair.h"
@@ -62,9 +62,14 @@ protected:
 private:
     void Command1_Click();
     void Command2_Click();
+    // Takes every criteria box as it stands, Enter pressed or not. Refuses, with a
+    // message and the focus in the box, a unit code that names no unit and a birth
+    // date that is neither a year (2 characters) nor a year and month (4).
+    bool readBoxes();
 
     ExportSpec m_export;
     QString m_fiName;
+    ResultSet m_shown; // the rows of the last query, as the grid shows them
 };
 
 class query_gr : public EmployeeQueryDialog
