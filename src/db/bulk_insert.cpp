@@ -1,6 +1,7 @@
 #include "db/bulk_insert.h"
 
 #include "db/db.h"
+#include "db/dialect.h"
 
 #include <QSqlQuery>
 #include <algorithm>
@@ -62,7 +63,7 @@ void insertTextColumns(const QSqlDatabase &db, const QString &table, const QStri
 {
     if (columns.isEmpty() || values.size() != columns.size() || values[0].isEmpty())
         return;
-    if (engineOf(db) == Engine::SQLite) {
+    if (!dialectOf(db).bindsTextArrays()) {
         QList<QVariantList> rows(values[0].size());
         for (qsizetype r = 0; r < rows.size(); ++r)
             for (const QStringList &column : values)

@@ -278,6 +278,7 @@ public:
     }
 
     bool hasProgramFunctions() const override { return true; }
+    bool bindsTextArrays() const override { return false; }
 
     std::unique_ptr<InstalledFunction> installTextFunction(const QSqlDatabase &db, const QString &name,
                                                            int argumentCount, TextFunction function) const override
@@ -496,6 +497,7 @@ public:
     }
 
     bool hasProgramFunctions() const override { return false; }
+    bool bindsTextArrays() const override { return true; }
 
     std::unique_ptr<InstalledFunction> installTextFunction(const QSqlDatabase &, const QString &name, int,
                                                            TextFunction) const override

@@ -125,6 +125,10 @@ public:
     // nothing else can run in it). Throws DbError on other failures.
     virtual bool lockForWriting(const QSqlDatabase &db, const QString &table, int timeoutSeconds) const = 0;
 
+    // Whether a whole column of texts can be bound as one array value and unnested by
+    // the server (PostgreSQL); otherwise bulk rows go as multi-row inserts.
+    virtual bool bindsTextArrays() const = 0;
+
     // --- The program's own functions inside SQL ---
     // Whether a statement can call C++ functions of the program (SQLite, running in
     // the program's process); otherwise work is sent to the server as data.
