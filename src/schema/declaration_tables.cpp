@@ -2,9 +2,82 @@
 
 namespace tas::schema {
 
+namespace {
+
+// The 27 texts of a month's declaration, in their fixed order: the pension sheet's
+// lines 1 to 17, the period, then the medical sheet's stored lines. Writers, the
+// archive copy and the history viewers rely on this order.
+QList<Column> declarationColumns()
+{
+    return {text("a1"),     text("a2"),         text("a3"),     text("a4"),     text("a5"),     text("a6"),
+            text("a7"),     text("a8"),         text("a9"),     text("a10"),    text("a11"),    text("a12"),
+            text("a13"),    text("a14"),        text("a15"),    text("a16"),    text("a17"),    text("ny"),
+            text("sum_pjgz"), text("sum_dwelbj"), text("jbeldw"), text("fjeldw"), text("qtyjel"), text("sum_gr"),
+            text("sum_el"), text("eltcl1"),     text("eltcl2")};
+}
+
+// An exact decimal sum of the amounts' 15-digit values; empty when no row has a
+// value. SQLite: the aggregate dsum() the program installs on the connection;
+// PostgreSQL: numeric, which keeps the 15 digits of each amount.
+QString exactSum(const char *column, bool postgres)
+{
+    const QString c = QString::fromLatin1(column);
+    if (postgres)
+        return QStringLiteral("sum(CAST(val(%1) AS numeric)) FILTER (WHERE %1 IS NOT NULL)").arg(c);
+    return QStringLiteral("dsum(%1)").arg(c);
+}
+
+View sumView(const char *name, const QList<std::pair<const char *, const char *>> &sums, const char *tail)
+{
+    View v;
+    v.name = QString::fromLatin1(name);
+    for (bool postgres : {false, true}) {
+        QStringList columns;
+        for (const auto &[column, alias] : sums)
+            columns << QStringLiteral("%1 AS %2").arg(exactSum(column, postgres), QString::fromLatin1(alias));
+        QString sql = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QString::fromLatin1(tail);
+        (postgres ? v.postgresSql : v.sql) = sql;
+    }
+    return v;
+}
+
+} // namespace
+
 void addDeclarationTables(Definition &d)
 {
-    (void)d;
+    // The declaration of the current month: at most one row per period.
+    Table sbb;
+    sbb.name = QStringLiteral("sbb");
+    sbb.columns = declarationColumns();
+    sbb.unique = {{QStringLiteral("ny")}};
+    sbb.surrogateKey = true;
+    d.tables << sbb;
+
+    // The declarations of the closed months, one row per month: a repeated archive
+    // of the same month fails instead of doubling the history.
+    Table bak;
+    bak.name = QStringLiteral("SBBBAK");
+    bak.columns = declarationColumns();
+    bak.unique = {{QStringLiteral("ny")}};
+    bak.surrogateKey = true;
+    d.tables << bak;
+
+    // Sums over the employees who contribute this month: base, pension, medical and
+    // unemployment amounts, and their number.
+    d.views << sumView("grb_sum",
+                       {{"pjgz", "sum_pjgz"}, {"yld", "sum_yl"}, {"eld", "sum_el"}, {"SYD", "sum_sy"}},
+                       ", COUNT(*) AS jfrs FROM grb_d WHERE bybz = '1'");
+
+    // Sums of this month's back payments: individual pension, medical, unemployment,
+    // employer pension, medical, unemployment.
+    d.views << sumView("bjb_sum",
+                       {{"ZHGRBJ", "sum_zhgrbj"},
+                        {"GRELBJ", "sum_grelbj"},
+                        {"GRSYBJ", "sum_grsybj"},
+                        {"DWYLBJ", "sum_dwylbj"},
+                        {"DWELBJ", "sum_dwelbj"},
+                        {"DWSYBJ", "sum_dwsybj"}},
+                       " FROM BJB");
 }
 
 } // namespace tas::schema
