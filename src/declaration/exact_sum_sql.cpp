@@ -54,8 +54,13 @@ void DecimalSum::add(double x)
                 ++decimals;
         }
     }
-    if (negative)
-        digits = -digits;
+    addScaled(negative ? -digits : digits, decimals);
+}
+
+void DecimalSum::addScaled(Int digits, int decimals)
+{
+    if (overflow)
+        return;
     if (decimals > scale) {
         if (!times10(units, decimals - scale)) {
             overflow = true;
@@ -68,6 +73,59 @@ void DecimalSum::add(double x)
     }
     if (__builtin_add_overflow(units, digits, &units))
         overflow = true;
+}
+
+void DecimalSum::addText(const char *p, int size)
+{
+    // A plain decimal of at most 15 significant digits is its own 15-digit text: it is
+    // taken digit by digit. Anything else (an exponent, more digits) goes through the
+    // binary value and its text, as val() reads it.
+    const char *const begin = p;
+    const char *const end = p + size;
+    while (p < end && (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n'))
+        ++p;
+    bool negative = false;
+    if (p < end && (*p == '+' || *p == '-'))
+        negative = *p++ == '-';
+    Int digits = 0;
+    int significant = 0, decimals = 0, pendingZeros = 0, length = 0;
+    bool sawDigit = false, point = false;
+    for (; p < end; ++p) {
+        if (*p >= '0' && *p <= '9') {
+            sawDigit = true;
+            if (++length > 30)
+                break;
+            if (point && *p == '0') {
+                ++pendingZeros; // kept only when a further digit follows
+                continue;
+            }
+            for (; pendingZeros > 0; --pendingZeros) {
+                digits *= 10;
+                ++decimals;
+                if (significant > 0)
+                    ++significant;
+            }
+            digits = digits * 10 + (*p - '0');
+            if (significant > 0 || *p != '0')
+                ++significant;
+            if (point)
+                ++decimals;
+            if (significant > 15)
+                break;
+        } else if (*p == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    const bool exponent = p < end && (*p == 'e' || *p == 'E');
+    if (significant > 15 || length > 30 || (exponent && sawDigit)) {
+        add(val(QStringView(QString::fromUtf8(begin, size))));
+        return;
+    }
+    any = true;
+    if (digits != 0)
+        addScaled(negative ? -digits : digits, decimals);
 }
 
 void DecimalSum::add(const QVariant &v)
@@ -123,8 +181,7 @@ void dsumStep(sqlite3_context *ctx, int, sqlite3_value **argv)
         return;
     default: {
         const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(v));
-        const int n = sqlite3_value_bytes(v);
-        sum->add(val(QStringView(QString::fromUtf8(text, n))));
+        sum->addText(text, sqlite3_value_bytes(v));
         return;
     }
     }

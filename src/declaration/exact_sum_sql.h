@@ -20,10 +20,15 @@ struct DecimalSum {
 
     // Adds the decimal value of the 15-digit text of x.
     void add(double x);
+    // Adds the lenient numeric value of an amount text (its leading number, 0 when it
+    // has none), the same value as through val() and its 15-digit text.
+    void addText(const char *text, int size);
     // Adds the lenient numeric value of a stored amount; a null value adds nothing.
     void add(const QVariant &v);
     // The sum in plain decimal form ("450.5", "0.3", "-12"); "0" for an empty sum.
     QString text() const;
+    // Adds digits / 10^decimals.
+    void addScaled(__int128 digits, int decimals);
     double value() const;
 };
 

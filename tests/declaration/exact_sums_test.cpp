@@ -4,6 +4,7 @@
 // from the stored texts.
 #include "declaration/declaration.h"
 #include "declaration/exact_sum_sql.h"
+#include "core/numbers.h"
 #include "reference/synthetic.h"
 #include "test_database.h"
 
@@ -11,6 +12,7 @@
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 
 using namespace tas;
@@ -127,6 +129,15 @@ TEST(ExactSums, DecimalSumKeepsEveryDigit)
             s.add(a);
         EXPECT_EQ(s.text().toStdString(), c.sum);
         EXPECT_EQ(s.any, !c.amounts.empty());
+    }
+    // An amount text counts with the value val() reads and its 15-digit text.
+    for (const char *t : {" 450.50", "-.05", "abc", "", " 1e3", "12abc", "0.1000000000000000001", "00012.3400", "+5",
+                          "1.2.3", "-0", "2.675", "123456789012345678", "1000000000000000000000000000000000001", "5e"}) {
+        DecimalSum direct = decimalSum(), viaValue = decimalSum();
+        direct.addText(t, int(std::strlen(t)));
+        viaValue.add(val(QStringView(QString::fromUtf8(t))));
+        EXPECT_EQ(direct.text(), viaValue.text()) << t;
+        EXPECT_TRUE(direct.any);
     }
     // A million amounts of 0.1 add up to exactly 100000, where binary addition drifts.
     DecimalSum tenths = decimalSum();

@@ -55,7 +55,7 @@ void DeclarationHistory::addPicker(QVBoxLayout *main, bool shadowedCaption)
     HS->setObjectName(QStringLiteral("HS"));
     HS->setPageStep(1);
     HS->setMinimumWidth(180);
-    row->addWidget(holder);
+    row->addWidget(holder, 0, Qt::AlignVCenter);
     row->addSpacing(12);
     row->addWidget(first);
     row->addWidget(HS, 1);
