@@ -255,6 +255,24 @@ TEST_P(DeclarationWindows, EmptyMonthOrUnusableRateOffersOnlyTheExit)
     EXPECT_EQ(declarationRows(), 0);
 }
 
+TEST_P(DeclarationWindows, RefusedSaveIsReportedWithoutConfirmation)
+{
+    for (auto [form, save] : {std::pair{"sb", "Command1"}, std::pair{"sb_el", "Command3"}}) {
+        SCOPED_TRACE(form);
+        test::MessageRecorder rec;
+        TasDialog *w = open(form);
+        // The declaration table no longer takes the sheet's columns: the database refuses the save.
+        exec(db(), "DROP TABLE sbb");
+        exec(db(), "CREATE TABLE sbb (ny TEXT)");
+        child<QPushButton>(w, save)->click();
+        ASSERT_EQ(rec.messages().size(), 1);
+        EXPECT_EQ(rec.last().icon, MsgIcon::Exclamation);
+        EXPECT_TRUE(rec.last().text.startsWith("申报信息未保存：\n数据库操作失败：")) << rec.last().text.toStdString();
+        EXPECT_FALSE(rec.last().text.contains("INSERT")) << rec.last().text.toStdString();
+        w->close();
+    }
+}
+
 TEST_P(DeclarationWindows, EmptyArchiveShowsEmptyBoxes)
 {
     for (auto [form, box] : {std::pair{"query_sb", "SUM_PJGZ"}, std::pair{"query_el", "SUM_HJ"}}) {
@@ -290,6 +308,13 @@ TEST_P(DeclarationWindows, ViewersPageThroughTheMonthsInPeriodOrder)
     EXPECT_EQ(child(w, "SUM_PJGZ")->text(), "400");
     EXPECT_FALSE(child(w, "Text1")->isEnabled());
     EXPECT_TRUE(child(w, "t4")->isEnabled());
+    // Enter walks the boxes that can be overtyped, then reaches 报表输出.
+    enter(child(w, "SUM_PJGZ"));
+    EXPECT_TRUE(child(w, "dwyl")->hasFocus());
+    enter(child(w, "hj16"));
+    EXPECT_TRUE(child(w, "hj")->hasFocus());
+    enter(child(w, "hj"));
+    EXPECT_TRUE(child<QPushButton>(w, "Command1")->hasFocus());
     w->close();
 
     w = open("query_el");

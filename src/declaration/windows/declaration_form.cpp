@@ -1,6 +1,7 @@
 #include "declaration/windows/declaration_form.h"
 
 #include "db/db.h"
+#include "declaration/declaration.h"
 #include "ui/form_controls.h"
 #include "ui/messages.h"
 #include "workbook/workbook.h"
@@ -152,8 +153,11 @@ void DeclarationForm::exportWorkbook(const char *workbook, void (*fill)(Workshee
 void DeclarationForm::reportFailure(const std::exception &e, const QString &title, const QString &prefix)
 {
     QString text;
-    if (auto *db = dynamic_cast<const DbError *>(&e))
-        text = db->message();
+    if (auto *sheet = dynamic_cast<const declaration::SheetError *>(&e))
+        text = sheet->message();
+    else if (auto *db = dynamic_cast<const DbError *>(&e))
+        // The database's own words, without the statement.
+        text = QStringLiteral("数据库操作失败：") + db->message().section(QStringLiteral("\n["), 0, 0);
     else
         text = QString::fromLocal8Bit(e.what());
     warning(this, prefix + text, title);
