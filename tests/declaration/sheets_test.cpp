@@ -1,5 +1,6 @@
 // The two declaration sheets computed from parameters, contributing employees and
 // back payments; what stops a computation; the save of one row per period.
+#include "core/numbers.h"
 #include "declaration/declaration.h"
 #include "reference/seed.h"
 #include "test_database.h"
@@ -251,3 +252,18 @@ TEST_P(Sheets, ArchiveKeepsOneRowPerMonthAndReadsInPeriodOrder)
 }
 
 TAS_BOTH_ENGINES(Sheets);
+
+// The employer amounts as the sheets show them: raised to the next 0.1 in double
+// precision, so 1.01 and 0.01 rise as well and a million keeps its decimal.
+TEST(EmployerAmounts, RiseToTheNextTenth)
+{
+    const struct {
+        double amount;
+        const char *shown;
+    } cases[] = {{123.40, "123.4"}, {123.405, "123.4"}, {123.41, "123.5"}, {123.45, "123.5"}, {99.99, "100"},
+                 {113.625, "113.7"}, {1.11, "1.2"},     {1.01, "1.1"},     {0, "0"},           {0.01, "0.1"},
+                 {0.02, "0.1"},     {101.3625, "101.4"}, {9.01, "9.1"},    {45.05, "45.1"},    {6.825, "6.9"},
+                 {1125000.1125, "1125000.2"}};
+    for (const auto &c : cases)
+        EXPECT_EQ(numberText(F2j(c.amount)).toStdString(), c.shown) << c.amount;
+}
