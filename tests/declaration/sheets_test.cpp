@@ -2,7 +2,7 @@
 // back payments; what stops a computation; the save of one row per period.
 #include "core/numbers.h"
 #include "declaration/declaration.h"
-#include "reference/seed.h"
+#include "month.h"
 #include "test_database.h"
 
 #include <QDate>
@@ -96,13 +96,7 @@ protected:
         DbTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        reference::seedInstallation(db(), QDate(2026, 3, 1));
-    }
-    void setRates(const char *const rates[4])
-    {
-        const char *codes[4] = {"dwyl", "dwsy", "dwel1", "dwel2"};
-        for (int i = 0; i < 4; ++i)
-            exec(db(), "UPDATE CSB SET Val = ? WHERE cs = ?", {QString::fromUtf8(rates[i]), QString::fromLatin1(codes[i])});
+        test::startMarch2026(db(), test::kExampleRates);
     }
     void addEmployees(const std::vector<Employee> &staff)
     {
@@ -134,13 +128,11 @@ protected:
 
 TEST_P(Sheets, FiguresOfTheMonth)
 {
-    const char *const base[4] = {"22.5", "2", "2", "10"};
     for (const FigureCase &c : kFigures) {
         SCOPED_TRACE(c.name);
         exec(db(), "DELETE FROM grb_d");
         exec(db(), "DELETE FROM BJB");
-        setRates(base);
-        setRates(c.rates);
+        test::setEmployerRates(db(), c.rates);
         addEmployees(c.employees);
         addBackPayments(c.backPayments);
         const Sheet pension = computePensionSheet(db());
@@ -160,8 +152,8 @@ TEST_P(Sheets, EmptyMonthShowsZerosAndIsNotSaved)
     const Sheet medical = computeMedicalSheet(db());
     EXPECT_TRUE(pension.empty);
     EXPECT_TRUE(medical.empty);
-    EXPECT_EQ(pension.lines, expected({"0", "0", "16", "0", "0", "0", "0", "0", "0", "0", "0.5", "0", "0", "0", "0", "0", "0", "0"}));
-    EXPECT_EQ(medical.lines, expected({"0", "0", "8", "0", "1", "0", "0", "0", "0", "0"}));
+    EXPECT_EQ(pension.lines, expected({"0", "0", "22.5", "0", "0", "0", "0", "0", "0", "0", "2", "0", "0", "0", "0", "0", "0", "0"}));
+    EXPECT_EQ(medical.lines, expected({"0", "0", "2", "0", "10", "0", "0", "0", "0", "0"}));
     for (auto save : {savePensionSheet, saveMedicalSheet}) {
         try {
             save(db(), pension);
@@ -218,7 +210,7 @@ TEST_P(Sheets, OneRowPerPeriodEachSheetWritingItsOwnPositions)
     // The medical sheet first: the pension positions stay empty.
     saveMedicalSheet(db(), computeMedicalSheet(db()));
     EXPECT_EQ(row("a1, a17, ny, sum_pjgz, jbeldw, sum_gr, eltcl1, eltcl2"),
-              (QStringList{"<null>", "<null>", "202603", "450.5", "36.1", "22.5", "8", "1"}));
+              (QStringList{"<null>", "<null>", "202603", "450.5", "9.1", "22.5", "2", "10"}));
     // Then the pension sheet twice, the second time after a change of the base.
     savePensionSheet(db(), computePensionSheet(db()));
     exec(db(), "UPDATE grb_d SET pjgz = '300' WHERE gh = '1'");
@@ -234,7 +226,7 @@ TEST_P(Sheets, OneRowPerPeriodEachSheetWritingItsOwnPositions)
     EXPECT_EQ(all.rows[0][17].toString(), "202603");
     // The medical positions still hold the medical save.
     EXPECT_EQ(all.rows[0][18].toString(), "450.5");
-    EXPECT_EQ(all.rows[0][20].toString(), "36.1");
+    EXPECT_EQ(all.rows[0][20].toString(), "9.1");
 }
 
 TEST_P(Sheets, ArchiveKeepsOneRowPerMonthAndReadsInPeriodOrder)

@@ -9,7 +9,7 @@
 #include "declaration/windows/sb_el.h"
 #include "core/files.h"
 #include "recorders.h"
-#include "reference/seed.h"
+#include "month.h"
 #include "spreadsheet_csv.h"
 #include "test_database.h"
 #include "workbook/workbook.h"
@@ -45,10 +45,7 @@ protected:
         DbTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        reference::seedInstallation(db(), QDate(2026, 3, 1));
-        for (const char *sql : {"UPDATE CSB SET Val = '22.5' WHERE cs = 'dwyl'", "UPDATE CSB SET Val = '2' WHERE cs = 'dwsy'",
-                                "UPDATE CSB SET Val = '2' WHERE cs = 'dwel1'", "UPDATE CSB SET Val = '10' WHERE cs = 'dwel2'"})
-            exec(db(), sql);
+        test::startMarch2026(db(), test::kExampleRates);
         exec(db(), "INSERT INTO grb_d (gh, dwbm, pjgz, yld, eld, SYD, bybz) VALUES"
                    " ('1', '001', '200', ' 16', ' 10', ' 1', '1'), ('2', '001', ' 250.5', ' 20.1', ' 12.5', ' 1.3', '1')");
         // The built templates, copied into this test's program folder.
