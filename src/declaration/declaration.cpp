@@ -125,18 +125,24 @@ Sums readSums(const QSqlDatabase &db)
     return s;
 }
 
-// The parameters and sums a sheet starts from: the two rates (returned as the first
-// lines, shown unchanged), the period, and the sums of the month.
-Sheet startSheet(const QSqlDatabase &db, std::initializer_list<const char *> rates, Sums &sums)
+// What a sheet starts from: its two rates as stored (shown unchanged), the period and
+// the sums of the month.
+struct Start {
+    Sheet sheet;
+    QStringList rates;
+    Sums sums;
+};
+
+Start startSheet(const QSqlDatabase &db, std::initializer_list<const char *> rateCodes)
 {
-    Sheet s;
-    for (const char *code : rates)
-        s.lines << rate(db, code);
-    s.ny = period(db);
-    s.label = periodLabel(s.ny);
-    sums = readSums(db);
-    s.empty = sums.noContributor() && sums.noBackPayment();
-    return s;
+    Start st;
+    for (const char *code : rateCodes)
+        st.rates << rate(db, code);
+    st.sheet.ny = period(db);
+    st.sheet.label = periodLabel(st.sheet.ny);
+    st.sums = readSums(db);
+    st.sheet.empty = st.sums.noContributor() && st.sums.noBackPayment();
+    return st;
 }
 
 // One statement adding the month's row or rewriting the given positions of it.
@@ -190,10 +196,10 @@ QString emptyMonthMessage()
 
 Sheet computePensionSheet(const QSqlDatabase &db)
 {
-    Sums sums;
-    Sheet s = startSheet(db, {"dwyl", "dwsy"}, sums);
-    const QString dwyl = s.lines[0], dwsy = s.lines[1];
-    s.lines.clear();
+    const Start st = startSheet(db, {"dwyl", "dwsy"});
+    Sheet s = st.sheet;
+    const Sums &sums = st.sums;
+    const QString &dwyl = st.rates[0], &dwsy = st.rates[1];
 
     QString l[kPensionLines + 1];
     const bool contributors = hasValue(sums.grb[0]);
@@ -223,10 +229,10 @@ Sheet computePensionSheet(const QSqlDatabase &db)
 
 Sheet computeMedicalSheet(const QSqlDatabase &db)
 {
-    Sums sums;
-    Sheet s = startSheet(db, {"dwel1", "dwel2"}, sums);
-    const QString dwel1 = s.lines[0], dwel2 = s.lines[1];
-    s.lines.clear();
+    const Start st = startSheet(db, {"dwel1", "dwel2"});
+    Sheet s = st.sheet;
+    const Sums &sums = st.sums;
+    const QString &dwel1 = st.rates[0], &dwel2 = st.rates[1];
 
     QString l[kMedicalLines + 1];
     const bool contributors = hasValue(sums.grb[0]);
