@@ -6,17 +6,44 @@ namespace {
 
 constexpr int kDeclarationVersion = 2;
 
-// The 27 stored texts of a declaration: the pension sheet's a1 to a17, the period,
-// then the medical sheet's lines. Writers address them by position.
+// The 27 texts of a month's declaration, in their fixed order: the pension sheet's
+// lines 1 to 17, the period, then the medical sheet's stored lines. Writers, the
+// archive copy and the history viewers rely on this order.
 QList<Column> declarationColumns()
 {
-    QList<Column> cols;
-    for (int i = 1; i <= 17; ++i)
-        cols << Column{QStringLiteral("a%1").arg(i), Type::Text};
-    for (const char *name : {"ny", "sum_pjgz", "sum_dwelbj", "jbeldw", "fjeldw", "qtyjel", "sum_gr", "sum_el",
-                             "eltcl1", "eltcl2"})
-        cols << text(name);
-    return cols;
+    return {text("a1"),     text("a2"),         text("a3"),     text("a4"),     text("a5"),     text("a6"),
+            text("a7"),     text("a8"),         text("a9"),     text("a10"),    text("a11"),    text("a12"),
+            text("a13"),    text("a14"),        text("a15"),    text("a16"),    text("a17"),    text("ny"),
+            text("sum_pjgz"), text("sum_dwelbj"), text("jbeldw"), text("fjeldw"), text("qtyjel"), text("sum_gr"),
+            text("sum_el"), text("eltcl1"),     text("eltcl2")};
+}
+
+// An exact decimal sum of the amounts' 15-digit values; empty when no row has a
+// value (the sheets tell "no back payment" from a sum of 0). SQLite: the exact
+// aggregate dsum() installed on every connection; PostgreSQL: numeric, which keeps the
+// 15 digits of each amount.
+QString exactSum(const char *column, bool postgres)
+{
+    const QString c = QString::fromLatin1(column);
+    if (postgres)
+        return QStringLiteral("sum(CAST(val(%1) AS numeric)) FILTER (WHERE %1 IS NOT NULL)").arg(c);
+    return QStringLiteral("CASE WHEN COUNT(%1) = 0 THEN NULL ELSE dsum(%1) END").arg(c);
+}
+
+View sumView(const char *name, const QList<std::pair<const char *, const char *>> &sums, const char *tail,
+             int sinceVersion)
+{
+    View v;
+    v.name = QString::fromLatin1(name);
+    v.sinceVersion = sinceVersion;
+    for (bool postgres : {false, true}) {
+        QStringList columns;
+        for (const auto &[column, alias] : sums)
+            columns << QStringLiteral("%1 AS %2").arg(exactSum(column, postgres), QString::fromLatin1(alias));
+        QString sql = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QString::fromLatin1(tail);
+        (postgres ? v.postgresSql : v.sql) = sql;
+    }
+    return v;
 }
 
 } // namespace
@@ -27,33 +54,37 @@ void addDeclarationTables(Definition &d)
     Table sbb;
     sbb.name = QStringLiteral("sbb");
     sbb.columns = declarationColumns();
-    sbb.columns[17].notNull = true;
-    sbb.primaryKey = {QStringLiteral("ny")};
+    sbb.unique = {{QStringLiteral("ny")}};
     sbb.surrogateKey = true;
     sbb.sinceVersion = kDeclarationVersion;
     d.tables << sbb;
 
-    // The declarations of the closed months, appended by the close.
+    // The declarations of the closed months, one row per month: a repeated archive
+    // of the same month fails instead of doubling the history.
     Table bak;
     bak.name = QStringLiteral("SBBBAK");
     bak.columns = declarationColumns();
+    bak.unique = {{QStringLiteral("ny")}};
     bak.surrogateKey = true;
     bak.sinceVersion = kDeclarationVersion;
     d.tables << bak;
 
-    // Totals of the month's back payments for the declaration sheets: one row, each
-    // column empty when there is no back payment.
-    View sum;
-    sum.name = QStringLiteral("bjb_sum");
-    sum.sql = QStringLiteral("SELECT SUM(ZHGRBJ) AS sum_zhgrbj, SUM(GRELBJ) AS sum_grelbj, SUM(GRSYBJ) AS sum_grsybj,"
-                             " SUM(DWYLBJ) AS sum_dwylbj, SUM(DWELBJ) AS sum_dwelbj, SUM(DWSYBJ) AS sum_dwsybj FROM BJB");
-    sum.postgresSql = QStringLiteral(
-        "SELECT SUM(ZHGRBJ::numeric)::double precision AS sum_zhgrbj, SUM(GRELBJ::numeric)::double precision AS sum_grelbj,"
-        " SUM(GRSYBJ::numeric)::double precision AS sum_grsybj, SUM(DWYLBJ::numeric)::double precision AS sum_dwylbj,"
-        " SUM(DWELBJ::numeric)::double precision AS sum_dwelbj, SUM(DWSYBJ::numeric)::double precision AS sum_dwsybj"
-        " FROM BJB");
-    sum.sinceVersion = kDeclarationVersion;
-    d.views << sum;
+    // Sums over the employees who contribute this month: base, pension, medical and
+    // unemployment amounts, and their number.
+    d.views << sumView("grb_sum",
+                       {{"pjgz", "sum_pjgz"}, {"yld", "sum_yl"}, {"eld", "sum_el"}, {"SYD", "sum_sy"}},
+                       ", COUNT(*) AS jfrs FROM grb_d WHERE bybz = '1'", kDeclarationVersion);
+
+    // Sums of this month's back payments: individual pension, medical, unemployment,
+    // employer pension, medical, unemployment.
+    d.views << sumView("bjb_sum",
+                       {{"ZHGRBJ", "sum_zhgrbj"},
+                        {"GRELBJ", "sum_grelbj"},
+                        {"GRSYBJ", "sum_grsybj"},
+                        {"DWYLBJ", "sum_dwylbj"},
+                        {"DWELBJ", "sum_dwelbj"},
+                        {"DWSYBJ", "sum_dwsybj"}},
+                       " FROM BJB", kDeclarationVersion);
 }
 
 } // namespace tas::schema

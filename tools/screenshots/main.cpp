@@ -9,6 +9,7 @@
 #include "core/files.h"
 #include "core/globals.h"
 #include "db/db.h"
+#include "declaration/declaration.h"
 #include "reference/synthetic.h"
 #include "ui/messages.h"
 #include "shell/windows/help_viewer.h"
@@ -126,6 +127,18 @@ bool prepareDatabase()
     }
     tas::reference::archiveSyntheticMonth(tas::g_conn(), QStringLiteral("202511"));
     tas::reference::archiveSyntheticMonth(tas::g_conn(), QStringLiteral("202512"));
+    // Two closed months of declarations for the history viewers: this month's sheets,
+    // saved and archived under the two periods.
+    QSqlDatabase db = tas::g_conn();
+    tas::declaration::savePensionSheet(db, tas::declaration::computePensionSheet(db));
+    tas::declaration::saveMedicalSheet(db, tas::declaration::computeMedicalSheet(db));
+    const QString columns = QStringLiteral("a1, a2, a3, a4, a5, a6, a7, a8, a9, a10, a11, a12, a13, a14, a15, a16, a17, %1,"
+                                           " sum_pjgz, sum_dwelbj, jbeldw, fjeldw, qtyjel, sum_gr, sum_el, eltcl1, eltcl2");
+    for (const char *period : {"202511", "202512"})
+        tas::exec(db, QStringLiteral("INSERT INTO SBBBAK (%1) SELECT %2 FROM sbb")
+                          .arg(columns.arg(QStringLiteral("ny")), columns.arg(QStringLiteral("?"))),
+                  {QString::fromLatin1(period)});
+    tas::exec(db, QStringLiteral("DELETE FROM sbb"));
     return true;
 }
 

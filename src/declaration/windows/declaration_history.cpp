@@ -1,0 +1,142 @@
+#include "declaration/windows/declaration_history.h"
+
+#include "declaration/declaration.h"
+#include "db/db.h"
+#include "ui/form_controls.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace tas {
+
+using namespace controls;
+
+namespace {
+const QString kTitle = QStringLiteral("提示");
+}
+
+DeclarationHistory::DeclarationHistory(const QString &formName, const Kind &kind) : DeclarationForm(formName), m_kind(kind)
+{
+}
+
+void DeclarationHistory::addPicker(QVBoxLayout *main, bool shadowedCaption)
+{
+    auto *strip = new QFrame(this);
+    strip->setObjectName(QStringLiteral("Border"));
+    strip->setFrameShape(QFrame::Box);
+    auto *row = new QHBoxLayout(strip);
+    const QString caption = QStringLiteral("选择查询年月");
+    QFont bold = font();
+    bold.setBold(true);
+    bold.setPointSize(bold.pointSize() + 2);
+    // The shadowed caption: a white copy behind the blue one, a pixel apart.
+    auto *holder = new QWidget(strip);
+    const int copies = shadowedCaption ? 2 : 1;
+    for (int i = 0; i < copies; ++i) {
+        QLabel *l = label(holder, element("Label5", i), caption);
+        l->setFont(bold);
+        l->setStyleSheet(i == 0 ? QStringLiteral("color: #0000c0;") : QStringLiteral("color: white;"));
+        l->adjustSize();
+        l->move(i, i);
+        Label5 << l;
+    }
+    if (copies == 2)
+        Label5[1]->stackUnder(Label5[0]);
+    holder->setMinimumSize(Label5[0]->sizeHint() + QSize(2, 2));
+    first = label(strip, QStringLiteral("first"), QString());
+    last = label(strip, QStringLiteral("last"), QString());
+    first->setMinimumWidth(110);
+    last->setMinimumWidth(110);
+    HS = new QScrollBar(Qt::Horizontal, strip);
+    HS->setObjectName(QStringLiteral("HS"));
+    HS->setPageStep(1);
+    HS->setMinimumWidth(180);
+    row->addWidget(holder, 0, Qt::AlignVCenter);
+    row->addSpacing(12);
+    row->addWidget(first);
+    row->addWidget(HS, 1);
+    row->addWidget(last);
+    main->addWidget(strip);
+    connect(HS, &QScrollBar::valueChanged, this, &DeclarationHistory::HS_Change);
+}
+
+void DeclarationHistory::setButtons(QPushButton *print, QPushButton *exit)
+{
+    m_print = print;
+    m_exit = exit;
+    for (int i = 0; i < m_boxes.size(); ++i) {
+        QWidget *next = print;
+        for (int k = i + 1; k < m_boxes.size(); ++k)
+            if (m_boxes[k]->isEnabled()) {
+                next = m_boxes[k];
+                break;
+            }
+        enterMovesTo(m_boxes[i], next);
+    }
+    connect(print, &QPushButton::clicked, this, &DeclarationHistory::Command1_Click);
+    exitButton(exit);
+}
+
+void DeclarationHistory::resetForm()
+{
+    clearBoxes();
+    ny->clear();
+    first->clear();
+    last->clear();
+    m_archive.clear();
+    const QSignalBlocker block(HS);
+    HS->setRange(0, 0);
+    HS->setValue(0);
+    HS->setEnabled(true);
+    m_print->setEnabled(true);
+}
+
+void DeclarationHistory::Form_Load()
+{
+    try {
+        m_archive = declaration::readArchive(g_conn());
+    } catch (const std::exception &e) {
+        m_archive.clear();
+        reportFailure(e, kTitle);
+    }
+    if (m_archive.isEmpty()) {
+        m_print->setEnabled(false);
+        ny->setText(QStringLiteral("无历史记录可供查询！ "));
+        HS->setEnabled(false);
+    } else {
+        first->setText(QStringLiteral("从 ") + declaration::periodLabel(m_archive.first().value(17)));
+        last->setText(QStringLiteral("至 ") + declaration::periodLabel(m_archive.last().value(17)));
+        showRow(0);
+        const QSignalBlocker block(HS);
+        HS->setRange(0, int(m_archive.size()) - 1);
+        HS->setValue(0);
+    }
+    m_exit->setFocus(Qt::OtherFocusReason);
+}
+
+void DeclarationHistory::showRow(int position)
+{
+    if (position < 0 || position >= m_archive.size())
+        return;
+    const QStringList &row = m_archive[position];
+    setTexts(m_kind.lines(row));
+    ny->setText(declaration::periodLabel(row.value(17)));
+}
+
+void DeclarationHistory::HS_Change(int position)
+{
+    showRow(position);
+}
+
+void DeclarationHistory::Command1_Click()
+{
+    if (m_archive.isEmpty())
+        return;
+    exportWorkbook(m_kind.workbook, m_kind.fill, printedLines());
+}
+
+} // namespace tas
