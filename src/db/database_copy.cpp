@@ -1,0 +1,254 @@
+#include "db/database_copy.h"
+
+#include "db/db.h"
+#include "db/schema.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlRecord>
+#include <sqlite3.h>
+
+namespace tas {
+
+namespace {
+
+sqlite3 *sqliteHandle(const QSqlDatabase &db)
+{
+    QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.constData());
+}
+
+QString sqliteMessage(sqlite3 *h, const char *what)
+{
+    return QStringLiteral("%1: %2").arg(QString::fromUtf8(what), QString::fromUtf8(h ? sqlite3_errmsg(h) : "out of memory"));
+}
+
+// Copies the database behind src into dest with the online backup API, all pages in
+// one step (one read snapshot of the source).
+void onlineBackup(sqlite3 *dest, sqlite3 *src)
+{
+    sqlite3_backup *b = sqlite3_backup_init(dest, "main", src, "main");
+    if (!b)
+        throw DbError(sqliteMessage(dest, "backup"));
+    int rc = sqlite3_backup_step(b, -1);
+    sqlite3_backup_finish(b);
+    if (rc != SQLITE_DONE)
+        throw DbError(sqliteMessage(dest, "backup") + QStringLiteral(" (%1)").arg(rc));
+}
+
+struct SqliteFile {
+    sqlite3 *h = nullptr;
+    SqliteFile(const QString &path, int flags)
+    {
+        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &h, flags, nullptr) != SQLITE_OK) {
+            QString why = sqliteMessage(h, "open");
+            sqlite3_close(h);
+            h = nullptr;
+            throw DbError(why + QStringLiteral(" [%1]").arg(path));
+        }
+        sqlite3_busy_timeout(h, kCommandTimeoutSeconds * 1000);
+    }
+    ~SqliteFile() { sqlite3_close(h); }
+};
+
+// The columns of a table as the copy reads and writes them: the defined ones and the
+// hidden key.
+QStringList copyColumns(const schema::Table &t)
+{
+    QStringList cols;
+    for (const schema::Column &c : t.columns)
+        cols << schema::quoted(c.name);
+    if (t.surrogateKey)
+        cols << QStringLiteral("rid");
+    return cols;
+}
+
+// Inserts rows in multi-row statements, binding every value as it was read (a NULL
+// stays NULL).
+void insertAll(const QSqlDatabase &db, const QString &table, const QStringList &cols, const QList<QVariantList> &rows)
+{
+    const int perStatement = qMax(1, 2000 / int(cols.size()));
+    QString one = QLatin1Char('(') + QStringList(cols.size(), QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
+    QSqlQuery full(db);
+    int fullSize = 0;
+    for (int start = 0; start < rows.size(); start += perStatement) {
+        int n = qMin(perStatement, int(rows.size()) - start);
+        QSqlQuery partial(db);
+        QSqlQuery *q = &full;
+        if (n != fullSize) {
+            QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+                              .arg(schema::quoted(table), cols.join(QStringLiteral(", ")),
+                                   QStringList(n, one).join(QLatin1Char(',')));
+            q = (n == perStatement) ? &full : &partial;
+            if (!q->prepare(sql))
+                throw DbError(q->lastError().text());
+            if (n == perStatement)
+                fullSize = n;
+        }
+        int p = 0;
+        for (int r = start; r < start + n; ++r)
+            for (const QVariant &v : rows[r])
+                q->bindValue(p++, v);
+        if (!q->exec())
+            throw DbError(q->lastError().text() + QStringLiteral(" [%1]").arg(table));
+    }
+}
+
+// Reads a table of the server page by page, in the order of its key.
+template<typename Sink>
+void readPaged(const QSqlDatabase &db, const schema::Table &t, Sink sink)
+{
+    const QStringList cols = copyColumns(t);
+    QString key;
+    QString order;
+    if (t.surrogateKey) {
+        key = QStringLiteral("rid");
+        order = key;
+    } else if (t.primaryKey.size() == 1) {
+        key = schema::quoted(t.primaryKey.first());
+        order = key + QStringLiteral(" COLLATE \"C\"");
+    }
+    const int page = 5000;
+    if (key.isEmpty()) {
+        sink(fetchAll(db, QStringLiteral("SELECT %1 FROM %2").arg(cols.join(QStringLiteral(", ")), schema::quoted(t.name))).rows);
+        return;
+    }
+    const int keyIndex = t.surrogateKey ? int(cols.size()) - 1 : int(cols.indexOf(key));
+    QVariant last;
+    for (;;) {
+        QString sql = QStringLiteral("SELECT %1 FROM %2").arg(cols.join(QStringLiteral(", ")), schema::quoted(t.name));
+        QVariantList values;
+        if (last.isValid()) {
+            sql += QStringLiteral(" WHERE %1 > ?").arg(order);
+            values << last;
+        }
+        sql += QStringLiteral(" ORDER BY %1 LIMIT %2").arg(order).arg(page);
+        ResultSet rs = fetchAll(db, sql, values);
+        if (rs.rows.isEmpty())
+            return;
+        last = rs.rows.last().at(keyIndex);
+        sink(rs.rows);
+        if (rs.rows.size() < page)
+            return;
+    }
+}
+
+// Opens an SQLite file as a connection of its own for the work, and closes and
+// removes the connection afterwards, also when the work throws.
+template<typename Work>
+void withSqliteFile(const QString &path, bool create, Work work)
+{
+    const QString name = QStringLiteral("tas_copy_%1").arg(QRandomGenerator::global()->generate64(), 0, 16);
+    {
+        QString error;
+        QSqlDatabase file = openSqlite(name, path, create, &error);
+        if (!file.isValid())
+            throw DbError(error);
+        try {
+            work(file);
+        } catch (...) {
+            file.close();
+            file = QSqlDatabase();
+            QSqlDatabase::removeDatabase(name);
+            throw;
+        }
+        file.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+void copyServerInto(const QSqlDatabase &server, const QString &path)
+{
+    withSqliteFile(path, true, [&](const QSqlDatabase &dest) {
+        schema::createOrUpgrade(dest);
+        TransactionGuard tx(dest);
+        for (const schema::Table &t : schema::mainSchema().tables) {
+            if (!schema::relationExists(server, t.name))
+                continue;
+            const QStringList cols = copyColumns(t);
+            readPaged(server, t, [&](const QList<QVariantList> &rows) { insertAll(dest, t.name, cols, rows); });
+        }
+        tx.commit();
+    });
+}
+
+} // namespace
+
+QString writeDatabaseCopy(const QSqlDatabase &db, const QString &folder, const QString &stem)
+{
+    QDir dir(folder);
+    if (!dir.mkpath(QStringLiteral(".")))
+        throw DbError(QStringLiteral("无法建立文件夹 %1").arg(QDir::toNativeSeparators(folder)));
+    const QString ext = QString::fromLatin1(kCopyExtension);
+    const QString temp = dir.filePath(QStringLiteral(".%1.%2.part").arg(stem).arg(QRandomGenerator::global()->generate64(), 0, 16));
+    QFile::remove(temp);
+    try {
+        if (engineOf(db) == Engine::SQLite) {
+            sqlite3 *main = sqliteHandle(db);
+            const char *file = main ? sqlite3_db_filename(main, "main") : nullptr;
+            if (!file || !*file)
+                throw DbError(QStringLiteral("数据库不是文件，无法备份"));
+            // A second connection reads the last committed state.
+            SqliteFile src(QString::fromUtf8(file), SQLITE_OPEN_READONLY);
+            SqliteFile dest(temp, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+            onlineBackup(dest.h, src.h);
+        } else {
+            copyServerInto(db, temp);
+        }
+    } catch (...) {
+        QFile::remove(temp);
+        throw;
+    }
+    // Rename refuses an existing target, so a copy that appeared meanwhile is kept.
+    for (int n = 1; n < 1000; ++n) {
+        QString target = dir.filePath(n == 1 ? QStringLiteral("%1.%2").arg(stem, ext)
+                                             : QStringLiteral("%1-%2.%3").arg(stem).arg(n).arg(ext));
+        if (QFileInfo::exists(target))
+            continue;
+        if (QFile::rename(temp, target))
+            return target;
+    }
+    QFile::remove(temp);
+    throw DbError(QStringLiteral("无法在 %1 中为备份取名").arg(QDir::toNativeSeparators(folder)));
+}
+
+void restoreDatabaseCopy(const QSqlDatabase &db, const QString &copyPath)
+{
+    if (!QFileInfo(copyPath).isFile())
+        throw DbError(QStringLiteral("找不到备份文件 %1").arg(QDir::toNativeSeparators(copyPath)));
+    if (engineOf(db) == Engine::SQLite) {
+        sqlite3 *main = sqliteHandle(db);
+        if (!main)
+            throw DbError(QStringLiteral("数据库连接不可用"));
+        SqliteFile src(copyPath, SQLITE_OPEN_READONLY);
+        onlineBackup(main, src.h);
+        return;
+    }
+    withSqliteFile(copyPath, false, [&](const QSqlDatabase &copy) {
+        TransactionGuard tx(db);
+        for (const schema::Table &t : schema::mainSchema().tables) {
+            if (!schema::relationExists(db, t.name))
+                continue;
+            exec(db, QStringLiteral("DELETE FROM %1").arg(schema::quoted(t.name)));
+            if (!schema::relationExists(copy, t.name))
+                continue;
+            const QStringList cols = copyColumns(t);
+            // The copy is read without the server's collation: by rid, or whole.
+            readPaged(copy, schema::Table{t.name, t.columns, {}, {}, t.surrogateKey, t.sinceVersion},
+                      [&](const QList<QVariantList> &rows) { insertAll(db, t.name, cols, rows); });
+            if (t.surrogateKey)
+                exec(db, QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', 'rid'), "
+                                        "COALESCE((SELECT MAX(rid) FROM %1), 0) + 1, false)")
+                             .arg(schema::quoted(t.name).toLower()));
+        }
+        tx.commit();
+    });
+}
+
+} // namespace tas
