@@ -1,4 +1,5 @@
 #include "app/registration.h"
+#include "monthly/windows/ndqs.h"
 #include "monthly/windows/xtcs.h"
 #include "ui/windows.h"
 
@@ -7,6 +8,7 @@ namespace tas {
 void registerMonthlyWindows()
 {
     registerWindow(QStringLiteral("xtcs"), [] { return new xtcs; });
+    registerWindow(QStringLiteral("ndqs"), [] { return new ndqs; });
 }
 
 } // namespace tas
