@@ -6,11 +6,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QRandomGenerator>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace tas {
 
@@ -40,6 +43,14 @@ void onlineBackup(sqlite3 *dest, sqlite3 *src)
     sqlite3_backup_finish(b);
     if (rc != SQLITE_DONE)
         throw DbError(sqliteMessage(dest, "backup") + QStringLiteral(" (%1)").arg(rc));
+}
+
+// Writes the file's data through to the disk.
+void flushToDisk(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadWrite) || ::fsync(f.handle()) != 0)
+        throw DbError(QStringLiteral("无法写入 %1").arg(QDir::toNativeSeparators(path)));
 }
 
 struct SqliteFile {
@@ -163,6 +174,117 @@ void withSqliteFile(const QString &path, bool create, Work work)
     QSqlDatabase::removeDatabase(name);
 }
 
+// The paging key of a server table: its hidden key, else its one-column primary key
+// in byte order. Empty when it has neither.
+QString pagingOrder(const schema::Table &t, int *keyIndex)
+{
+    if (t.surrogateKey) {
+        *keyIndex = int(t.columns.size());
+        return QStringLiteral("rid");
+    }
+    if (t.primaryKey.size() == 1) {
+        for (int i = 0; i < t.columns.size(); ++i)
+            if (t.columns[i].name == t.primaryKey.first())
+                *keyIndex = i;
+        return schema::quoted(t.primaryKey.first()) + QStringLiteral(" COLLATE \"C\"");
+    }
+    return QString();
+}
+
+// Reads a table of the server in pages, each page one JSON text of its rows (one
+// value through the driver instead of one per cell).
+template<typename Sink>
+void readServerPages(const QSqlDatabase &db, const schema::Table &t, Sink sink)
+{
+    const QString cols = copyColumns(t).join(QStringLiteral(", "));
+    int keyIndex = -1;
+    const QString order = pagingOrder(t, &keyIndex);
+    const int page = 20000;
+    QVariant last;
+    for (;;) {
+        QString inner = QStringLiteral("SELECT %1 FROM %2").arg(cols, schema::quoted(t.name));
+        QVariantList values;
+        if (!order.isEmpty()) {
+            if (last.isValid()) {
+                inner += QStringLiteral(" WHERE %1 > ?").arg(order);
+                values << last;
+            }
+            inner += QStringLiteral(" ORDER BY %1 LIMIT %2").arg(order).arg(page);
+        }
+        const QString sql = QStringLiteral("SELECT COALESCE(json_agg(json_build_array(%1)%2)::text, '[]') FROM (%3) s")
+                                .arg(cols, order.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + order, inner);
+        QJsonParseError error;
+        const QJsonArray rows =
+            QJsonDocument::fromJson(scalar(db, sql, values).toString().toUtf8(), &error).array();
+        if (error.error != QJsonParseError::NoError)
+            throw DbError(QStringLiteral("%1: %2").arg(t.name, error.errorString()));
+        if (rows.isEmpty())
+            return;
+        sink(rows);
+        if (order.isEmpty() || rows.size() < page)
+            return;
+        last = rows.last().toArray().at(keyIndex).toVariant();
+    }
+}
+
+// Appends rows read as JSON to an SQLite table, through one prepared statement.
+class SqliteAppender
+{
+public:
+    SqliteAppender(const QSqlDatabase &db, const schema::Table &t) : m_types(columnTypes(t))
+    {
+        m_h = sqliteHandle(db);
+        const QStringList cols = copyColumns(t);
+        const QByteArray sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                   .arg(schema::quoted(t.name), cols.join(QStringLiteral(", ")),
+                                        QStringList(cols.size(), QStringLiteral("?")).join(QLatin1Char(',')))
+                                   .toUtf8();
+        if (!m_h || sqlite3_prepare_v2(m_h, sql.constData(), int(sql.size()), &m_stmt, nullptr) != SQLITE_OK)
+            throw DbError(sqliteMessage(m_h, "prepare") + QStringLiteral(" [%1]").arg(t.name));
+    }
+    ~SqliteAppender() { sqlite3_finalize(m_stmt); }
+
+    void append(const QJsonArray &rows)
+    {
+        for (const QJsonValue &row : rows) {
+            const QJsonArray cells = row.toArray();
+            for (int i = 0; i < cells.size(); ++i) {
+                const QJsonValue &v = cells[i];
+                if (v.isNull()) {
+                    sqlite3_bind_null(m_stmt, i + 1);
+                } else if (v.isString()) {
+                    const QByteArray text = v.toString().toUtf8();
+                    sqlite3_bind_text(m_stmt, i + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+                } else if (m_types.value(i) == schema::Type::Number) {
+                    sqlite3_bind_double(m_stmt, i + 1, v.toDouble());
+                } else {
+                    sqlite3_bind_int64(m_stmt, i + 1, v.isBool() ? v.toBool() : qint64(v.toDouble()));
+                }
+            }
+            if (sqlite3_step(m_stmt) != SQLITE_DONE) {
+                QString why = sqliteMessage(m_h, "insert");
+                sqlite3_reset(m_stmt);
+                throw DbError(why);
+            }
+            sqlite3_reset(m_stmt);
+        }
+    }
+
+private:
+    static QList<schema::Type> columnTypes(const schema::Table &t)
+    {
+        QList<schema::Type> types;
+        for (const schema::Column &c : t.columns)
+            types << c.type;
+        if (t.surrogateKey)
+            types << schema::Type::Integer;
+        return types;
+    }
+    sqlite3 *m_h = nullptr;
+    sqlite3_stmt *m_stmt = nullptr;
+    QList<schema::Type> m_types;
+};
+
 void copyServerInto(const QSqlDatabase &server, const QString &path)
 {
     withSqliteFile(path, true, [&](const QSqlDatabase &dest) {
@@ -171,8 +293,8 @@ void copyServerInto(const QSqlDatabase &server, const QString &path)
         for (const schema::Table &t : schema::mainSchema().tables) {
             if (!schema::relationExists(server, t.name))
                 continue;
-            const QStringList cols = copyColumns(t);
-            readPaged(server, t, [&](const QList<QVariantList> &rows) { insertAll(dest, t.name, cols, rows); });
+            SqliteAppender appender(dest, t);
+            readServerPages(server, t, [&](const QJsonArray &rows) { appender.append(rows); });
         }
         tx.commit();
     });
@@ -197,7 +319,11 @@ QString writeDatabaseCopy(const QSqlDatabase &db, const QString &folder, const Q
             // A second connection reads the last committed state.
             SqliteFile src(QString::fromUtf8(file), SQLITE_OPEN_READONLY);
             SqliteFile dest(temp, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+            // A new file under a temporary name needs no journal: a failed copy is
+            // removed. It is flushed to the disk once, before the rename.
+            sqlite3_exec(dest.h, "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
             onlineBackup(dest.h, src.h);
+            flushToDisk(temp);
         } else {
             copyServerInto(db, temp);
         }

@@ -59,6 +59,8 @@ void MonthEndClose::statement(const QString &sql, const QVariantList &values)
     ++m_step;
     if (m_hook)
         m_hook(m_step);
+    if (m_log)
+        m_log(sql, values);
     exec(m_db, sql, values);
 }
 

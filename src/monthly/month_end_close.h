@@ -48,6 +48,9 @@ public:
     // Called before each statement of the close (and before its commit) with its
     // running number, from 1. A test throws from it to make that statement fail.
     void setStatementHook(std::function<void(int)> hook) { m_hook = std::move(hook); }
+    // Called with each statement's text and bound values just before it runs (after
+    // the hook): what the close is made of, for measurements and diagnosis.
+    void setStatementLog(std::function<void(const QString &, const QVariantList &)> log) { m_log = std::move(log); }
     // Called after each step that completes a progress line: the line (1 to 11) and
     // its text.
     void setProgress(std::function<void(int, const QString &)> progress) { m_progress = std::move(progress); }
@@ -68,6 +71,7 @@ private:
     QSqlDatabase m_db;
     std::function<void(int)> m_hook;
     std::function<void(int, const QString &)> m_progress;
+    std::function<void(const QString &, const QVariantList &)> m_log;
     int m_lockWait = 10;
     int m_step = 0;
     QString m_backupFolder;

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace tas;
@@ -82,6 +83,27 @@ TEST_P(XtcsWindow, EnterOnConfirmClosesTheMonthAndShowsTheCopy)
     EXPECT_FALSE(w->isVisible());
 }
 
+TEST_P(XtcsWindow, CannotBeClosedWhileTheCloseRuns)
+{
+    fillCloseFixture(db(), "200303", "200303");
+    test::MessageRecorder rec;
+    xtcs *w = open();
+    // Runs while the close paints its first progress line.
+    QStringList seen;
+    QTimer::singleShot(0, w, [&] {
+        seen << monthly::currentPeriod(db());
+        w->reject();
+        w->close();
+        seen << (w->isVisible() ? "visible" : "closed");
+    });
+    button(w, "Command1")->click();
+    EXPECT_EQ(seen, QStringList({"200303", "visible"}));
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(monthly::currentPeriod(db()), "200304");
+    w->reject();
+    EXPECT_FALSE(w->isVisible());
+}
+
 TEST_P(XtcsWindow, AnswersNoChangeNothingAndTakeNoCopy)
 {
     struct Case { bool withChanges; QList<MsgAnswer> answers; int questions; };
@@ -101,8 +123,9 @@ TEST_P(XtcsWindow, AnswersNoChangeNothingAndTakeNoCopy)
         xtcs *w = open();
         button(w, "Command1")->click();
         ASSERT_EQ(rec.messages().size(), c.questions);
-        if (c.questions == 2)
+        if (c.questions == 2) {
             EXPECT_EQ(rec.last().text, "当前月无变更记录，确实需要月度初始化吗？");
+        }
         EXPECT_EQ(test::databaseSnapshot(db()), before);
         EXPECT_TRUE(dataFiles().isEmpty());
         EXPECT_FALSE(button(w, "Command1")->isEnabled());
