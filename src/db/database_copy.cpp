@@ -8,10 +8,12 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QRandomGenerator>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <limits>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -80,73 +82,48 @@ QStringList copyColumns(const schema::Table &t)
     return cols;
 }
 
-// Inserts rows in multi-row statements, binding every value as it was read (a NULL
-// stays NULL).
-void insertAll(const QSqlDatabase &db, const QString &table, const QStringList &cols, const QList<QVariantList> &rows)
+// Appends rows to a server table in one statement: the rows travel as one JSON text
+// of objects named by the table's columns, which the server turns back into rows of
+// the table's type. A NULL stays NULL.
+void appendToServer(const QSqlDatabase &db, const schema::Table &t, const QList<QVariantList> &rows)
 {
-    const int perStatement = qMax(1, 2000 / int(cols.size()));
-    QString one = QLatin1Char('(') + QStringList(cols.size(), QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
-    QSqlQuery full(db);
-    int fullSize = 0;
-    for (int start = 0; start < rows.size(); start += perStatement) {
-        int n = qMin(perStatement, int(rows.size()) - start);
-        QSqlQuery partial(db);
-        QSqlQuery *q = &full;
-        if (n != fullSize) {
-            QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
-                              .arg(schema::quoted(table), cols.join(QStringLiteral(", ")),
-                                   QStringList(n, one).join(QLatin1Char(',')));
-            q = (n == perStatement) ? &full : &partial;
-            if (!q->prepare(sql))
-                throw DbError(q->lastError().text());
-            if (n == perStatement)
-                fullSize = n;
-        }
-        int p = 0;
-        for (int r = start; r < start + n; ++r)
-            for (const QVariant &v : rows[r])
-                q->bindValue(p++, v);
-        if (!q->exec())
-            throw DbError(q->lastError().text() + QStringLiteral(" [%1]").arg(table));
+    QStringList names;
+    for (const schema::Column &c : t.columns)
+        names << (schema::quoted(c.name) == c.name ? c.name.toLower() : c.name);
+    if (t.surrogateKey)
+        names << QStringLiteral("rid");
+    QJsonArray array;
+    for (const QVariantList &row : rows) {
+        QJsonObject object;
+        for (int i = 0; i < row.size() && i < names.size(); ++i)
+            object.insert(names[i], row[i].isNull() ? QJsonValue() : QJsonValue::fromVariant(row[i]));
+        array.append(object);
     }
+    const QString cols = copyColumns(t).join(QStringLiteral(", "));
+    exec(db, QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM json_populate_recordset(NULL::%1, ?::json)")
+                 .arg(schema::quoted(t.name), cols),
+         {QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact))});
 }
 
-// Reads a table of the server page by page, in the order of its key.
+// Reads a table of a copy in pages by its hidden key, or whole when it has none.
 template<typename Sink>
-void readPaged(const QSqlDatabase &db, const schema::Table &t, Sink sink)
+void readCopyPages(const QSqlDatabase &copy, const schema::Table &t, Sink sink)
 {
-    const QStringList cols = copyColumns(t);
-    QString key;
-    QString order;
-    if (t.surrogateKey) {
-        key = QStringLiteral("rid");
-        order = key;
-    } else if (t.primaryKey.size() == 1) {
-        key = schema::quoted(t.primaryKey.first());
-        order = key + QStringLiteral(" COLLATE \"C\"");
-    }
-    const int page = 5000;
-    if (key.isEmpty()) {
-        sink(fetchAll(db, QStringLiteral("SELECT %1 FROM %2").arg(cols.join(QStringLiteral(", ")), schema::quoted(t.name))).rows);
+    const QString select = QStringLiteral("SELECT %1 FROM %2").arg(copyColumns(t).join(QStringLiteral(", ")), schema::quoted(t.name));
+    if (!t.surrogateKey) {
+        sink(fetchAll(copy, select).rows);
         return;
     }
-    const int keyIndex = t.surrogateKey ? int(cols.size()) - 1 : int(cols.indexOf(key));
-    QVariant last;
+    const int page = 20000;
+    qint64 last = std::numeric_limits<qint64>::min();
     for (;;) {
-        QString sql = QStringLiteral("SELECT %1 FROM %2").arg(cols.join(QStringLiteral(", ")), schema::quoted(t.name));
-        QVariantList values;
-        if (last.isValid()) {
-            sql += QStringLiteral(" WHERE %1 > ?").arg(order);
-            values << last;
-        }
-        sql += QStringLiteral(" ORDER BY %1 LIMIT %2").arg(order).arg(page);
-        ResultSet rs = fetchAll(db, sql, values);
+        const ResultSet rs = fetchAll(copy, select + QStringLiteral(" WHERE rid > ? ORDER BY rid LIMIT %1").arg(page), {last});
         if (rs.rows.isEmpty())
             return;
-        last = rs.rows.last().at(keyIndex);
         sink(rs.rows);
         if (rs.rows.size() < page)
             return;
+        last = rs.rows.last().last().toLongLong();
     }
 }
 
@@ -364,10 +341,7 @@ void restoreDatabaseCopy(const QSqlDatabase &db, const QString &copyPath)
             exec(db, QStringLiteral("DELETE FROM %1").arg(schema::quoted(t.name)));
             if (!schema::relationExists(copy, t.name))
                 continue;
-            const QStringList cols = copyColumns(t);
-            // The copy is read without the server's collation: by rid, or whole.
-            readPaged(copy, schema::Table{t.name, t.columns, {}, {}, t.surrogateKey, t.sinceVersion},
-                      [&](const QList<QVariantList> &rows) { insertAll(db, t.name, cols, rows); });
+            readCopyPages(copy, t, [&](const QList<QVariantList> &rows) { appendToServer(db, t, rows); });
             if (t.surrogateKey)
                 exec(db, QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', 'rid'), "
                                         "COALESCE((SELECT MAX(rid) FROM %1), 0) + 1, false)")
