@@ -4,6 +4,11 @@
 
 namespace tas {
 
+QString rowShareLock(const QSqlDatabase &db)
+{
+    return engineOf(db) == Engine::PostgreSQL ? QStringLiteral(" FOR SHARE") : QString();
+}
+
 WriteLockTransaction::WriteLockTransaction(const QSqlDatabase &db, int lockWaitSeconds) : m_db(db)
 {
     if (engineOf(db) == Engine::SQLite) {

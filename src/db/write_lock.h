@@ -8,6 +8,11 @@
 
 namespace tas {
 
+// The clause that share-locks the rows a SELECT reads until the transaction ends, so
+// that a write lock taken by another transaction (above) is waited for: " FOR SHARE"
+// on PostgreSQL, nothing on SQLite, whose writers exclude each other anyway.
+QString rowShareLock(const QSqlDatabase &db);
+
 class WriteLockTransaction
 {
 public:

@@ -16,6 +16,13 @@ QString currentPeriod(const QSqlDatabase &db)
     return scalar(db, QStringLiteral("SELECT Val FROM CSB WHERE cs = 'ny' ORDER BY rid")).toString().trimmed();
 }
 
+QString currentPeriodForWrite(const QSqlDatabase &db)
+{
+    return scalar(db, QStringLiteral("SELECT Val FROM CSB WHERE cs = 'ny' ORDER BY rid") + rowShareLock(db))
+        .toString()
+        .trimmed();
+}
+
 int changeRecordCount(const QSqlDatabase &db)
 {
     return scalar(db, QStringLiteral("SELECT COUNT(*) FROM BGLSB")).toInt();

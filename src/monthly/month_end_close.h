@@ -15,6 +15,12 @@ namespace tas::monthly {
 // The current period as the parameter table holds it (trimmed); empty when there is
 // no row for it.
 QString currentPeriod(const QSqlDatabase &db);
+// The current period, read inside the caller's transaction so that it stays valid
+// until that transaction ends: on PostgreSQL the parameter row is share-locked, so a
+// save waits for a running close and then reads the new period (SQLite's writers are
+// kept apart by the database lock itself). Every save that must belong to the period
+// its window loaded compares with this.
+QString currentPeriodForWrite(const QSqlDatabase &db);
 // Number of the month's change records.
 int changeRecordCount(const QSqlDatabase &db);
 

@@ -4,6 +4,7 @@
 #include "close_fixture.h"
 #include "core/files.h"
 #include "db/database_copy.h"
+#include "db/write_lock.h"
 #include "monthly/month_end_close.h"
 #include "test_database.h"
 
@@ -199,6 +200,42 @@ TEST_P(MonthEndCloseTest, AnotherHolderOfTheLockMakesItWaitThenRefuse)
     }
     QSqlDatabase::removeDatabase(name);
     EXPECT_EQ(MonthEndClose(db()).run("200303", false).status, CloseOutcome::Status::Closed);
+}
+
+TEST_P(MonthEndCloseTest, ASaveReadingThePeriodWaitsForTheClose)
+{
+    fillCloseFixture(db(), "200303", "200303");
+    QString error;
+    const QString name = QStringLiteral("saving_workstation");
+    {
+        QSqlDatabase other;
+        if (engine() == Engine::SQLite) {
+            other = openSqlite(name, QDir(folder()).filePath(QString::fromLatin1(kMainDatabaseFile)), false, &error);
+        } else {
+            const QString schemaName = scalar(db(), "SELECT current_schema()").toString();
+            other = openOdbc(name, qEnvironmentVariable("TAS_TEST_DSN", QStringLiteral("tasunet")), &error);
+            if (other.isValid())
+                exec(other, QStringLiteral("SET search_path TO %1").arg(schemaName));
+        }
+        ASSERT_TRUE(other.isValid()) << error.toStdString();
+        // The close holds its lock; a save on another workstation reads the period in
+        // its transaction and must wait rather than go on with the old one.
+        {
+            WriteLockTransaction close(db(), 1);
+            TransactionGuard save(other);
+            if (engine() == Engine::SQLite) {
+                exec(other, "PRAGMA busy_timeout = 200");
+                EXPECT_EQ(currentPeriodForWrite(other), "200303"); // reading is allowed ...
+                EXPECT_THROW(exec(other, "INSERT INTO BGLSB (gh) VALUES ('1')"), DbError); // ... writing waits
+            } else {
+                exec(other, "SET LOCAL lock_timeout = '200ms'");
+                EXPECT_THROW(currentPeriodForWrite(other), DbError);
+            }
+        }
+        EXPECT_EQ(currentPeriodForWrite(other), "200303"); // no close running: read at once
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(name);
 }
 
 TEST_P(MonthEndCloseTest, TheCopyHoldsTheMonthBeforeTheCloseAndRestoresIt)
