@@ -285,6 +285,9 @@ QString writeDatabaseCopy(const QSqlDatabase &db, const QString &folder, const Q
     if (!dir.mkpath(QStringLiteral(".")))
         throw DbError(QStringLiteral("无法建立文件夹 %1").arg(QDir::toNativeSeparators(folder)));
     const QString ext = QString::fromLatin1(kCopyExtension);
+    // A copy cut short by a crash left its temporary file behind.
+    for (const QString &stale : dir.entryList({QStringLiteral(".%1.*.part").arg(stem)}, QDir::Files | QDir::Hidden))
+        dir.remove(stale);
     const QString temp = dir.filePath(QStringLiteral(".%1.%2.part").arg(stem).arg(QRandomGenerator::global()->generate64(), 0, 16));
     QFile::remove(temp);
     try {

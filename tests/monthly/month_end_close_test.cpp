@@ -359,3 +359,36 @@ TEST_P(MonthEndCloseTest, AKilledCloseLeavesTheDatabaseBeforeOrAfter)
 }
 
 TAS_BOTH_ENGINES(MonthEndCloseTest);
+
+// The restore command on a copy: nothing without --yes, the copy's rows with it.
+TEST(RestoreCommand, BringsACopyBackOnlyWhenConfirmed)
+{
+    tas::test::TestDatabase t(Engine::SQLite);
+    ASSERT_TRUE(t.ok());
+    fillCloseFixture(t.db(), "200303", "200303");
+    const QString before = databaseSnapshot(t.db());
+    // A crashed copy's leftover is cleared by the next copy.
+    QDir(t.folder()).mkdir("data");
+    QFile stale(QDir(t.folder()).filePath("data/.db200303.1234.part"));
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.close();
+    MonthEndClose close(t.db());
+    const CloseOutcome out = close.run("200303", true);
+    ASSERT_EQ(out.status, CloseOutcome::Status::Closed);
+    EXPECT_FALSE(stale.exists());
+    const QString after = databaseSnapshot(t.db());
+
+    QString stage = qEnvironmentVariable("TAS_STAGE_DIR");
+    const QString tool = stage + "/tas-restore";
+    auto run = [&](const QStringList &args) {
+        QProcess p;
+        p.start(tool, args);
+        p.waitForFinished(60000);
+        return p.exitCode();
+    };
+    EXPECT_EQ(run({"--folder", t.folder(), out.backupPath}), 2);
+    EXPECT_EQ(databaseSnapshot(t.db()), after);
+    EXPECT_EQ(run({"--folder", t.folder(), "--yes", out.backupPath}), 0);
+    EXPECT_EQ(databaseSnapshot(t.db()), before);
+    EXPECT_EQ(run({"--folder", t.folder(), "--yes", t.folder() + "/data/none.sqlite"}), 1);
+}
