@@ -71,14 +71,7 @@ void addMonthlyTables(Definition &d)
     // Stored queries. Codes sort by byte order on both engines; "%C" stands for the
     // collation PostgreSQL needs for that.
     auto view = [&d](const char *name, const char *sql) {
-        QString s = QString::fromUtf8(sql);
-        View v;
-        v.name = QString::fromUtf8(name);
-        v.sql = QString(s).replace(QStringLiteral("%C"), QString());
-        if (s.contains(QStringLiteral("%C")))
-            v.postgresSql = QString(s).replace(QStringLiteral("%C"), QStringLiteral(" COLLATE \"C\""));
-        v.sinceVersion = kMonthlyVersion;
-        d.views << v;
+        d.views << codeOrderedView(name, QString::fromUtf8(sql), kMonthlyVersion);
     };
 
     // Change types offered in the change entry: those marked "1", by code.

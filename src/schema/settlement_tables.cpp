@@ -36,11 +36,9 @@ Table table(const char *name, QList<Column> columns)
 
 View view(const char *name, const QString &sql, const QString &postgresSql = QString())
 {
-    View v;
-    v.name = QString::fromUtf8(name);
-    v.sql = sql;
-    v.postgresSql = postgresSql;
-    v.sinceVersion = kSettlementVersion;
+    View v = codeOrderedView(name, sql, kSettlementVersion);
+    if (!postgresSql.isEmpty())
+        v.postgresSql = postgresSql;
     return v;
 }
 
@@ -90,17 +88,19 @@ void addSettlementTables(Definition &d)
     // remark is ever written: bz is empty.
     d.views << view("grb_fz_view",
                     QStringLiteral("SELECT dwbm, dwmc, gh, xm, sfzh, pjgz, dwyl, TZ_YB AS tz_yb, yl, dwel, TZ_EL AS tz_el,"
-                                   " el, dwsy, TZ_SY AS tz_sy, sy, dwgjj, grgjj, '' AS bz, bgny FROM grb_fz"));
+                                   " el, dwsy, TZ_SY AS tz_sy, sy, dwgjj, grgjj, '' AS bz, bgny FROM grb_fz"
+                                   " ORDER BY dwbm%C, val(gh), rid"));
 
     // The current accounts under the names the office reads, with the unit's data.
     d.views << view("dwje_v",
                     QStringLiteral("SELECT j.dwbm AS \"单位编码\", d.dwmc AS \"单位名称\", j.syjy AS \"上月结余\","
                                    " j.byxz AS \"本月新增\", j.byzc AS \"本月支出\", j.qtzc AS \"其他支出\","
                                    " d.lxr AS \"联系人\", d.lxdh AS \"联系电话\", j.bgny AS \"变更年月\","
-                                   " j.qtzcbz AS \"其他支出备注\" FROM DWje j LEFT JOIN DWB d ON d.DWBM = j.dwbm"));
+                                   " j.qtzcbz AS \"其他支出备注\" FROM DWje j LEFT JOIN DWB d ON d.DWBM = j.dwbm"
+                                   " ORDER BY j.dwbm%C"));
 
     // The settlement columns that the archive keeps.
-    d.views << view("SBBMX_BF", QStringLiteral("SELECT %1 FROM sbbmx").arg(columnList(settlementColumns(true))));
+    d.views << view("SBBMX_BF", QStringLiteral("SELECT %1 FROM sbbmx ORDER BY dwbm%C").arg(columnList(settlementColumns(true))));
 
     // Per unit, the month's back payments; a missing value counts 0.
     const char *sums[][2] = {{"ZHGRBJ", "SUM_GRYLBJ"},  {"GRELBJ", "SUM_grelbj"},   {"GRSYBJ", "SUM_GRSYBJ"},
@@ -112,8 +112,9 @@ void addSettlementTables(Definition &d)
         pg << QStringLiteral("COALESCE(SUM(%1::numeric), 0)::double precision AS %2").arg(QLatin1String(s[0]), QLatin1String(s[1]));
     }
     d.views << view("bjb_SUM_DWBM",
-                    QStringLiteral("SELECT dwbm, %1 FROM BJB GROUP BY dwbm").arg(lite.join(QStringLiteral(", "))),
-                    QStringLiteral("SELECT dwbm, %1 FROM BJB GROUP BY dwbm").arg(pg.join(QStringLiteral(", "))));
+                    QStringLiteral("SELECT dwbm, %1 FROM BJB GROUP BY dwbm ORDER BY dwbm").arg(lite.join(QStringLiteral(", "))),
+                    QStringLiteral("SELECT dwbm, %1 FROM BJB GROUP BY dwbm ORDER BY dwbm COLLATE \"C\"")
+                        .arg(pg.join(QStringLiteral(", "))));
 }
 
 } // namespace tas::schema

@@ -20,6 +20,19 @@ inline Table keyedTable(const char *name, QList<Column> columns, int sinceVersio
     return t;
 }
 
+// A stored query whose text may hold "%C" after a code it sorts or compares: nothing on
+// SQLite, the byte-order collation on PostgreSQL, so codes sort the same on both.
+inline View codeOrderedView(const char *name, const QString &sql, int sinceVersion)
+{
+    View v;
+    v.name = QString::fromUtf8(name);
+    v.sql = QString(sql).replace(QStringLiteral("%C"), QString());
+    if (sql.contains(QStringLiteral("%C")))
+        v.postgresSql = QString(sql).replace(QStringLiteral("%C"), QStringLiteral(" COLLATE \"C\""));
+    v.sinceVersion = sinceVersion;
+    return v;
+}
+
 void addReferenceTables(Definition &d);   // parameters, units, departments, change types, employees
 void addMonthlyTables(Definition &d);     // the month's changes, back payments, archives
 void addMonthlyEntryTables(Definition &d); // what the month's entry windows read and write besides

@@ -1,8 +1,12 @@
 // tas-generate: fills a main database with a synthetic installation.
-//   tas-generate --units N --employees M [--departments K] [--seed S] [--folder DIR | --dsn [NAME]]
+//   tas-generate --units N --employees M [--departments K] [--seed S] [--month [--archive-months A]]
+//                [--folder DIR | --dsn [NAME]]
 // --folder writes the SQLite database of that program folder (created when missing);
 // --dsn writes the PostgreSQL database behind the ODBC data source (the build's one
-// when no name is given). Without either, the program folder is used.
+// when no name is given). Without either, the program folder is used. --month adds a
+// worked current month (changes, back payments, apportionment, settlements, prepaid
+// accounts, declaration) and A closed months of archives before it (default 12).
+#include "monthly/synthetic_month.h"
 #include "reference/synthetic.h"
 #include "db/schema.h"
 #include "db/db.h"
@@ -19,7 +23,7 @@ namespace {
 int usage()
 {
     std::fputs("usage: tas-generate --units N --employees M [--departments K] [--seed S]\n"
-               "                    [--folder DIR | --dsn [NAME]]\n",
+               "                    [--month [--archive-months A]] [--folder DIR | --dsn [NAME]]\n",
                stderr);
     return 2;
 }
@@ -42,6 +46,8 @@ int main(int argc, char *argv[])
     QString dsn;
     bool network = false;
     bool haveUnits = false, haveEmployees = false;
+    bool month = false;
+    tas::monthly::SyntheticMonthOptions monthOptions;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString &a = args[i];
         const bool hasValue = i + 1 < args.size() && !args[i + 1].startsWith(QLatin1String("--"));
@@ -50,6 +56,8 @@ int main(int argc, char *argv[])
             network = true;
             if (hasValue)
                 dsn = args[++i];
+        } else if (a == QLatin1String("--month")) {
+            month = true;
         } else if (!hasValue) {
             return usage();
         } else if (a == QLatin1String("--folder")) {
@@ -66,6 +74,8 @@ int main(int argc, char *argv[])
             options.departments = n;
         } else if (a == QLatin1String("--seed")) {
             options.seed = quint32(n);
+        } else if (a == QLatin1String("--archive-months")) {
+            monthOptions.archiveMonths = n;
         } else {
             return usage();
         }
@@ -95,6 +105,13 @@ int main(int argc, char *argv[])
         const tas::reference::SyntheticCounts c = tas::reference::generateInstallation(db, options);
         std::printf("%d units, %d departments, %d employees added in %.1f s\n", c.units, c.departments, c.employees,
                     clock.elapsed() / 1000.0);
+        if (month) {
+            clock.restart();
+            const tas::monthly::SyntheticMonthCounts m = tas::monthly::generateMonth(db, monthOptions);
+            std::printf("month: %d changes, %d back payments, %d apportioned, %d units settled, %d archived months,"
+                        " in %.1f s\n", m.changes, m.backPayments, m.apportioned, m.units, monthOptions.archiveMonths,
+                        clock.elapsed() / 1000.0);
+        }
     } catch (const tas::DbError &e) {
         std::fprintf(stderr, "tas-generate: %s\n", qPrintable(e.message()));
         return 1;

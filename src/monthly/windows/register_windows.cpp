@@ -4,8 +4,10 @@
 #include "monthly/windows/bjb.h"
 #include "monthly/windows/gjj.h"
 #include "monthly/windows/jstz.h"
+#include "monthly/windows/ndqs.h"
 #include "monthly/windows/query.h"
 #include "monthly/windows/ryadd.h"
+#include "monthly/windows/xtcs.h"
 #include "monthly/windows/ylgrbg.h"
 #include "ui/windows.h"
 
@@ -21,6 +23,8 @@ void registerMonthlyWindows()
     registerWindow(QStringLiteral("gjj"), [] { return new gjj; });
     registerWindow(QStringLiteral("bgtj"), [] { return new bgtj; });
     registerWindow(QStringLiteral("query"), [] { return new query; });
+    registerWindow(QStringLiteral("xtcs"), [] { return new xtcs; });
+    registerWindow(QStringLiteral("ndqs"), [] { return new ndqs; });
 }
 
 } // namespace tas

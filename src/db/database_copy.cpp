@@ -1,0 +1,357 @@
+#include "db/database_copy.h"
+
+#include "db/db.h"
+#include "db/schema.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRandomGenerator>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlRecord>
+#include <limits>
+#include <sqlite3.h>
+#include <unistd.h>
+
+namespace tas {
+
+namespace {
+
+sqlite3 *sqliteHandle(const QSqlDatabase &db)
+{
+    QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.constData());
+}
+
+QString sqliteMessage(sqlite3 *h, const char *what)
+{
+    return QStringLiteral("%1: %2").arg(QString::fromUtf8(what), QString::fromUtf8(h ? sqlite3_errmsg(h) : "out of memory"));
+}
+
+// Copies the database behind src into dest with the online backup API, all pages in
+// one step (one read snapshot of the source).
+void onlineBackup(sqlite3 *dest, sqlite3 *src)
+{
+    sqlite3_backup *b = sqlite3_backup_init(dest, "main", src, "main");
+    if (!b)
+        throw DbError(sqliteMessage(dest, "backup"));
+    int rc = sqlite3_backup_step(b, -1);
+    sqlite3_backup_finish(b);
+    if (rc != SQLITE_DONE)
+        throw DbError(sqliteMessage(dest, "backup") + QStringLiteral(" (%1)").arg(rc));
+}
+
+// Writes the file's data through to the disk.
+void flushToDisk(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadWrite) || ::fsync(f.handle()) != 0)
+        throw DbError(QStringLiteral("无法写入 %1").arg(QDir::toNativeSeparators(path)));
+}
+
+struct SqliteFile {
+    sqlite3 *h = nullptr;
+    SqliteFile(const QString &path, int flags)
+    {
+        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &h, flags, nullptr) != SQLITE_OK) {
+            QString why = sqliteMessage(h, "open");
+            sqlite3_close(h);
+            h = nullptr;
+            throw DbError(why + QStringLiteral(" [%1]").arg(path));
+        }
+        sqlite3_busy_timeout(h, kCommandTimeoutSeconds * 1000);
+    }
+    ~SqliteFile() { sqlite3_close(h); }
+};
+
+// The columns of a table as the copy reads and writes them: the defined ones and the
+// hidden key.
+QStringList copyColumns(const schema::Table &t)
+{
+    QStringList cols;
+    for (const schema::Column &c : t.columns)
+        cols << schema::quoted(c.name);
+    if (t.surrogateKey)
+        cols << QStringLiteral("rid");
+    return cols;
+}
+
+// Appends rows to a server table in one statement: the rows travel as one JSON text
+// of objects named by the table's columns, which the server turns back into rows of
+// the table's type. A NULL stays NULL.
+void appendToServer(const QSqlDatabase &db, const schema::Table &t, const QList<QVariantList> &rows)
+{
+    QStringList names;
+    for (const schema::Column &c : t.columns)
+        names << (schema::quoted(c.name) == c.name ? c.name.toLower() : c.name);
+    if (t.surrogateKey)
+        names << QStringLiteral("rid");
+    QJsonArray array;
+    for (const QVariantList &row : rows) {
+        QJsonObject object;
+        for (int i = 0; i < row.size() && i < names.size(); ++i)
+            object.insert(names[i], row[i].isNull() ? QJsonValue() : QJsonValue::fromVariant(row[i]));
+        array.append(object);
+    }
+    const QString cols = copyColumns(t).join(QStringLiteral(", "));
+    exec(db, QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM json_populate_recordset(NULL::%1, ?::json)")
+                 .arg(schema::quoted(t.name), cols),
+         {QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact))});
+}
+
+// Reads a table of a copy in pages by its hidden key, or whole when it has none.
+template<typename Sink>
+void readCopyPages(const QSqlDatabase &copy, const schema::Table &t, Sink sink)
+{
+    const QString select = QStringLiteral("SELECT %1 FROM %2").arg(copyColumns(t).join(QStringLiteral(", ")), schema::quoted(t.name));
+    if (!t.surrogateKey) {
+        sink(fetchAll(copy, select).rows);
+        return;
+    }
+    const int page = 20000;
+    qint64 last = std::numeric_limits<qint64>::min();
+    for (;;) {
+        const ResultSet rs = fetchAll(copy, select + QStringLiteral(" WHERE rid > ? ORDER BY rid LIMIT %1").arg(page), {last});
+        if (rs.rows.isEmpty())
+            return;
+        sink(rs.rows);
+        if (rs.rows.size() < page)
+            return;
+        last = rs.rows.last().last().toLongLong();
+    }
+}
+
+// Opens an SQLite file as a connection of its own for the work, and closes and
+// removes the connection afterwards, also when the work throws.
+template<typename Work>
+void withSqliteFile(const QString &path, bool create, Work work)
+{
+    const QString name = QStringLiteral("tas_copy_%1").arg(QRandomGenerator::global()->generate64(), 0, 16);
+    {
+        QString error;
+        QSqlDatabase file = openSqlite(name, path, create, &error);
+        if (!file.isValid())
+            throw DbError(error);
+        try {
+            work(file);
+        } catch (...) {
+            file.close();
+            file = QSqlDatabase();
+            QSqlDatabase::removeDatabase(name);
+            throw;
+        }
+        file.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+// The paging key of a server table: its hidden key, else its one-column primary key
+// in byte order. Empty when it has neither.
+QString pagingOrder(const schema::Table &t, int *keyIndex)
+{
+    if (t.surrogateKey) {
+        *keyIndex = int(t.columns.size());
+        return QStringLiteral("rid");
+    }
+    if (t.primaryKey.size() == 1) {
+        for (int i = 0; i < t.columns.size(); ++i)
+            if (t.columns[i].name == t.primaryKey.first())
+                *keyIndex = i;
+        return schema::quoted(t.primaryKey.first()) + QStringLiteral(" COLLATE \"C\"");
+    }
+    return QString();
+}
+
+// Reads a table of the server in pages, each page one JSON text of its rows (one
+// value through the driver instead of one per cell).
+template<typename Sink>
+void readServerPages(const QSqlDatabase &db, const schema::Table &t, Sink sink)
+{
+    const QString cols = copyColumns(t).join(QStringLiteral(", "));
+    int keyIndex = -1;
+    const QString order = pagingOrder(t, &keyIndex);
+    const int page = 20000;
+    QVariant last;
+    for (;;) {
+        QString inner = QStringLiteral("SELECT %1 FROM %2").arg(cols, schema::quoted(t.name));
+        QVariantList values;
+        if (!order.isEmpty()) {
+            if (last.isValid()) {
+                inner += QStringLiteral(" WHERE %1 > ?").arg(order);
+                values << last;
+            }
+            inner += QStringLiteral(" ORDER BY %1 LIMIT %2").arg(order).arg(page);
+        }
+        const QString sql = QStringLiteral("SELECT COALESCE(json_agg(json_build_array(%1)%2)::text, '[]') FROM (%3) s")
+                                .arg(cols, order.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + order, inner);
+        QJsonParseError error;
+        const QJsonArray rows =
+            QJsonDocument::fromJson(scalar(db, sql, values).toString().toUtf8(), &error).array();
+        if (error.error != QJsonParseError::NoError)
+            throw DbError(QStringLiteral("%1: %2").arg(t.name, error.errorString()));
+        if (rows.isEmpty())
+            return;
+        sink(rows);
+        if (order.isEmpty() || rows.size() < page)
+            return;
+        last = rows.last().toArray().at(keyIndex).toVariant();
+    }
+}
+
+// Appends rows read as JSON to an SQLite table, through one prepared statement.
+class SqliteAppender
+{
+public:
+    SqliteAppender(const QSqlDatabase &db, const schema::Table &t) : m_types(columnTypes(t))
+    {
+        m_h = sqliteHandle(db);
+        const QStringList cols = copyColumns(t);
+        const QByteArray sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                   .arg(schema::quoted(t.name), cols.join(QStringLiteral(", ")),
+                                        QStringList(cols.size(), QStringLiteral("?")).join(QLatin1Char(',')))
+                                   .toUtf8();
+        if (!m_h || sqlite3_prepare_v2(m_h, sql.constData(), int(sql.size()), &m_stmt, nullptr) != SQLITE_OK)
+            throw DbError(sqliteMessage(m_h, "prepare") + QStringLiteral(" [%1]").arg(t.name));
+    }
+    ~SqliteAppender() { sqlite3_finalize(m_stmt); }
+
+    void append(const QJsonArray &rows)
+    {
+        for (const QJsonValue &row : rows) {
+            const QJsonArray cells = row.toArray();
+            for (int i = 0; i < cells.size(); ++i) {
+                const QJsonValue &v = cells[i];
+                if (v.isNull()) {
+                    sqlite3_bind_null(m_stmt, i + 1);
+                } else if (v.isString()) {
+                    const QByteArray text = v.toString().toUtf8();
+                    sqlite3_bind_text(m_stmt, i + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+                } else if (m_types.value(i) == schema::Type::Number) {
+                    sqlite3_bind_double(m_stmt, i + 1, v.toDouble());
+                } else {
+                    sqlite3_bind_int64(m_stmt, i + 1, v.isBool() ? v.toBool() : qint64(v.toDouble()));
+                }
+            }
+            if (sqlite3_step(m_stmt) != SQLITE_DONE) {
+                QString why = sqliteMessage(m_h, "insert");
+                sqlite3_reset(m_stmt);
+                throw DbError(why);
+            }
+            sqlite3_reset(m_stmt);
+        }
+    }
+
+private:
+    static QList<schema::Type> columnTypes(const schema::Table &t)
+    {
+        QList<schema::Type> types;
+        for (const schema::Column &c : t.columns)
+            types << c.type;
+        if (t.surrogateKey)
+            types << schema::Type::Integer;
+        return types;
+    }
+    sqlite3 *m_h = nullptr;
+    sqlite3_stmt *m_stmt = nullptr;
+    QList<schema::Type> m_types;
+};
+
+void copyServerInto(const QSqlDatabase &server, const QString &path)
+{
+    withSqliteFile(path, true, [&](const QSqlDatabase &dest) {
+        schema::createOrUpgrade(dest);
+        TransactionGuard tx(dest);
+        for (const schema::Table &t : schema::mainSchema().tables) {
+            if (!schema::relationExists(server, t.name))
+                continue;
+            SqliteAppender appender(dest, t);
+            readServerPages(server, t, [&](const QJsonArray &rows) { appender.append(rows); });
+        }
+        tx.commit();
+    });
+}
+
+} // namespace
+
+QString writeDatabaseCopy(const QSqlDatabase &db, const QString &folder, const QString &stem)
+{
+    QDir dir(folder);
+    if (!dir.mkpath(QStringLiteral(".")))
+        throw DbError(QStringLiteral("无法建立文件夹 %1").arg(QDir::toNativeSeparators(folder)));
+    const QString ext = QString::fromLatin1(kCopyExtension);
+    // A copy cut short by a crash left its temporary file behind.
+    for (const QString &stale : dir.entryList({QStringLiteral(".%1.*.part").arg(stem)}, QDir::Files | QDir::Hidden))
+        dir.remove(stale);
+    const QString temp = dir.filePath(QStringLiteral(".%1.%2.part").arg(stem).arg(QRandomGenerator::global()->generate64(), 0, 16));
+    QFile::remove(temp);
+    try {
+        if (engineOf(db) == Engine::SQLite) {
+            sqlite3 *main = sqliteHandle(db);
+            const char *file = main ? sqlite3_db_filename(main, "main") : nullptr;
+            if (!file || !*file)
+                throw DbError(QStringLiteral("数据库不是文件，无法备份"));
+            // A second connection reads the last committed state.
+            SqliteFile src(QString::fromUtf8(file), SQLITE_OPEN_READONLY);
+            SqliteFile dest(temp, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+            // A new file under a temporary name needs no journal: a failed copy is
+            // removed. It is flushed to the disk once, before the rename.
+            sqlite3_exec(dest.h, "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
+            onlineBackup(dest.h, src.h);
+            flushToDisk(temp);
+        } else {
+            copyServerInto(db, temp);
+        }
+    } catch (...) {
+        QFile::remove(temp);
+        throw;
+    }
+    // Rename refuses an existing target, so a copy that appeared meanwhile is kept.
+    for (int n = 1; n < 1000; ++n) {
+        QString target = dir.filePath(n == 1 ? QStringLiteral("%1.%2").arg(stem, ext)
+                                             : QStringLiteral("%1-%2.%3").arg(stem).arg(n).arg(ext));
+        if (QFileInfo::exists(target))
+            continue;
+        if (QFile::rename(temp, target))
+            return target;
+    }
+    QFile::remove(temp);
+    throw DbError(QStringLiteral("无法在 %1 中为备份取名").arg(QDir::toNativeSeparators(folder)));
+}
+
+void restoreDatabaseCopy(const QSqlDatabase &db, const QString &copyPath)
+{
+    if (!QFileInfo(copyPath).isFile())
+        throw DbError(QStringLiteral("找不到备份文件 %1").arg(QDir::toNativeSeparators(copyPath)));
+    if (engineOf(db) == Engine::SQLite) {
+        sqlite3 *main = sqliteHandle(db);
+        if (!main)
+            throw DbError(QStringLiteral("数据库连接不可用"));
+        SqliteFile src(copyPath, SQLITE_OPEN_READONLY);
+        onlineBackup(main, src.h);
+        return;
+    }
+    withSqliteFile(copyPath, false, [&](const QSqlDatabase &copy) {
+        TransactionGuard tx(db);
+        for (const schema::Table &t : schema::mainSchema().tables) {
+            if (!schema::relationExists(db, t.name))
+                continue;
+            exec(db, QStringLiteral("DELETE FROM %1").arg(schema::quoted(t.name)));
+            if (!schema::relationExists(copy, t.name))
+                continue;
+            readCopyPages(copy, t, [&](const QList<QVariantList> &rows) { appendToServer(db, t, rows); });
+            if (t.surrogateKey)
+                exec(db, QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', 'rid'), "
+                                        "COALESCE((SELECT MAX(rid) FROM %1), 0) + 1, false)")
+                             .arg(schema::quoted(t.name).toLower()));
+        }
+        tx.commit();
+    });
+}
+
+} // namespace tas

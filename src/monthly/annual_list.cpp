@@ -1,0 +1,38 @@
+#include "monthly/annual_list.h"
+
+#include "core/numbers.h"
+
+namespace tas::monthly {
+
+ResultSet readAnnualList(const QSqlDatabase &db)
+{
+    const QString byBytes = engineOf(db) == Engine::PostgreSQL ? QStringLiteral(" COLLATE \"C\"") : QString();
+    return fetchAll(db, QStringLiteral("SELECT rid, dwbm, gh, xm, sfzh, zryue, pjgz FROM NDQSB"
+                                       " ORDER BY dwbm%1, gh%1, rid").arg(byBytes));
+}
+
+QString annualListTotal(const QSqlDatabase &db)
+{
+    return numberText(val(scalar(db, QStringLiteral("SELECT tota FROM NDQSB_TOTA"))));
+}
+
+ListEdit setAnnualListValue(const QSqlDatabase &db, qint64 rid, const QString &column, const QString &readValue,
+                            const QString &newValue, QString *current)
+{
+    if (column.compare(QLatin1String("dwbm"), Qt::CaseInsensitive) != 0
+        && column.compare(QLatin1String("pjgz"), Qt::CaseInsensitive) != 0)
+        return ListEdit::NotEditable;
+    const QString name = column.toLower();
+    QSqlQuery q = exec(db, QStringLiteral("UPDATE NDQSB SET %1 = ? WHERE rid = ? AND COALESCE(%1, '') = ?").arg(name),
+                       {newValue, rid, readValue});
+    if (q.numRowsAffected() == 1)
+        return ListEdit::Saved;
+    const QVariant now = scalar(db, QStringLiteral("SELECT COALESCE(%1, '') FROM NDQSB WHERE rid = ?").arg(name), {rid});
+    if (!now.isValid())
+        return ListEdit::Gone;
+    if (current)
+        *current = now.toString();
+    return ListEdit::ChangedMeanwhile;
+}
+
+} // namespace tas::monthly

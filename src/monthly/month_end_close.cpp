@@ -1,0 +1,218 @@
+#include "monthly/month_end_close.h"
+
+#include "core/files.h"
+#include "db/database_copy.h"
+#include "db/db.h"
+#include "db/schema.h"
+#include "db/write_lock.h"
+#include "monthly/period.h"
+
+#include <QDir>
+
+namespace tas::monthly {
+
+QString currentPeriodForWrite(const QSqlDatabase &db)
+{
+    return scalar(db, QStringLiteral("SELECT Val FROM CSB WHERE cs = 'ny' ORDER BY rid") + rowShareLock(db))
+        .toString()
+        .trimmed();
+}
+
+int changeRecordCount(const QSqlDatabase &db)
+{
+    return scalar(db, QStringLiteral("SELECT COUNT(*) FROM BGLSB")).toInt();
+}
+
+bool validPeriod(const QString &ny)
+{
+    if (ny.size() != 6)
+        return false;
+    for (QChar c : ny)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    int month = ny.mid(4, 2).toInt();
+    return month >= 1 && month <= 12;
+}
+
+bool isDecember(const QString &ny)
+{
+    return validPeriod(ny) && ny.mid(4, 2) == QLatin1String("12");
+}
+
+QString nextPeriod(const QString &ny)
+{
+    if (!validPeriod(ny))
+        return QString();
+    int year = ny.left(4).toInt();
+    int month = ny.mid(4, 2).toInt();
+    if (month == 12) {
+        ++year;
+        month = 1;
+    } else {
+        ++month;
+    }
+    return QStringLiteral("%1%2").arg(year, 4, 10, QLatin1Char('0')).arg(month, 2, 10, QLatin1Char('0'));
+}
+
+MonthEndClose::MonthEndClose(const QSqlDatabase &db) : m_db(db) {}
+
+void MonthEndClose::statement(const QString &sql, const QVariantList &values)
+{
+    ++m_step;
+    if (m_hook)
+        m_hook(m_step);
+    if (m_log)
+        m_log(sql, values);
+    exec(m_db, sql, values);
+}
+
+void MonthEndClose::progress(int line, const QString &text)
+{
+    if (m_progress)
+        m_progress(line, text);
+}
+
+namespace {
+
+QString names(const QStringList &cols)
+{
+    QStringList q;
+    for (const QString &c : cols)
+        q << schema::quoted(c);
+    return q.join(QStringLiteral(", "));
+}
+
+QStringList columnsOf(const char *table)
+{
+    QStringList cols;
+    if (const schema::Table *t = schema::mainSchema().table(QString::fromLatin1(table)))
+        for (const schema::Column &c : t->columns)
+            cols << c.name;
+    return cols;
+}
+
+// Appends every row of the source to the archive, naming the columns on both sides.
+QString appendSql(const char *archive, const QString &source, const QStringList &cols, const QString &tail)
+{
+    return QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3 %4")
+        .arg(schema::quoted(QString::fromUtf8(archive)), names(cols), source, tail);
+}
+
+} // namespace
+
+void MonthEndClose::closeStatements(const QString &ny, const QString &next)
+{
+    const bool pg = engineOf(m_db) == Engine::PostgreSQL;
+    const QString codeOrder = pg ? QStringLiteral(" COLLATE \"C\"") : QString();
+
+    statement(appendSql("bgbak", QStringLiteral("BGLSB"), columnsOf("BGLSB"), QStringLiteral("ORDER BY rid")));
+    progress(1, QStringLiteral("当月变更数据备份已完成！"));
+    statement(appendSql("bjbak", QStringLiteral("BJB"), columnsOf("BJB"), QStringLiteral("ORDER BY rid")));
+    progress(2, QStringLiteral("当月补缴数据备份已完成！"));
+    statement(appendSql("SBBBAK", QStringLiteral("sbb"), columnsOf("SBBBAK"), QStringLiteral("ORDER BY rid")));
+    progress(3, QStringLiteral("当月结算数据备份已完成！"));
+    statement(appendSql("SBBMXBAK", QStringLiteral("SBBMX_BF"), columnsOf("SBBMXBAK"),
+                        QStringLiteral("ORDER BY dwbm%1").arg(codeOrder)));
+    progress(4, QStringLiteral("当月结算数据(单位）备份已完成！"));
+    statement(appendSql("dwje_bak", QStringLiteral("dwje_v"), columnsOf("dwje_bak"),
+                        QStringLiteral("ORDER BY \"单位编码\"%1").arg(codeOrder)));
+    progress(5, QStringLiteral("当月单位预存帐户信息备份已完成！"));
+    // The apportionment is archived only when it was made for the month being
+    // closed: a month without a new apportionment still holds last month's rows.
+    statement(appendSql("grb_fz_view_bak", QStringLiteral("grb_fz_view"), columnsOf("grb_fz_view_bak"),
+                        QStringLiteral("WHERE bgny = ? ORDER BY dwbm%1, val(gh), gh%1").arg(codeOrder)),
+              {ny});
+
+    // Counters of the contributing employees, on the employee table itself.
+    statement(QStringLiteral("UPDATE grb_d SET zryue = numtext(val(zryue) + 1), dnjfy = numtext(val(dnjfy) + 1),"
+                             " dngrjf = numtext(val(dngrjf) + val(yld)) WHERE bybz = '1'"));
+    statement(QStringLiteral("UPDATE grb_d SET dnjfze = numtext(val(dnjfze) + val(yld) + val(yl2d)) WHERE bybz = '1'"));
+    statement(appendSql("grb_d_bak", QStringLiteral("grb_d"), columnsOf("grb_d"),
+                        QStringLiteral("WHERE bybz = '0' ORDER BY rid")));
+    statement(QStringLiteral("DELETE FROM grb_d WHERE bybz = '0'"));
+    statement(QStringLiteral("UPDATE grb_d SET sybz = bybz"));
+    progress(6, QStringLiteral("当月个人帐户备份已完成！"));
+
+    statement(QStringLiteral("UPDATE DWje SET syjy = numtext(val(syjy) + val(byxz) - val(byzc) - val(qtzc))"));
+    statement(QStringLiteral("UPDATE DWje SET byxz = '0', byzc = '0', qtzc = '0', qtzcbz = ' '"));
+
+    if (isDecember(ny)) {
+        const QStringList list = columnsOf("NDQSB");
+        statement(appendSql("ndqsbbak", QStringLiteral("NDQSB"), list, QStringLiteral("ORDER BY rid")));
+        statement(QStringLiteral("DELETE FROM NDQSB"));
+        statement(QStringLiteral("INSERT INTO NDQSB (nd, dwbm, gh, xm, sfzh, y, e, s, zryue, pjgz)"
+                                 " SELECT ?, dwbm, gh, xm, sfzh, Y, e, s, zryue, '' FROM grb_d ORDER BY val(gh), rid"),
+                  {ny.left(4)});
+        statement(QStringLiteral("UPDATE grb_d SET zryue = '0'"));
+    }
+
+    statement(QStringLiteral("UPDATE CSB SET Val = ? WHERE cs = 'ny'"), {next});
+    progress(7, QStringLiteral("系统新年月：") + next);
+    statement(QStringLiteral("UPDATE DWje SET bgny = ?"), {next});
+    statement(QStringLiteral("DELETE FROM BGLSB"));
+    progress(8, QStringLiteral("当月变更数据已清空！"));
+    statement(QStringLiteral("DELETE FROM BJB"));
+    progress(9, QStringLiteral("当月补缴数据已清空！"));
+    statement(QStringLiteral("DELETE FROM sbb"));
+    progress(10, QStringLiteral("当月结算数据已清空！"));
+    statement(QStringLiteral("DELETE FROM sbbmx"));
+    progress(11, QStringLiteral("当月结算数据（单位）已清空！"));
+}
+
+CloseOutcome MonthEndClose::run(const QString &shownPeriod, bool backup)
+{
+    CloseOutcome out;
+    m_step = 0;
+    try {
+        WriteLockTransaction tx(m_db, m_lockWait);
+        // Under the lock: the period must still be the one the window showed, and a
+        // period that can move on. Nothing has been changed yet.
+        const QString ny = currentPeriod(m_db).value_or(QString());
+        if (ny != shownPeriod.trimmed()) {
+            out.status = CloseOutcome::Status::PeriodChanged;
+            out.message = QStringLiteral("当前年月已是 %1，不再是本窗口显示的 %2：本月可能已由其他工作站初始化。\n月度初始化没有执行。")
+                              .arg(ny, shownPeriod.trimmed());
+            return out;
+        }
+        if (!validPeriod(ny)) {
+            out.status = CloseOutcome::Status::InvalidPeriod;
+            out.message = QStringLiteral("参数表中的当前年月“%1”不是有效的年月（YYYYMM）。\n月度初始化没有执行。").arg(ny);
+            return out;
+        }
+        const QString next = nextPeriod(ny);
+        if (backup) {
+            const QString folder = m_backupFolder.isEmpty() ? programPath(QString::fromLatin1(kDataFolder)) : m_backupFolder;
+            try {
+                out.backupPath = writeDatabaseCopy(m_db, folder, QStringLiteral("db") + ny);
+            } catch (const DbError &e) {
+                out.status = CloseOutcome::Status::BackupFailed;
+                out.message = QStringLiteral("无法备份数据库到 %1，月度初始化没有执行。").arg(QDir::toNativeSeparators(folder));
+                out.technical = e.message();
+                return out;
+            }
+        }
+        ++m_step;
+        if (m_hook)
+            m_hook(m_step);
+        closeStatements(ny, next);
+        ++m_step;
+        if (m_hook)
+            m_hook(m_step);
+        tx.commit();
+        out.status = CloseOutcome::Status::Closed;
+        out.newPeriod = next;
+        out.message = QStringLiteral("月度初始化已完成，系统新年月：%1。").arg(next);
+        return out;
+    } catch (const WriteLockTransaction::LockBusy &e) {
+        out.status = CloseOutcome::Status::Busy;
+        out.message = QStringLiteral("其他工作站正在使用数据库，请稍后再试。\n月度初始化没有执行。");
+        out.technical = e.message();
+    } catch (const DbError &e) {
+        out.status = CloseOutcome::Status::Failed;
+        out.message = QStringLiteral("月度初始化没有完成，数据库已保持初始化之前的状态。");
+        out.technical = e.message();
+    }
+    return out;
+}
+
+} // namespace tas::monthly

@@ -1,0 +1,135 @@
+// The annual list: its order, its total, the two columns typed into it, and the
+// window that shows and exports it.
+#include "core/files.h"
+#include "monthly/annual_list.h"
+#include "monthly/windows/ndqs.h"
+#include "recorders.h"
+#include "test_database.h"
+#include "ui/data_grid.h"
+#include "workbook/workbook.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+using namespace tas;
+using namespace tas::monthly;
+
+class AnnualList : public tas::test::DbTest
+{
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        // Staff number 10 before 9 within a unit; units by their code's bytes.
+        exec(db(), "INSERT INTO NDQSB (nd, dwbm, gh, xm, sfzh, y, e, s, zryue, pjgz) VALUES"
+                   " ('2003', 'b01', '9', '李四', '110102', 1, 1, 1, '12', ''),"
+                   " ('2003', 'A01', '9', '王五', '110103', 1, 0, 0, '3', '1000.5'),"
+                   " ('2003', 'A01', '10', '张三', '110101', 1, 1, 0, '12', '2000')");
+    }
+    QStringList listed()
+    {
+        QStringList out;
+        for (const QVariantList &r : readAnnualList(db()).rows)
+            out << r.at(1).toString() + "/" + r.at(2).toString();
+        return out;
+    }
+    qint64 ridOf(const char *gh, const char *dwbm)
+    {
+        return scalar(db(), "SELECT rid FROM NDQSB WHERE gh = ? AND dwbm = ?", {gh, dwbm}).toLongLong();
+    }
+    ndqs *open()
+    {
+        auto *w = static_cast<ndqs *>(windowInstance("ndqs"));
+        w->load();
+        w->show();
+        QApplication::processEvents();
+        return w;
+    }
+    void copyTemplate()
+    {
+        QString stage = qEnvironmentVariable("TAS_STAGE_DIR");
+        if (stage.isEmpty())
+            stage = QCoreApplication::applicationDirPath() + "/../stage";
+        QDir(folder()).mkdir("print");
+        ASSERT_TRUE(QFile::copy(stage + "/print/zip.xlsx", folder() + "/print/zip.xlsx"));
+    }
+    QStringList sheetRows()
+    {
+        Workbook wb(programPath(QString::fromUtf8(kReportFolder) + "/年度清算.xlsx"));
+        Worksheet *ws = wb.sheet("sheet1");
+        QStringList out;
+        for (int r = 1; r <= 8; ++r) {
+            QStringList cells;
+            for (int c = 1; c <= 6; ++c)
+                cells << ws->cell(r, c).text;
+            out << cells.join('|');
+        }
+        return out;
+    }
+};
+
+TEST_P(AnnualList, ListsByUnitThenStaffNumberAsTextAndTotalsTheWages)
+{
+    EXPECT_EQ(listed(), QStringList({"A01/10", "A01/9", "b01/9"}));
+    EXPECT_EQ(annualListTotal(db()), "3000.5");
+}
+
+TEST_P(AnnualList, TypedValuesReachTheirRowUnlessItChangedMeanwhile)
+{
+    const qint64 rid = ridOf("9", "b01");
+    EXPECT_EQ(setAnnualListValue(db(), rid, "pjgz", "", "1800"), ListEdit::Saved);
+    EXPECT_EQ(annualListTotal(db()), "4800.5");
+    QString current;
+    EXPECT_EQ(setAnnualListValue(db(), rid, "pjgz", "", "1900", &current), ListEdit::ChangedMeanwhile);
+    EXPECT_EQ(current, "1800");
+    EXPECT_EQ(setAnnualListValue(db(), rid, "dwbm", "b01", "A02"), ListEdit::Saved);
+    EXPECT_EQ(setAnnualListValue(db(), rid, "zryue", "12", "1"), ListEdit::NotEditable);
+    EXPECT_EQ(setAnnualListValue(db(), rid + 100, "pjgz", "", "1"), ListEdit::Gone);
+    EXPECT_EQ(listed(), QStringList({"A01/10", "A01/9", "A02/9"}));
+}
+
+TEST_P(AnnualList, WindowShowsEditsTotalsAndExports)
+{
+    copyTemplate();
+    test::MessageRecorder rec;
+    ndqs *w = open();
+    auto *grid = w->findChild<DataGrid *>("data1");
+    ASSERT_EQ(grid->rowCount(), 3);
+    EXPECT_EQ(grid->value(0, 1).toString(), "10");
+    EXPECT_EQ(grid->value(1, 1).toString(), "9");
+    // A wage typed into the grid is saved, totalled and exported.
+    auto *model = grid->model();
+    model->setData(model->index(2, 5), "1800");
+    EXPECT_EQ(scalar(db(), "SELECT pjgz FROM NDQSB WHERE dwbm = 'b01'").toString(), "1800");
+    w->findChild<QPushButton *>("Command1")->click();
+    EXPECT_EQ(w->findChild<QLabel *>("tota")->text(), "4800.5");
+    w->findChild<QPushButton *>("Command1")->click();
+    EXPECT_EQ(w->findChild<QLabel *>("tota")->text(), "4800.5");
+
+    w->findChild<QPushButton *>("Command2")->click();
+    ASSERT_FALSE(rec.messages().isEmpty());
+    EXPECT_EQ(rec.last().text, "文件已输出至：" + programPath(QString::fromUtf8(kReportFolder) + "/年度清算.xlsx") + "   ");
+    EXPECT_TRUE(w->findChild<QPushButton *>("Command3")->hasFocus());
+    EXPECT_EQ(sheetRows(), QStringList({"|||上年度在职职工工资总额明细表||", "|||||",
+                                        "单位编码|工号|姓名| 身份证号 | 上年度合计缴费月|平均工资",
+                                        "A01|10|张三|110101|12|2000", "A01|9|王五|110103|3|1000.5",
+                                        "b01|9|李四|110102|12|1800", "|||||", "|||||"}));
+    w->reject();
+
+    // An empty list gives the title and the header row only.
+    exec(db(), "DELETE FROM NDQSB");
+    w = open();
+    w->findChild<QPushButton *>("Command2")->click();
+    EXPECT_EQ(sheetRows().mid(3, 1), QStringList({"|||||"}));
+    EXPECT_EQ(sheetRows().at(2), "单位编码|工号|姓名| 身份证号 | 上年度合计缴费月|平均工资");
+    w->reject();
+}
+
+TAS_BOTH_ENGINES(AnnualList);

@@ -1,0 +1,395 @@
+// The month-end close: its result on a small month, all-or-nothing under injected
+// failures and under a killed process, refusals before any change, and the copy of
+// the database taken before it.
+#include "monthly/period.h"
+#include "close_fixture.h"
+#include "core/files.h"
+#include "db/database_copy.h"
+#include "db/write_lock.h"
+#include "monthly/month_end_close.h"
+#include "test_database.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QThread>
+#include <gtest/gtest.h>
+
+using namespace tas;
+using namespace tas::monthly;
+using tas::test::databaseSnapshot;
+using tas::test::fillCloseFixture;
+
+TEST(Periods, MoveOnAndAreChecked)
+{
+    struct Case { const char *ny, *next; };
+    const Case cases[] = {{"199912", "200001"}, {"200303", "200304"}, {"200312", "200401"}, {"200301", "200302"},
+                          {"20033", ""},        {"2003033", ""},      {"200313", ""},       {"200300", ""},
+                          {"2003a1", ""},       {" 20033", ""},       {"", ""}};
+    for (const Case &c : cases) {
+        EXPECT_EQ(nextPeriod(c.ny), QString::fromLatin1(c.next)) << c.ny;
+        EXPECT_EQ(validPeriod(c.ny), *c.next != 0) << c.ny;
+    }
+    EXPECT_TRUE(isDecember("200312"));
+    EXPECT_FALSE(isDecember("200311"));
+}
+
+class MonthEndCloseTest : public tas::test::DbTest
+{
+protected:
+    QStringList column(const QString &sql, const QVariantList &values = {})
+    {
+        QStringList out;
+        for (const QVariantList &row : fetchAll(db(), sql, values).rows) {
+            QStringList cells;
+            for (const QVariant &v : row)
+                cells << v.toString();
+            out << cells.join(QLatin1Char('|'));
+        }
+        return out;
+    }
+    int count(const char *table) { return scalar(db(), QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))).toInt(); }
+    QString backupFolder() const { return QDir(folder()).filePath(QStringLiteral("data")); }
+};
+
+TEST_P(MonthEndCloseTest, ArchivesAdvancesAndEmptiesTheMonth)
+{
+    fillCloseFixture(db(), "200303", "200303");
+    MonthEndClose close(db());
+    QStringList lines;
+    close.setProgress([&](int line, const QString &text) { lines << QStringLiteral("%1 %2").arg(line).arg(text); });
+    const CloseOutcome out = close.run("200303", false);
+    ASSERT_EQ(out.status, CloseOutcome::Status::Closed) << out.technical.toStdString();
+    EXPECT_EQ(out.newPeriod, "200304");
+    EXPECT_EQ(lines.size(), 11);
+    EXPECT_EQ(lines.at(6), "7 系统新年月：200304");
+
+    EXPECT_EQ(currentPeriod(db()), "200304");
+    for (const char *t : {"BGLSB", "BJB", "sbb", "sbbmx"})
+        EXPECT_EQ(count(t), 0) << t;
+    EXPECT_EQ(column("SELECT gh, bglx, bgny, dwbm FROM bgbak ORDER BY rid"),
+              QStringList({"2|01|200303|B02", "9|02|200303|A01"}));
+    EXPECT_EQ(column("SELECT gh, DWYLBJ, zryue, dwbm FROM bjbak"), QStringList({"10|400|2|A01"}));
+    EXPECT_EQ(column("SELECT a1, a8, ny, sum_gr, a2 FROM SBBBAK"), QStringList({"93000|12345.6|200303|200|"}));
+    // Settlements archived in code order.
+    EXPECT_EQ(column("SELECT dwbm, ylhj, bgny FROM SBBMXBAK ORDER BY rid"), QStringList({"A01|100.5|200303", "B02|320.3|200303"}));
+    // The accounts as they stood before the carry-forward.
+    EXPECT_EQ(column("SELECT \"单位编码\", \"单位名称\", \"上月结余\", \"本月新增\", \"本月支出\", \"其他支出\", \"联系人\","
+                     " \"变更年月\", \"其他支出备注\" FROM dwje_bak ORDER BY rid"),
+              QStringList({"A01|甲厂|100|50|30.5|10|赵|200303|杂费", "B02|乙厂||0.1|0.2||钱|200303|"}));
+    EXPECT_EQ(column("SELECT dwbm, gh, dwyl, tz_yb, bz, bgny FROM grb_fz_view_bak ORDER BY rid"),
+              QStringList({"A01|10|225|-0.1||200303", "B02|2|20250|||200303"}));
+    // Counters as number texts on both engines: never "11.0" or "9000.0".
+    EXPECT_EQ(column("SELECT gh, zryue, dnjfy, dngrjf, dnjfze, sybz, bybz FROM grb_d ORDER BY rid"),
+              QStringList({"10|11|11|880.6|1120.1|1|1", "2|1|1|9000|9000|1|1"}));
+    EXPECT_EQ(column("SELECT gh, xm, bybz, zryue FROM grb_d_bak"), QStringList({"9|李四|0|3"}));
+    // Balance carried forward, month columns cleared, new period.
+    EXPECT_EQ(column("SELECT dwbm, syjy, byxz, byzc, qtzc, qtzcbz, bgny FROM DWje ORDER BY dwbm"),
+              QStringList({"A01|109.5|0|0|0| |200304", "B02|-0.1|0|0|0| |200304"}));
+    // Not December: the annual list stays.
+    EXPECT_EQ(column("SELECT nd, gh, pjgz FROM NDQSB"), QStringList({"2002|10|1500"}));
+    EXPECT_EQ(count("ndqsbbak"), 0);
+}
+
+TEST_P(MonthEndCloseTest, DecemberBuildsTheAnnualList)
+{
+    fillCloseFixture(db(), "200312", "200312");
+    const CloseOutcome out = MonthEndClose(db()).run("200312", false);
+    ASSERT_EQ(out.status, CloseOutcome::Status::Closed) << out.technical.toStdString();
+    EXPECT_EQ(currentPeriod(db()), "200401");
+    EXPECT_EQ(column("SELECT nd, gh, pjgz FROM ndqsbbak"), QStringList({"2002|10|1500"}));
+    // December counted among the months; staff numbers by number; the leaver is gone.
+    EXPECT_EQ(column("SELECT nd, dwbm, gh, xm, sfzh, y, e, s, zryue, pjgz FROM NDQSB ORDER BY rid"),
+              QStringList({"2003|B02|2|王五|110103|1|1|0|1|", "2003|A01|10|张三|110101|1|1|0|11|"}));
+    EXPECT_EQ(column("SELECT DISTINCT zryue FROM grb_d"), QStringList({"0"}));
+}
+
+TEST_P(MonthEndCloseTest, LastMonthsApportionmentIsNotArchivedAgain)
+{
+    fillCloseFixture(db(), "200303", "200302");
+    ASSERT_EQ(MonthEndClose(db()).run("200303", false).status, CloseOutcome::Status::Closed);
+    EXPECT_EQ(count("grb_fz_view_bak"), 0);
+    EXPECT_EQ(count("grb_fz"), 2); // the table keeps its rows until the next rebuild
+}
+
+TEST_P(MonthEndCloseTest, RefusesBeforeAnyChange)
+{
+    struct Case { const char *stored, *shown; CloseOutcome::Status status; };
+    const Case cases[] = {
+        {"200304", "200303", CloseOutcome::Status::PeriodChanged}, // closed elsewhere meanwhile
+        {"20033", "20033", CloseOutcome::Status::InvalidPeriod},
+        {"200313", "200313", CloseOutcome::Status::InvalidPeriod},
+        {"2003031", "2003031", CloseOutcome::Status::InvalidPeriod},
+    };
+    fillCloseFixture(db(), "200303", "200303");
+    for (const Case &c : cases) {
+        exec(db(), "UPDATE CSB SET Val = ? WHERE cs = 'ny'", {c.stored});
+        const QString before = databaseSnapshot(db());
+        const CloseOutcome out = MonthEndClose(db()).run(c.shown, true);
+        EXPECT_EQ(out.status, c.status) << c.stored;
+        EXPECT_FALSE(out.message.isEmpty());
+        EXPECT_EQ(databaseSnapshot(db()), before) << c.stored;
+        EXPECT_FALSE(QDir(backupFolder()).exists()) << "no copy for a refused close";
+    }
+}
+
+TEST_P(MonthEndCloseTest, AFailureAtAnyStatementLeavesTheDatabaseAsItWas)
+{
+    for (const char *ny : {"200303", "200312"}) {
+        SCOPED_TRACE(ny);
+        exec(db(), "DELETE FROM CSB");
+        for (const char *t : {"DWB", "BGLX_T", "grb_d", "BGLSB", "BJB", "sbb", "sbbmx", "DWje", "grb_fz", "NDQSB"})
+            exec(db(), QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
+        fillCloseFixture(db(), ny, ny);
+        const QString before = databaseSnapshot(db());
+        int failAt = 1;
+        for (;; ++failAt) {
+            bool fired = false;
+            MonthEndClose close(db());
+            close.setStatementHook([&](int step) {
+                if (step == failAt) {
+                    fired = true;
+                    throw DbError(QStringLiteral("injected failure"));
+                }
+            });
+            const CloseOutcome out = close.run(QString::fromLatin1(ny), false);
+            if (!fired) {
+                EXPECT_EQ(out.status, CloseOutcome::Status::Closed);
+                break;
+            }
+            EXPECT_EQ(out.status, CloseOutcome::Status::Failed) << "step " << failAt;
+            EXPECT_EQ(out.technical, "injected failure");
+            ASSERT_EQ(databaseSnapshot(db()), before) << "step " << failAt;
+        }
+        EXPECT_GE(failAt, 20) << "every statement was tried";
+        EXPECT_EQ(currentPeriod(db()), nextPeriod(QString::fromLatin1(ny)));
+    }
+}
+
+TEST_P(MonthEndCloseTest, AnotherHolderOfTheLockMakesItWaitThenRefuse)
+{
+    fillCloseFixture(db(), "200303", "200303");
+    const QString before = databaseSnapshot(db());
+    QString error;
+    const QString name = QStringLiteral("other_workstation");
+    {
+        QSqlDatabase other;
+        if (engine() == Engine::SQLite) {
+            other = openSqlite(name, QDir(folder()).filePath(QString::fromLatin1(kMainDatabaseFile)), false, &error);
+            ASSERT_TRUE(other.isValid()) << error.toStdString();
+            exec(other, "BEGIN IMMEDIATE");
+        } else {
+            const QString schemaName = scalar(db(), "SELECT current_schema()").toString();
+            other = openOdbc(name, qEnvironmentVariable("TAS_TEST_DSN", QStringLiteral("tasunet")), &error);
+            ASSERT_TRUE(other.isValid()) << error.toStdString();
+            exec(other, QStringLiteral("SET search_path TO %1").arg(schemaName));
+            ASSERT_TRUE(other.transaction());
+            exec(other, "LOCK TABLE CSB IN EXCLUSIVE MODE");
+        }
+        MonthEndClose close(db());
+        close.setLockWaitSeconds(1);
+        const CloseOutcome out = close.run("200303", true);
+        EXPECT_EQ(out.status, CloseOutcome::Status::Busy) << out.technical.toStdString();
+        EXPECT_EQ(databaseSnapshot(db()), before);
+        if (engine() == Engine::SQLite)
+            exec(other, "ROLLBACK");
+        else
+            other.rollback();
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    EXPECT_EQ(MonthEndClose(db()).run("200303", false).status, CloseOutcome::Status::Closed);
+}
+
+TEST_P(MonthEndCloseTest, ASaveReadingThePeriodWaitsForTheClose)
+{
+    fillCloseFixture(db(), "200303", "200303");
+    QString error;
+    const QString name = QStringLiteral("saving_workstation");
+    {
+        QSqlDatabase other;
+        if (engine() == Engine::SQLite) {
+            other = openSqlite(name, QDir(folder()).filePath(QString::fromLatin1(kMainDatabaseFile)), false, &error);
+        } else {
+            const QString schemaName = scalar(db(), "SELECT current_schema()").toString();
+            other = openOdbc(name, qEnvironmentVariable("TAS_TEST_DSN", QStringLiteral("tasunet")), &error);
+            if (other.isValid())
+                exec(other, QStringLiteral("SET search_path TO %1").arg(schemaName));
+        }
+        ASSERT_TRUE(other.isValid()) << error.toStdString();
+        // The close holds its lock; a save on another workstation reads the period in
+        // its transaction and must wait rather than go on with the old one.
+        {
+            WriteLockTransaction close(db(), 1);
+            TransactionGuard save(other);
+            if (engine() == Engine::SQLite) {
+                exec(other, "PRAGMA busy_timeout = 200");
+                EXPECT_EQ(currentPeriodForWrite(other), "200303"); // reading is allowed ...
+                EXPECT_THROW(exec(other, "INSERT INTO BGLSB (gh) VALUES ('1')"), DbError); // ... writing waits
+            } else {
+                exec(other, "SET LOCAL lock_timeout = '200ms'");
+                EXPECT_THROW(currentPeriodForWrite(other), DbError);
+            }
+        }
+        EXPECT_EQ(currentPeriodForWrite(other), "200303"); // no close running: read at once
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+TEST_P(MonthEndCloseTest, TheCopyHoldsTheMonthBeforeTheCloseAndRestoresIt)
+{
+    fillCloseFixture(db(), "200303", "200303");
+    const QString before = databaseSnapshot(db());
+    MonthEndClose close(db());
+    close.setBackupFolder(backupFolder());
+    const CloseOutcome out = close.run("200303", true);
+    ASSERT_EQ(out.status, CloseOutcome::Status::Closed) << out.technical.toStdString();
+    EXPECT_EQ(out.backupPath, QDir(backupFolder()).filePath("db200303.sqlite"));
+    const QString after = databaseSnapshot(db());
+
+    // The copy opens as a database of this program holding the month before the close.
+    {
+        QString error;
+        QSqlDatabase copy = openSqlite("copy_check", out.backupPath, false, &error);
+        ASSERT_TRUE(copy.isValid()) << error.toStdString();
+        EXPECT_EQ(databaseSnapshot(copy), before);
+        copy.close();
+    }
+    QSqlDatabase::removeDatabase("copy_check");
+    // Only the finished copy is left in the folder.
+    EXPECT_EQ(QDir(backupFolder()).entryList(QDir::Files | QDir::Hidden), QStringList({"db200303.sqlite"}));
+
+    restoreDatabaseCopy(db(), out.backupPath);
+    EXPECT_EQ(databaseSnapshot(db()), before);
+    // Closing the restored month again gives the same rows, and keeps the first copy.
+    const QByteArray first = [&] { QFile f(out.backupPath); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+    const CloseOutcome again = close.run("200303", true);
+    ASSERT_EQ(again.status, CloseOutcome::Status::Closed) << again.technical.toStdString();
+    EXPECT_EQ(again.backupPath, QDir(backupFolder()).filePath("db200303-2.sqlite"));
+    EXPECT_EQ(databaseSnapshot(db()), after);
+    QFile f(out.backupPath);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), first);
+}
+
+TEST_P(MonthEndCloseTest, NoCopyNoClose)
+{
+    fillCloseFixture(db(), "200303", "200303");
+    const QString before = databaseSnapshot(db());
+    // A file where the folder of the copies should be: the copy cannot be made.
+    QFile blocker(backupFolder());
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    MonthEndClose close(db());
+    close.setBackupFolder(backupFolder());
+    const CloseOutcome out = close.run("200303", true);
+    EXPECT_EQ(out.status, CloseOutcome::Status::BackupFailed);
+    EXPECT_EQ(databaseSnapshot(db()), before);
+}
+
+// The close run by a separate process that the kill test ends at a random moment.
+// It does nothing unless that test starts it.
+TEST(CloseChild, DISABLED_Run)
+{
+    const QString target = qEnvironmentVariable("TAS_CLOSE_CHILD_TARGET");
+    if (target.isEmpty())
+        GTEST_SKIP();
+    QString error;
+    QSqlDatabase db;
+    if (qEnvironmentVariable("TAS_CLOSE_CHILD_ENGINE") == "SQLite") {
+        db = openSqlite(QString::fromLatin1(kMainConnection), target, false, &error);
+    } else {
+        db = openOdbc(QString::fromLatin1(kMainConnection), qEnvironmentVariable("TAS_TEST_DSN", QStringLiteral("tasunet")), &error);
+        if (db.isValid())
+            exec(db, QStringLiteral("SET search_path TO %1").arg(target));
+    }
+    ASSERT_TRUE(db.isValid()) << error.toStdString();
+    MonthEndClose close(db);
+    // A short pause before each statement spreads the close over some milliseconds.
+    close.setStatementHook([](int) { QThread::usleep(1500); });
+    fputs("go\n", stdout);
+    fflush(stdout);
+    const CloseOutcome out = close.run("200303", false);
+    EXPECT_EQ(out.status, CloseOutcome::Status::Closed);
+}
+
+TEST_P(MonthEndCloseTest, AKilledCloseLeavesTheDatabaseBeforeOrAfter)
+{
+    fillCloseFixture(db(), "200303", "200303");
+    const QString before = databaseSnapshot(db());
+    const QString copy = writeDatabaseCopy(db(), folder(), "start");
+    ASSERT_EQ(MonthEndClose(db()).run("200303", false).status, CloseOutcome::Status::Closed);
+    const QString after = databaseSnapshot(db());
+    restoreDatabaseCopy(db(), copy);
+    ASSERT_EQ(databaseSnapshot(db()), before);
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TAS_CLOSE_CHILD_ENGINE", engine() == Engine::SQLite ? "SQLite" : "PostgreSQL");
+    env.insert("TAS_CLOSE_CHILD_TARGET", engine() == Engine::SQLite
+                                             ? QDir(folder()).filePath(QString::fromLatin1(kMainDatabaseFile))
+                                             : scalar(db(), "SELECT current_schema()").toString());
+    int sawBefore = 0, sawAfter = 0;
+    for (int round = 0; round < 12; ++round) {
+        QProcess child;
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {"--gtest_also_run_disabled_tests", "--gtest_filter=CloseChild.DISABLED_Run"});
+        ASSERT_TRUE(child.waitForStarted());
+        while (!child.readAllStandardOutput().contains("go") && child.state() == QProcess::Running)
+            child.waitForReadyRead(5000);
+        QThread::usleep(QRandomGenerator::global()->bounded(60000));
+        child.kill();
+        child.waitForFinished();
+        QSqlDatabase conn = db();
+        QString error;
+        ASSERT_TRUE(reopenConnection(conn, &error)) << error.toStdString();
+        if (engine() == Engine::PostgreSQL)
+            exec(conn, QStringLiteral("SET search_path TO %1").arg(env.value("TAS_CLOSE_CHILD_TARGET")));
+        const QString now = databaseSnapshot(db());
+        ASSERT_TRUE(now == before || now == after) << "round " << round;
+        (now == before ? sawBefore : sawAfter)++;
+        // Also after a rollback: PostgreSQL's identity sequences do not roll back.
+        restoreDatabaseCopy(db(), copy);
+    }
+    // Not a timing requirement, only a note of where the kills landed.
+    RecordProperty("killed_before", sawBefore);
+    RecordProperty("killed_after", sawAfter);
+}
+
+TAS_BOTH_ENGINES(MonthEndCloseTest);
+
+// The restore command on a copy: nothing without --yes, the copy's rows with it.
+TEST(RestoreCommand, BringsACopyBackOnlyWhenConfirmed)
+{
+    tas::test::TestDatabase t(Engine::SQLite);
+    ASSERT_TRUE(t.ok());
+    fillCloseFixture(t.db(), "200303", "200303");
+    const QString before = databaseSnapshot(t.db());
+    // A crashed copy's leftover is cleared by the next copy.
+    QDir(t.folder()).mkdir("data");
+    QFile stale(QDir(t.folder()).filePath("data/.db200303.1234.part"));
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.close();
+    MonthEndClose close(t.db());
+    const CloseOutcome out = close.run("200303", true);
+    ASSERT_EQ(out.status, CloseOutcome::Status::Closed);
+    EXPECT_FALSE(stale.exists());
+    const QString after = databaseSnapshot(t.db());
+
+    QString stage = qEnvironmentVariable("TAS_STAGE_DIR");
+    const QString tool = stage + "/tas-restore";
+    auto run = [&](const QStringList &args) {
+        QProcess p;
+        p.start(tool, args);
+        p.waitForFinished(60000);
+        return p.exitCode();
+    };
+    EXPECT_EQ(run({"--folder", t.folder(), out.backupPath}), 2);
+    EXPECT_EQ(databaseSnapshot(t.db()), after);
+    EXPECT_EQ(run({"--folder", t.folder(), "--yes", out.backupPath}), 0);
+    EXPECT_EQ(databaseSnapshot(t.db()), before);
+    EXPECT_EQ(run({"--folder", t.folder(), "--yes", t.folder() + "/data/none.sqlite"}), 1);
+}

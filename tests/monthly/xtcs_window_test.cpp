@@ -1,0 +1,185 @@
+// The month-end close window driven offscreen: who may use it, its questions before
+// the close, its progress lines, and what it shows when the close is refused or fails.
+#include "monthly/period.h"
+#include "close_fixture.h"
+#include "core/globals.h"
+#include "monthly/month_end_close.h"
+#include "monthly/windows/xtcs.h"
+#include "recorders.h"
+#include "test_database.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace tas;
+using tas::test::fillCloseFixture;
+
+class XtcsWindow : public tas::test::DbTest
+{
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        g_user = "SYSTEM";
+    }
+    void TearDown() override
+    {
+        g_user.clear();
+        DbTest::TearDown();
+    }
+    xtcs *open()
+    {
+        auto *w = static_cast<xtcs *>(windowInstance("xtcs"));
+        w->load();
+        w->show();
+        QApplication::processEvents();
+        return w;
+    }
+    QString label(QWidget *w, int n) { return w->findChild<QLabel *>(QStringLiteral("Label%1").arg(n))->text(); }
+    QPushButton *button(QWidget *w, const char *name) { return w->findChild<QPushButton *>(QString::fromLatin1(name)); }
+    QStringList dataFiles() { return QDir(QDir(folder()).filePath("data")).entryList(QDir::Files); }
+};
+
+TEST_P(XtcsWindow, OnlyTheAdministratorMayUseIt)
+{
+    fillCloseFixture(db(), "200303", "200303");
+    g_user = "guest";
+    test::MessageRecorder rec;
+    xtcs *w = open();
+    ASSERT_EQ(rec.texts(), QStringList({"只有系统管理员才能进行月度初始化！"}));
+    QTest::qWait(20);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(monthly::currentPeriod(db()), "200303");
+}
+
+TEST_P(XtcsWindow, EnterOnConfirmClosesTheMonthAndShowsTheCopy)
+{
+    fillCloseFixture(db(), "200303", "200303");
+    test::MessageRecorder rec;
+    xtcs *w = open();
+    EXPECT_EQ(w->findChild<QLabel *>("old")->text(), "200303");
+    EXPECT_EQ(label(w, 7), "月度初始化 将完成以下任务               ");
+    ASSERT_TRUE(button(w, "Command1")->hasFocus());
+    QTest::keyClick(button(w, "Command1"), Qt::Key_Return);
+    // Changes exist: one question, then the completion with the path of the copy.
+    ASSERT_EQ(rec.messages().size(), 2);
+    EXPECT_EQ(rec.messages()[0].text, "确实需要月度初始化吗？");
+    EXPECT_EQ(rec.messages()[0].title, "系统初始");
+    EXPECT_TRUE(rec.last().text.endsWith(QDir::toNativeSeparators(QDir(folder()).filePath("data/db200303.sqlite"))))
+        << rec.last().text.toStdString();
+    EXPECT_EQ(monthly::currentPeriod(db()), "200304");
+    EXPECT_EQ(label(w, 7), "当月变更数据备份已完成！");
+    EXPECT_EQ(label(w, 13), "系统新年月：200304");
+    EXPECT_EQ(label(w, 17), "当月结算数据（单位）已清空！");
+    EXPECT_FALSE(button(w, "Command1")->isEnabled());
+    EXPECT_TRUE(button(w, "Command2")->hasFocus());
+    QTest::keyClick(button(w, "Command2"), Qt::Key_Return);
+    EXPECT_FALSE(w->isVisible());
+}
+
+TEST_P(XtcsWindow, CannotBeClosedWhileTheCloseRuns)
+{
+    fillCloseFixture(db(), "200303", "200303");
+    test::MessageRecorder rec;
+    xtcs *w = open();
+    // Runs while the close paints its first progress line.
+    QStringList seen;
+    QTimer::singleShot(0, w, [&] {
+        seen << monthly::currentPeriod(db()).value_or(QString());
+        w->reject();
+        w->close();
+        seen << (w->isVisible() ? "visible" : "closed");
+    });
+    button(w, "Command1")->click();
+    EXPECT_EQ(seen, QStringList({"200303", "visible"}));
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(monthly::currentPeriod(db()), "200304");
+    w->reject();
+    EXPECT_FALSE(w->isVisible());
+}
+
+TEST_P(XtcsWindow, AnswersNoChangeNothingAndTakeNoCopy)
+{
+    struct Case { bool withChanges; QList<MsgAnswer> answers; int questions; };
+    const Case cases[] = {
+        {true, {MsgAnswer::No}, 1},
+        {false, {MsgAnswer::No}, 1},
+        {false, {MsgAnswer::Yes, MsgAnswer::No}, 2},
+    };
+    fillCloseFixture(db(), "200303", "200303");
+    for (const Case &c : cases) {
+        if (!c.withChanges)
+            exec(db(), "DELETE FROM BGLSB");
+        const QString before = test::databaseSnapshot(db());
+        test::MessageRecorder rec;
+        for (MsgAnswer a : c.answers)
+            rec.answer(a);
+        xtcs *w = open();
+        button(w, "Command1")->click();
+        ASSERT_EQ(rec.messages().size(), c.questions);
+        if (c.questions == 2) {
+            EXPECT_EQ(rec.last().text, "当前月无变更记录，确实需要月度初始化吗？");
+        }
+        EXPECT_EQ(test::databaseSnapshot(db()), before);
+        EXPECT_TRUE(dataFiles().isEmpty());
+        EXPECT_FALSE(button(w, "Command1")->isEnabled());
+        EXPECT_TRUE(button(w, "Command2")->isEnabled());
+        w->reject();
+    }
+}
+
+TEST_P(XtcsWindow, TheDecemberNoticeComesBeforeAnyChange)
+{
+    fillCloseFixture(db(), "200312", "200312");
+    test::MessageRecorder rec;
+    QStringList periodAtMessage;
+    rec.onMessage([&](const Message &) { periodAtMessage << monthly::currentPeriod(db()).value_or(QString()); });
+    xtcs *w = open();
+    button(w, "Command1")->click();
+    ASSERT_GE(rec.messages().size(), 2);
+    EXPECT_EQ(rec.messages()[1].text, "当前月份是200312将生成年度工资总额清算表！");
+    EXPECT_EQ(rec.messages()[1].title, "特别提示");
+    EXPECT_EQ(rec.messages()[1].icon, MsgIcon::None);
+    EXPECT_EQ(periodAtMessage.mid(0, 2), QStringList({"200312", "200312"}));
+    EXPECT_EQ(monthly::currentPeriod(db()), "200401");
+}
+
+TEST_P(XtcsWindow, AFailedCloseMarksItsLinesUndone)
+{
+    fillCloseFixture(db(), "200303", "200303");
+    xtcs *w = open();
+    // The settlement table is gone: the close fails at its settlement archive, after
+    // three lines were reported.
+    exec(db(), engine() == Engine::SQLite ? "DROP TABLE sbbmx" : "DROP TABLE sbbmx CASCADE");
+    test::MessageRecorder rec;
+    button(w, "Command1")->click();
+    EXPECT_EQ(rec.last().text, "月度初始化没有完成，数据库已保持初始化之前的状态。");
+    EXPECT_EQ(rec.last().icon, MsgIcon::Exclamation);
+    EXPECT_EQ(label(w, 7), "当月变更数据备份已完成！（已撤销）");
+    EXPECT_EQ(label(w, 9), "当月结算数据备份已完成！（已撤销）");
+    EXPECT_EQ(label(w, 10), "");
+    EXPECT_EQ(monthly::currentPeriod(db()), "200303");
+    EXPECT_EQ(scalar(db(), "SELECT COUNT(*) FROM bgbak").toInt(), 0);
+    EXPECT_TRUE(button(w, "Command2")->isEnabled());
+}
+
+TEST_P(XtcsWindow, APeriodClosedElsewhereIsRefused)
+{
+    fillCloseFixture(db(), "200303", "200303");
+    xtcs *w = open();
+    exec(db(), "UPDATE CSB SET Val = '200304' WHERE cs = 'ny'");
+    test::MessageRecorder rec;
+    button(w, "Command1")->click();
+    EXPECT_TRUE(rec.last().text.startsWith("当前年月已是 200304")) << rec.last().text.toStdString();
+    EXPECT_EQ(scalar(db(), "SELECT COUNT(*) FROM BGLSB").toInt(), 2);
+    EXPECT_TRUE(dataFiles().isEmpty());
+}
+
+TAS_BOTH_ENGINES(XtcsWindow);
