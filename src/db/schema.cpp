@@ -71,6 +71,23 @@ QString createViewSql(const View &v, Engine engine)
     return QStringLiteral("CREATE VIEW %1 AS %2").arg(quoted(v.name), body);
 }
 
+QString indexName(const Table &t, const Index &i)
+{
+    if (!i.name.isEmpty())
+        return i.name;
+    return (t.name + QLatin1Char('_') + i.columns.join(QLatin1Char('_')) +
+            (i.unique ? QStringLiteral("_key") : QStringLiteral("_idx"))).toLower();
+}
+
+QString createIndexSql(const Table &t, const Index &i)
+{
+    QStringList cols;
+    for (const QString &c : i.columns)
+        cols << quoted(c);
+    return QStringLiteral("CREATE %1INDEX IF NOT EXISTS %2 ON %3 (%4)")
+        .arg(i.unique ? QStringLiteral("UNIQUE ") : QString(), indexName(t, i), quoted(t.name), cols.join(QStringLiteral(", ")));
+}
+
 bool relationExists(const QSqlDatabase &db, const QString &name)
 {
     if (engineOf(db) == Engine::SQLite) {
@@ -121,6 +138,9 @@ void createOrUpgrade(const QSqlDatabase &db, const Definition &def)
         if (!relationExists(db, t.name))
             for (const QString &sql : createTableSql(t, engine))
                 exec(db, sql);
+    for (const Table &t : def.tables)
+        for (const Index &i : t.indexes)
+            exec(db, createIndexSql(t, i));
     for (const View &v : def.views)
         exec(db, createViewSql(v, engine));
     if (from == 0) {

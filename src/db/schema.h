@@ -25,6 +25,17 @@ struct Column {
     QString defaultSql; // literal SQL default, portable between the engines
 };
 
+// An index over columns of one table, unique or not. It is created with the table,
+// or added to an existing table by the upgrade. A unique index is a unique key for
+// every purpose (also for an upsert's ON CONFLICT); an upgrade over rows that repeat
+// its key fails and leaves the database as it was.
+struct Index {
+    QStringList columns;
+    bool unique = false;
+    int sinceVersion = 1;
+    QString name; // empty: <table>_<columns>_key (unique) or _idx
+};
+
 struct Table {
     QString name;
     QList<Column> columns;
@@ -34,6 +45,7 @@ struct Table {
     // row that was looked up and keeps the stored order on both engines.
     bool surrogateKey = false;
     int sinceVersion = 1;         // schema version that added the table
+    QList<Index> indexes;         // indexes and unique keys, possibly added later
 };
 
 struct View {
@@ -56,6 +68,9 @@ QString quoted(const QString &name);
 
 QStringList createTableSql(const Table &t, Engine engine);
 QString createViewSql(const View &v, Engine engine);
+// The index's name: its own, or one made of the table and the columns.
+QString indexName(const Table &t, const Index &i);
+QString createIndexSql(const Table &t, const Index &i);
 
 // The whole main database of this release.
 const Definition &mainSchema();

@@ -11,8 +11,12 @@ const Definition &mainSchema()
         addMonthlyTables(d);
         addDeclarationTables(d);
         addSettlementTables(d);
-        for (const Table &t : d.tables)
+        addCalculatorTables(d);
+        for (const Table &t : d.tables) {
             d.version = std::max(d.version, t.sinceVersion);
+            for (const Index &i : t.indexes)
+                d.version = std::max(d.version, i.sinceVersion);
+        }
         for (const View &v : d.views)
             d.version = std::max(d.version, v.sinceVersion);
         return d;

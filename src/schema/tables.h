@@ -13,5 +13,6 @@ void addReferenceTables(Definition &d);   // parameters, units, departments, cha
 void addMonthlyTables(Definition &d);     // the month's changes, back payments, archives
 void addDeclarationTables(Definition &d); // declaration sheets
 void addSettlementTables(Definition &d);  // settlements, prepaid accounts, apportionment
+void addCalculatorTables(Definition &d);  // yearly average wages; keys the calculators read and write by
 
 } // namespace tas::schema

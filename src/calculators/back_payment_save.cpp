@@ -1,0 +1,74 @@
+#include "calculators/back_payment_save.h"
+
+#include "calculators/amounts.h"
+#include "calculators/bjb_writer_stopgap.h"
+#include "core/numbers.h"
+#include "db/db.h"
+#include "reference/parameters.h"
+#include "reference/units.h"
+
+namespace tas::calculators {
+
+std::optional<QString> settlementYear(const QSqlDatabase &db)
+{
+    const ResultSet rs = fetchAll(db, QStringLiteral("SELECT Val FROM CSB WHERE cs = ?"), {QStringLiteral("nd")});
+    if (rs.rows.isEmpty())
+        return std::nullopt;
+    const QString year = rs.rows.first().first().toString().trimmed();
+    if (year.size() != 4)
+        return std::nullopt;
+    for (QChar c : year)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return std::nullopt;
+    return year;
+}
+
+EmployeeFound findEmployeeName(const QSqlDatabase &db, const QString &gh, const QString &dwbm)
+{
+    const ResultSet rs = fetchAll(db, QStringLiteral("SELECT xm FROM GRB WHERE gh = ? AND DWBM = ? LIMIT 2"), {gh, dwbm});
+    EmployeeFound f;
+    f.rows = int(rs.rows.size());
+    if (f.rows == 1)
+        f.xm = rs.rows.first().first().toString();
+    return f;
+}
+
+SaveCheck checkBackPaymentSave(const QSqlDatabase &db, const QString &gh, const QString &dwbm)
+{
+    SaveCheck c;
+    const EmployeeFound e = findEmployeeName(db, gh, dwbm);
+    if (e.rows == 0)
+        c.refusal = SaveRefusal::NoEmployee;
+    else if (e.rows > 1)
+        c.refusal = SaveRefusal::SeveralEmployees;
+    else if (!unitName(db, dwbm))
+        c.refusal = SaveRefusal::NoUnit;
+    if (c.refusal != SaveRefusal::None)
+        return c;
+    const ResultSet rs = fetchAll(db, QStringLiteral("SELECT ZHBJY, zhbjze, ZHGRBJ, GRELBJ, GRSYBJ, DWYLBJ, DWELBJ, DWSYBJ,"
+                                                     " zryue, dwgjjbj, grgjjbj FROM BJB WHERE gh = ? AND dwbm = ?"),
+                                  {gh, dwbm});
+    for (const QVariantList &row : rs.rows)
+        for (const QVariant &v : row)
+            c.replacesAmounts = c.replacesAmounts || val(v) != 0;
+    return c;
+}
+
+void saveBackPayment(const QSqlDatabase &db, const QString &gh, const QString &dwbm, const QString &xm,
+                     const BackPaymentTotals &t)
+{
+    const QString period = reference::csb_val(db, QStringLiteral("ny")).trimmed();
+    writeBackPayment(db, gh, dwbm, xm,
+                     {{QStringLiteral("ZHBJY"), t.pensionMonths},
+                      {QStringLiteral("zhbjze"), at15(at15(t.accountCredit) + at15(t.pensionEmployee))},
+                      {QStringLiteral("ZHGRBJ"), at15(t.pensionEmployee)},
+                      {QStringLiteral("GRELBJ"), at15(t.medicalEmployee)},
+                      {QStringLiteral("GRSYBJ"), at15(t.unemploymentEmployee)},
+                      {QStringLiteral("DWYLBJ"), at15(t.pensionEmployer)},
+                      {QStringLiteral("DWELBJ"), at15(t.medicalEmployer)},
+                      {QStringLiteral("DWSYBJ"), at15(t.unemploymentEmployer)},
+                      {QStringLiteral("zryue"), t.settlementMonths}},
+                     period);
+}
+
+} // namespace tas::calculators
