@@ -152,6 +152,18 @@ TEST_P(BjjsqWindow, BasesAreLimitedAndCopiedOnEnterAndOnLeaving)
     EXPECT_EQ(focusName(), "Text9(10)");
 }
 
+TEST_P(BjjsqWindow, ABaseLeftForAnotherTabIsLimitedBeforeTheTabComputes)
+{
+    edit("TextYL(0)")->setText("199301");
+    edit("TextYL(1)")->setText("199312");
+    edit("Text9(3)")->setFocus();
+    edit("Text9(3)")->setText("800");
+    selectTab(1);
+    EXPECT_EQ(edit("Text9(3)")->text(), "712");
+    EXPECT_EQ(caption("s93"), "199301-199403年度 712× 12× 3% =  256.8");
+    EXPECT_EQ(w->bz1, 9);
+}
+
 TEST_P(BjjsqWindow, TabsComputeTheirKindAndTheSaveStoresTheTotals)
 {
     rec.clear();
