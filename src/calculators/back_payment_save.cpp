@@ -9,18 +9,33 @@
 
 namespace tas::calculators {
 
-std::optional<QString> settlementYear(const QSqlDatabase &db)
+namespace {
+
+// The trimmed value of a CSB row when it is a run of that many digits.
+std::optional<QString> digitsParameter(const QSqlDatabase &db, const char *code, int digits)
 {
-    const ResultSet rs = fetchAll(db, QStringLiteral("SELECT Val FROM CSB WHERE cs = ?"), {QStringLiteral("nd")});
+    const ResultSet rs = fetchAll(db, QStringLiteral("SELECT Val FROM CSB WHERE cs = ?"), {QString::fromLatin1(code)});
     if (rs.rows.isEmpty())
         return std::nullopt;
-    const QString year = rs.rows.first().first().toString().trimmed();
-    if (year.size() != 4)
+    const QString value = rs.rows.first().first().toString().trimmed();
+    if (value.size() != digits)
         return std::nullopt;
-    for (QChar c : year)
+    for (QChar c : value)
         if (c < QLatin1Char('0') || c > QLatin1Char('9'))
             return std::nullopt;
-    return year;
+    return value;
+}
+
+} // namespace
+
+std::optional<QString> settlementYear(const QSqlDatabase &db)
+{
+    return digitsParameter(db, "nd", 4);
+}
+
+std::optional<QString> currentPeriod(const QSqlDatabase &db)
+{
+    return digitsParameter(db, "ny", 6);
 }
 
 EmployeeFound findEmployeeName(const QSqlDatabase &db, const QString &gh, const QString &dwbm)
@@ -43,6 +58,8 @@ SaveCheck checkBackPaymentSave(const QSqlDatabase &db, const QString &gh, const 
         c.refusal = SaveRefusal::SeveralEmployees;
     else if (!unitName(db, dwbm))
         c.refusal = SaveRefusal::NoUnit;
+    else if (!currentPeriod(db))
+        c.refusal = SaveRefusal::NoPeriod;
     if (c.refusal != SaveRefusal::None)
         return c;
     const ResultSet rs = fetchAll(db, QStringLiteral("SELECT ZHBJY, zhbjze, ZHGRBJ, GRELBJ, GRSYBJ, DWYLBJ, DWELBJ, DWSYBJ,"
@@ -57,7 +74,9 @@ SaveCheck checkBackPaymentSave(const QSqlDatabase &db, const QString &gh, const 
 void saveBackPayment(const QSqlDatabase &db, const QString &gh, const QString &dwbm, const QString &xm,
                      const BackPaymentTotals &t)
 {
-    const QString period = reference::csb_val(db, QStringLiteral("ny")).trimmed();
+    const std::optional<QString> period = currentPeriod(db);
+    if (!period)
+        throw reference::ParameterError(QStringLiteral("系统参数中没有当前年月（ny）。"));
     writeBackPayment(db, gh, dwbm, xm,
                      {{QStringLiteral("ZHBJY"), t.pensionMonths},
                       {QStringLiteral("zhbjze"), at15(at15(t.accountCredit) + at15(t.pensionEmployee))},
@@ -68,7 +87,7 @@ void saveBackPayment(const QSqlDatabase &db, const QString &gh, const QString &d
                       {QStringLiteral("DWELBJ"), at15(t.medicalEmployer)},
                       {QStringLiteral("DWSYBJ"), at15(t.unemploymentEmployer)},
                       {QStringLiteral("zryue"), t.settlementMonths}},
-                     period);
+                     *period);
 }
 
 } // namespace tas::calculators

@@ -32,9 +32,14 @@ struct BackPaymentTotals {
     double settlementMonths = 0;     // zryue
 };
 
+// The current period of CSB row "ny", trimmed; nothing when the row is missing or
+// does not hold a year-month YYYYMM.
+std::optional<QString> currentPeriod(const QSqlDatabase &db);
+
 // Whether a save may go ahead: the employee found exactly once in the unit, the unit
-// kept in DWB; and whether it would replace a back-payment row holding amounts.
-enum class SaveRefusal { None, NoEmployee, SeveralEmployees, NoUnit };
+// kept in DWB, a current period for a new row; and whether it would replace a
+// back-payment row holding amounts.
+enum class SaveRefusal { None, NoEmployee, SeveralEmployees, NoUnit, NoPeriod };
 struct SaveCheck {
     SaveRefusal refusal = SaveRefusal::None;
     bool replacesAmounts = false;
@@ -43,7 +48,7 @@ SaveCheck checkBackPaymentSave(const QSqlDatabase &db, const QString &gh, const 
 
 // Writes the employee's back-payment row: the name and every total, the account
 // total as the account credit plus the employee's pension back payment. A new row
-// gets the current period. Throws DbError.
+// gets the current period. Throws DbError (a ParameterError without a period).
 void saveBackPayment(const QSqlDatabase &db, const QString &gh, const QString &dwbm, const QString &xm,
                      const BackPaymentTotals &t);
 

@@ -6,6 +6,7 @@
 #include "calculators/back_payment_save.h"
 #include "calculators/bjb_writer_stopgap.h"
 #include "db/schema.h"
+#include "reference/parameters.h"
 #include "reference/seed.h"
 #include "reference/synthetic.h"
 #include "test_database.h"
@@ -74,6 +75,11 @@ TEST_P(BackPaymentSave, RefusesWhatTheEmployeeQueryAndTheUnitsDoNotHold)
     for (const Case &c : cases)
         EXPECT_EQ(checkBackPaymentSave(db(), QString::fromUtf8(c.gh), QString::fromUtf8(c.dwbm)).refusal, c.refusal)
             << c.gh << "/" << c.dwbm;
+    exec(db(), QStringLiteral("UPDATE CSB SET Val = '2003' WHERE cs = 'ny'"));
+    EXPECT_EQ(checkBackPaymentSave(db(), QStringLiteral("7"), QStringLiteral("001")).refusal, SaveRefusal::NoPeriod);
+    EXPECT_THROW(saveBackPayment(db(), QStringLiteral("7"), QStringLiteral("001"), QStringLiteral("张伟"), {}),
+                 reference::ParameterError);
+    EXPECT_EQ(scalar(db(), QStringLiteral("SELECT COUNT(*) FROM BJB")).toInt(), 0);
     EmployeeFound f = findEmployeeName(db(), QStringLiteral("7"), QStringLiteral("001"));
     EXPECT_EQ(f.rows, 1);
     EXPECT_EQ(f.xm, QStringLiteral("张伟"));

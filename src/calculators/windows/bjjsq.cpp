@@ -462,6 +462,9 @@ void bjjsq::Command1_Click()
     case calculators::SaveRefusal::NoUnit:
         notice(this, QStringLiteral("没有该单位！不能存盘。"), kTip);
         return;
+    case calculators::SaveRefusal::NoPeriod:
+        notice(this, QStringLiteral("系统参数中没有当前年月（ny），不能存盘！"), kTip);
+        return;
     case calculators::SaveRefusal::None: break;
     }
     if (check.replacesAmounts &&
