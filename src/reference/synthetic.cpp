@@ -159,6 +159,19 @@ SyntheticCounts generateInstallation(const QSqlDatabase &db, const SyntheticOpti
                 "LJJFY", "LJJFZE", "LJGRJF", "dnjfy",  "dnjfze", "dngrjf",  "sybz",  "bybz",  "bm",   "Y",
                 "e",     "s",      "gjjpjgz", "dwgjj", "grgjj",  "lxdh",    "lxdz",  "yzbm",  "zryue", "dwbm"},
                rows);
+
+    // Yearly average monthly wages for the pension calculator, from 1997 to the
+    // current year, rising about 11 % a year; years already kept stay as they are.
+    rows.clear();
+    const ResultSet kept = fetchAll(db, QStringLiteral("SELECT nd FROM pjgz"));
+    QStringList years;
+    for (const QVariantList &r : kept.rows)
+        years << r[0].toString().trimmed();
+    double wage = 620;
+    for (int year = 1997; year <= current.year(); ++year, wage *= 1.11)
+        if (!years.contains(QString::number(year)))
+            rows << QVariantList{QString::number(year), sswr(wage, 0)};
+    insertRows(db, QStringLiteral("pjgz"), {"nd", "pjgz"}, rows);
     tx.commit();
     return SyntheticCounts{o.units, o.departments, o.employees};
 }

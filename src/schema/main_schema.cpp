@@ -12,6 +12,7 @@ const Definition &mainSchema()
         addMonthlyEntryTables(d);
         addDeclarationTables(d);
         addSettlementTables(d);
+        addCalculatorTables(d);
         d.version = d.latestVersion();
         return d;
     }();

@@ -29,24 +29,6 @@ void addView(Definition &d, const View &v)
 
 void addMonthlyEntryTables(Definition &d)
 {
-    // One back-payment row per employee: every writer selects it by staff number and
-    // unit and updates it, or adds it when there is none; the key keeps a second
-    // workstation from adding the same employee's row at the same moment.
-    for (Table &t : d.tables) {
-        if (t.name.compare(QStringLiteral("BJB"), Qt::CaseInsensitive) != 0)
-            continue;
-        for (Column &c : t.columns) {
-            if (c.name == QLatin1String("gh")) {
-                c.notNull = true;
-            } else if (c.name == QLatin1String("dwbm")) {
-                c.notNull = true;
-                c.defaultSql = QStringLiteral("''");
-            }
-        }
-        if (!t.unique.contains(QStringList{QStringLiteral("gh"), QStringLiteral("dwbm")}))
-            t.unique << QStringList{QStringLiteral("gh"), QStringLiteral("dwbm")};
-    }
-
     // Archived change records of the closed months: the columns of BGLSB.
     Table bgbak;
     bgbak.name = QStringLiteral("bgbak");

@@ -39,7 +39,21 @@ void addMonthlyTables(Definition &d)
     d.tables << table("BGLSB", bglsbColumns(), 1);
     // The month's back payments, one row per employee; positions 0 to 9 and 11 are
     // written by position.
-    d.tables << table("BJB", bjbColumns(), 1);
+    // One back-payment row per employee and unit: every writer selects it by staff number
+    // and unit and updates it, or adds it when there is none; the key keeps a second
+    // workstation from adding the same row at the same moment. Added by upgrade to a
+    // database that had no key (refused, with the repeated keys named, where rows repeat).
+    Table bjb = table("BJB", bjbColumns(), 1);
+    for (Column &c : bjb.columns) {
+        if (c.name == QLatin1String("gh")) {
+            c.notNull = true;
+        } else if (c.name == QLatin1String("dwbm")) {
+            c.notNull = true;
+            c.defaultSql = QStringLiteral("''");
+        }
+    }
+    bjb.indexes << Index{{QStringLiteral("gh"), QStringLiteral("dwbm")}, true, 2, {}};
+    d.tables << bjb;
 
     // The apportionment of every closed month, one row per person and month. No key:
     // the close archives the apportionment as it stands.

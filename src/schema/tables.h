@@ -38,5 +38,6 @@ void addMonthlyTables(Definition &d);     // the month's changes, back payments,
 void addMonthlyEntryTables(Definition &d); // what the month's entry windows read and write besides
 void addDeclarationTables(Definition &d); // declaration sheets
 void addSettlementTables(Definition &d);  // settlements, prepaid accounts, apportionment
+void addCalculatorTables(Definition &d);  // yearly average wages; keys the calculators read and write by
 
 } // namespace tas::schema

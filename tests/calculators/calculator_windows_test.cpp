@@ -1,0 +1,187 @@
+// The account interest and the two pension calculators driven offscreen: Enter
+// chains, fills, caps, messages and results as the boxes show them.
+#include "../reference/code_window_driver.h"
+#include "calculators/windows/jgylj.h"
+#include "calculators/windows/lljsq.h"
+#include "calculators/windows/yljjsq.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <gtest/gtest.h>
+
+using namespace tas;
+using tas::test::control;
+using tas::test::focusName;
+using tas::test::typeAndEnter;
+
+namespace {
+
+template <typename W>
+class CalculatorWindow : public tas::test::WindowTest<W>
+{
+protected:
+    QLineEdit *edit(const QString &name) { return control<QLineEdit>(*this->w, name); }
+    QString text(const QString &name) { return edit(name)->text(); }
+};
+
+class LljsqWindow : public CalculatorWindow<lljsq> {};
+class YljjsqWindow : public CalculatorWindow<yljjsq>
+{
+protected:
+    void seed() override
+    {
+        exec(db(), "INSERT INTO pjgz (nd, pjgz) VALUES ('2003', 1480), ('1998', 900), ('1999', 1000), ('2000', 1100),"
+                   " ('2001', 1200), ('2002', 1300), ('2004', 1600), ('1997', 800)");
+    }
+};
+class EmptyWagesWindow : public CalculatorWindow<yljjsq> {};
+class JgyljWindow : public CalculatorWindow<jgylj> {};
+
+} // namespace
+
+TEST_P(LljsqWindow, FillsTheAmountsCapsTheMonthsAndBuildsTheAccount)
+{
+    EXPECT_EQ(focusName(), "Text1(0)");
+    typeAndEnter(*w, "Text1(0)", "");
+    EXPECT_EQ(text("a931"), "6.4");
+    EXPECT_EQ(text("a932"), "17.1");
+    EXPECT_EQ(text("a933"), "17.8");
+    EXPECT_EQ(focusName(), "Text1(1)");
+    typeAndEnter(*w, "Text1(1)", "16");
+    ASSERT_EQ(rec.messages().size(), 1);
+    EXPECT_EQ(rec.last().text, "    月数过大  !    ");
+    EXPECT_EQ(rec.last().title, "警告");
+    EXPECT_EQ(text("Text1(1)"), "15");
+    EXPECT_EQ(focusName(), "Text1(2)");
+    typeAndEnter(*w, "Text1(3)", "13");
+    EXPECT_EQ(rec.last().text, "  月数过大  !    ");
+    EXPECT_EQ(text("Text1(3)"), "12");
+    typeAndEnter(*w, "Text1(10)", "100000");
+    EXPECT_EQ(text("a981"), "142.8");
+    EXPECT_EQ(text("a982"), "171.4");
+    EXPECT_EQ(text("a983"), "0");
+    EXPECT_FALSE(edit("a983")->isEnabled());
+    typeAndEnter(*w, "Text1(19)", "12");
+    EXPECT_EQ(focusName(), "Text1(19)");
+
+    // The worked year: 12 months of 10.6, 20 and 17.8 at 5 %, then a year without months.
+    for (QLineEdit *e : w->findChildren<QLineEdit *>())
+        if (e->objectName().startsWith("Text1("))
+            e->clear();
+    edit("Text1(1)")->setText("12");
+    edit("a931")->setText("10.6");
+    edit("a932")->setText("20");
+    edit("a933")->setText("17.8");
+    control<QRadioButton>(*w, "Option1(0)")->click();
+    EXPECT_EQ(w->rates[6], 0.025);
+    control<QPushButton>(*w, "com")->click();
+    EXPECT_EQ(text("x931"), "12");
+    EXPECT_EQ(text("x932"), "133.6");
+    EXPECT_EQ(text("x933"), "609.9");
+    EXPECT_EQ(text("x942"), "149.7");
+    EXPECT_EQ(text("x943"), "683.1");
+    EXPECT_EQ(text("x021"), "12");
+
+    // Another rate set empties every result.
+    control<QRadioButton>(*w, "Option1(1)")->click();
+    EXPECT_EQ(w->rates[0], 0);
+    EXPECT_EQ(text("x933"), "");
+    EXPECT_EQ(text("a931"), "10.6");
+
+    // A result box typed over with text that is no number: said, nothing computed.
+    edit("x952")->setText("abc");
+    rec.clear();
+    control<QPushButton>(*w, "com")->click();
+    ASSERT_EQ(rec.messages().size(), 1);
+    EXPECT_EQ(rec.last().text, "个人帐户记帐中有不是数字的内容，请改正或清除后再计算！");
+    EXPECT_EQ(text("x931"), "");
+}
+
+TEST_P(YljjsqWindow, ComputesThePartsAndKeepsTheTotalCurrent)
+{
+    auto *combo = control<QComboBox>(*w, "COMBO1");
+    ASSERT_EQ(combo->count(), 7);
+    EXPECT_EQ(combo->itemText(0), "1998");
+    EXPECT_EQ(combo->currentText(), "2003"); // the sixth year in year order
+    EXPECT_EQ(text("Text1(5)"), "1480");
+    EXPECT_EQ(text("Text2"), "296");
+    EXPECT_EQ(text("Text4"), "0");
+    EXPECT_EQ(text("Text7"), "80");
+    EXPECT_EQ(text("Text6"), "376");
+
+    typeAndEnter(*w, "Text1(0)", "7");
+    EXPECT_EQ(focusName(), "Text1(1)");
+    typeAndEnter(*w, "Text1(1)", "张伟");
+    typeAndEnter(*w, "Text1(2)", "251");
+    EXPECT_EQ(rec.last().text, "92年底前工龄输入不正确，应为 年年月月！");
+    EXPECT_EQ(rec.last().title, "提示：");
+    EXPECT_EQ(focusName(), "Text1(2)");
+    typeAndEnter(*w, "Text1(2)", "2507");
+    EXPECT_EQ(w->gl92, 26);
+    EXPECT_EQ(text("Text4"), "288.6");
+    EXPECT_EQ(focusName(), "Text1(3)");
+    typeAndEnter(*w, "Text1(3)", "5000");
+    EXPECT_EQ(text("Text5"), "180");
+    EXPECT_EQ(focusName(), "Text1(4)");
+    typeAndEnter(*w, "Text1(4)", "24013");
+    EXPECT_EQ(text("Text3"), "200.1");
+    EXPECT_EQ(text("Text6"), "1044.7");
+    EXPECT_EQ(focusName(), "COMBO1");
+    QTest::keyClick(combo, Qt::Key_Return);
+    EXPECT_EQ(focusName(), "Command1");
+    combo->setCurrentIndex(0); // 1998: no holiday raise
+    EXPECT_EQ(text("Text7"), "0");
+    EXPECT_EQ(text("Text2"), "180");
+    EXPECT_EQ(text("Text4"), "176.8"); // 26 years of 6.8
+    EXPECT_EQ(text("Text6"), "736.9");
+}
+
+TEST_P(EmptyWagesWindow, OpensWithAnEmptyListAndAWageOfZero)
+{
+    EXPECT_EQ(control<QComboBox>(*w, "COMBO1")->count(), 0);
+    EXPECT_EQ(text("Text1(5)"), "");
+    EXPECT_EQ(text("Text2"), "0");
+    EXPECT_EQ(text("Text6"), "0");
+    EXPECT_TRUE(rec.messages().isEmpty());
+    typeAndEnter(*w, "Text1(2)", "3012");
+    EXPECT_EQ(text("Text4"), "0");
+}
+
+TEST_P(JgyljWindow, ComputesSubtotalsIncreaseAndTotal)
+{
+    EXPECT_EQ(focusName(), "ZWGZ");
+    control<QPushButton>(*w, "Command1")->click();
+    for (const char *r : {"xj1", "xj2", "xj3", "yljze"})
+        EXPECT_EQ(control<QLabel>(*w, r)->text(), "0") << r;
+    EXPECT_EQ(text("ZFJE"), "0");
+    EXPECT_FALSE(edit("ZFJE")->isEnabled());
+    edit("JBGZ")->setText("234.56");
+    edit("TXFBL")->setText("85");
+    edit("YHBL")->setText("");
+    edit("BXZE95")->setText("1235");
+    edit("ZFBL")->setText("3");
+    edit("JCGZ")->setText("120.5");
+    edit("GLGZ")->setText("30.25");
+    edit("JTF")->setText("8");
+    control<QPushButton>(*w, "Command1")->click();
+    EXPECT_EQ(control<QLabel>(*w, "xj1")->text(), "199.4");
+    EXPECT_EQ(control<QLabel>(*w, "xj2")->text(), "150.75");
+    EXPECT_EQ(text("ZFJE"), "37.1");
+    EXPECT_EQ(control<QLabel>(*w, "yljze")->text(), "395.25");
+    // Tab walks the entry boxes in item order to the buttons.
+    edit("DFBT")->setFocus();
+    QTest::keyClick(edit("DFBT"), Qt::Key_Tab);
+    EXPECT_EQ(focusName(), "TXFBL");
+    edit("ZFBL")->setFocus();
+    QTest::keyClick(edit("ZFBL"), Qt::Key_Tab);
+    EXPECT_EQ(focusName(), "JTF");
+    QTest::keyClick(edit("JTF"), Qt::Key_Tab);
+    EXPECT_EQ(focusName(), "Command1");
+}
+
+TAS_BOTH_ENGINES(LljsqWindow);
+TAS_BOTH_ENGINES(YljjsqWindow);
+TAS_BOTH_ENGINES(EmptyWagesWindow);
+INSTANTIATE_TEST_SUITE_P(Engines, JgyljWindow, ::testing::Values(tas::Engine::SQLite), tas::test::engineName);
