@@ -1,0 +1,13 @@
+#pragma once
+// Amounts typed by the user into settlement windows: a plain decimal number with an
+// optional minus sign, or nothing at all. Anything else ("1,000", full-width digits,
+// "12abc") is refused instead of being read as some other number.
+#include <QString>
+
+namespace tas::settlement {
+
+// True when the text is an acceptable amount; *stored then receives what is kept:
+// the text without the blanks around it ("" for an empty box).
+bool typedAmount(const QString &typed, QString *stored = nullptr);
+
+} // namespace tas::settlement
