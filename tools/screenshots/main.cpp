@@ -19,6 +19,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include "settlement/apportionment.h"
+#include "settlement/unit_settlement.h"
 #include <QDir>
 #include <QLineEdit>
 #include <QMenu>
@@ -126,6 +128,9 @@ bool prepareDatabase()
     }
     tas::reference::archiveSyntheticMonth(tas::g_conn(), QStringLiteral("202511"));
     tas::reference::archiveSyntheticMonth(tas::g_conn(), QStringLiteral("202512"));
+    // The month's apportionment and settlements, so that their windows show rows.
+    tas::settlement::rebuildApportionment(tas::g_conn(), tas::settlement::currentPeriod(tas::g_conn()));
+    tas::settlement::generateSettlements(tas::g_conn(), tas::settlement::readSettlementParameters(tas::g_conn()));
     return true;
 }
 
@@ -138,6 +143,8 @@ QStringList buttonsBeforePicture(const QString &formName)
         {QStringLiteral("query_gr"), {QStringLiteral("Check3"), QStringLiteral("Command1")}},
         {QStringLiteral("qy_grbfz"), {QStringLiteral("Command1")}},
         {QStringLiteral("dw_query"), {QStringLiteral("Command2")}},
+        {QStringLiteral("DWJE"), {QStringLiteral("Command5")}},
+        {QStringLiteral("SBBMX_CX"), {QStringLiteral("Command1")}},
         {QStringLiteral("bmh"), {QStringLiteral("Command1")}},
         {QStringLiteral("csb_bglx"), {QStringLiteral("Command1")}}};
     return buttons.value(formName);
