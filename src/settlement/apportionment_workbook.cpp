@@ -3,6 +3,7 @@
 #include "core/numbers.h"
 #include "db/db.h"
 #include "db/dialect.h"
+#include "settlement/money.h"
 #include "workbook/workbook.h"
 
 #include <QSqlQuery>
@@ -63,7 +64,7 @@ void writeApportionmentWorkbook(const QSqlDatabase &db, Worksheet &sheet1, const
                 .arg(d.byteOrder(QStringLiteral("dwbm")), d.byteOrder(QStringLiteral("COALESCE(bz, '')")),
                      d.byteOrder(QStringLiteral("gh"))));
 
-    double grand[10] = {};
+    ExactSum grand[10];
     int r = 1;
     qsizetype next = 0;
     for (const QVariantList &unit : units.rows) {
@@ -84,13 +85,13 @@ void writeApportionmentWorkbook(const QSqlDatabase &db, Worksheet &sheet1, const
         // The persons are in unit order; skip those of units without a DWB row.
         while (next < rows.rows.size() && rows.rows[next][0].toString() != code)
             ++next;
-        double sums[10] = {};
+        ExactSum sums[10];
         for (; next < rows.rows.size() && rows.rows[next][0].toString() == code; ++next) {
             const QVariantList &p = rows.rows[next];
             ++r;
             auto v = [&p](int i) { return val(p[i]); };
-            const double yl = v(6) + v(7), el = v(9) + v(10), sy = v(12) + v(13);
-            const double total = v(6) + v(7) + v(8) + v(9) + v(10) + v(11) + v(12) + v(13) + v(14) + v(15) + v(16);
+            const double yl = exactSum({v(6), v(7)}), el = exactSum({v(9), v(10)}), sy = exactSum({v(12), v(13)});
+            const double total = exactSum({v(6), v(7), v(8), v(9), v(10), v(11), v(12), v(13), v(14), v(15), v(16)});
             const QString totalText = numberText(total);
             putStored(persons, r, 1, p[0]);
             putStored(persons, r, 2, p[1]);
@@ -110,13 +111,13 @@ void writeApportionmentWorkbook(const QSqlDatabase &db, Worksheet &sheet1, const
             persons.setText(r, 16, p[17].toString());
             const double values[10] = {v(5), yl, v(8), el, v(11), sy, v(14), v(15), v(16), val(QStringView(totalText))};
             for (int i = 0; i < 10; ++i)
-                sums[i] += values[i];
+                sums[i].add(values[i]);
         }
         r += 2;
         persons.setText(r, 3, QStringLiteral("合计"));
         for (int i = 0; i < 10; ++i) {
-            persons.setNumber(r, 6 + i, sums[i]);
-            grand[i] += sums[i];
+            persons.setNumber(r, 6 + i, sums[i].value());
+            grand[i].add(sums[i].value());
         }
         r += 4;
     }
@@ -128,7 +129,7 @@ void writeApportionmentWorkbook(const QSqlDatabase &db, Worksheet &sheet1, const
     ++r;
     persons.setText(r, 3, QStringLiteral("所有单位合计"));
     for (int i = 0; i < 10; ++i)
-        persons.setNumber(r, 6 + i, grand[i]);
+        persons.setNumber(r, 6 + i, grand[i].value());
 
     // The persons whose charged shares differ, by unit and staff number as text.
     Worksheet &personDiffs = renamed(book, "sheet2", "个人分解差异表");
@@ -168,7 +169,7 @@ void writeApportionmentWorkbook(const QSqlDatabase &db, Worksheet &sheet1, const
         putStored(unitDiffs, r, 2, u[1]);
         for (int c = 2; c < 8; ++c)
             putText(unitDiffs, r, c + 1, u[c]);
-        const double difference = val(u[2]) + val(u[4]) + val(u[6]) - val(u[3]) - val(u[5]) - val(u[7]);
+        const double difference = exactSum({val(u[2]), val(u[4]), val(u[6]), -val(u[3]), -val(u[5]), -val(u[7])});
         unitDiffs.setText(r, 9, numberText(difference));
         ++r;
     }

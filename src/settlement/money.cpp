@@ -22,4 +22,12 @@ bool typedAmount(const QString &typed, QString *stored)
     return true;
 }
 
+double exactSum(std::initializer_list<double> terms)
+{
+    ExactSum sum;
+    for (double x : terms)
+        sum.add(x);
+    return sum.value();
+}
+
 } // namespace tas::settlement

@@ -4,10 +4,16 @@
 // "12abc") is refused instead of being read as some other number.
 #include <QString>
 
+#include <initializer_list>
+
 namespace tas::settlement {
 
 // True when the text is an acceptable amount; *stored then receives what is kept:
 // the text without the blanks around it ("" for an empty box).
 bool typedAmount(const QString &typed, QString *stored = nullptr);
+
+// The exact sum of amounts (each with its 15-digit decimal value), as the nearest
+// double: 100 + 20 + 5 - 99.5 - 20 - 5 is 0.5, never 0.4999999999999.
+double exactSum(std::initializer_list<double> terms);
 
 } // namespace tas::settlement

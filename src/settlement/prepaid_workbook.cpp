@@ -1,6 +1,7 @@
 #include "settlement/prepaid_workbook.h"
 
 #include "core/numbers.h"
+#include "settlement/money.h"
 #include "workbook/workbook.h"
 
 namespace tas::settlement {
@@ -25,7 +26,7 @@ void writePrepaidWorkbook(Worksheet &sheet, const ResultSet &accounts)
         sheet.setValue(r, 5, a[deposit]);
         sheet.setValue(r, 6, a[outlay]);
         sheet.setValue(r, 7, a[other]);
-        sheet.setNumber(r, 8, val(a[carried]) + val(a[deposit]) - val(a[outlay]) - val(a[other]));
+        sheet.setNumber(r, 8, exactSum({val(a[carried]), val(a[deposit]), -val(a[outlay]), -val(a[other])}));
         sheet.setValue(r, 9, a[contact]);
         sheet.setValue(r, 10, a[phone]);
         ++r;

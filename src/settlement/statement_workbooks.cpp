@@ -2,6 +2,7 @@
 
 #include "core/numbers.h"
 #include "db/dialect.h"
+#include "settlement/money.h"
 #include "settlement/unit_settlement.h"
 #include "workbook/workbook.h"
 
@@ -63,13 +64,13 @@ void writeStatement(const QSqlDatabase &db, Worksheet &sheet, const QString &dwb
         {"F17", "syGRbjze"}, {"F18", "syhj"},    {"F20", "qtzc"}};
     for (const auto &c : singles)
         single(c[0], c[1]);
-    sum("C8", v("ylDWJNZE") + v("tz_yb"));
-    sum("C19", v("elDWJNZE") + v("tz_el"));
-    sum("F13", v("syDWJNZE") + v("tz_sy"));
-    sum("F21", v("ylhj") + v("elhj") + v("syhj") + v("qtzc"));
+    sum("C8", exactSum({v("ylDWJNZE"), v("tz_yb")}));
+    sum("C19", exactSum({v("elDWJNZE"), v("tz_el")}));
+    sum("F13", exactSum({v("syDWJNZE"), v("tz_sy")}));
+    sum("F21", exactSum({v("ylhj"), v("elhj"), v("syhj"), v("qtzc")}));
     sum("C23", v("dwgjj"));
     sum("F23", v("grgjj"));
-    sum("F24", v("dwgjj") + v("grgjj"));
+    sum("F24", exactSum({v("dwgjj"), v("grgjj")}));
 
     QSqlQuery a = exec(db, QStringLiteral("SELECT syjy, byxz, byzc, qtzc FROM DWje WHERE dwbm = ?"), {dwbm});
     if (a.next()) {
@@ -81,8 +82,8 @@ void writeStatement(const QSqlDatabase &db, Worksheet &sheet, const QString &dwb
             sheet.setValue(QStringLiteral("C26"), a.value(0));
             sheet.setValue(QStringLiteral("C27"), a.value(1));
         }
-        sum("F26", byzc + qtzc);
-        sum("F27", syjy + byxz - byzc - qtzc);
+        sum("F26", exactSum({byzc, qtzc}));
+        sum("F27", exactSum({syjy, byxz, -byzc, -qtzc}));
     }
 }
 
@@ -99,14 +100,15 @@ int writeFourFundBreakdown(const QSqlDatabase &db, Worksheet &sheet, const QStri
     sheet.setText(QStringLiteral("C3"), dwmc);
     sheet.setText(QStringLiteral("B5"), dwbm);
     sheet.setText(QStringLiteral("H5"), periodCaption(period));
-    double sums[10] = {}; // C to K, then M
+    ExactSum sums[10]; // C to K, then M
     int r = 8;
     for (const QVariantList &p : rows.rows) {
         if (r != 8)
             sheet.copyRange(pattern, r, 1);
         auto v = [&p](int i) { return val(p[i]); };
-        const double values[9] = {v(2), v(3) + v(4), v(5), v(6) + v(7), v(8), v(9) + v(10), v(11), v(12), v(13)};
-        const double total = v(3) + v(4) + v(5) + v(9) + v(10) + v(11) + v(6) + v(7) + v(8) + v(12) + v(13);
+        const double values[9] = {v(2), exactSum({v(3), v(4)}), v(5), exactSum({v(6), v(7)}), v(8),
+                                  exactSum({v(9), v(10)}), v(11), v(12), v(13)};
+        const double total = exactSum({v(3), v(4), v(5), v(9), v(10), v(11), v(6), v(7), v(8), v(12), v(13)});
         sheet.setValue(r, 1, p[0]);
         sheet.setValue(r, 2, p[1]);
         for (int i = 0; i < 9; ++i) {
@@ -116,10 +118,10 @@ int writeFourFundBreakdown(const QSqlDatabase &db, Worksheet &sheet, const QStri
                 sheet.setValue(r, column, p[column == 5 ? 5 : column == 7 ? 8 : 11]);
             else
                 sheet.setNumber(r, column, values[i]);
-            sums[i] += values[i];
+            sums[i].add(values[i]);
         }
         sheet.setNumber(r, 13, total);
-        sums[9] += total;
+        sums[9].add(total);
         if (!p[14].toString().isEmpty())
             sheet.setText(r, 14, p[14].toString());
         ++r;
@@ -129,8 +131,8 @@ int writeFourFundBreakdown(const QSqlDatabase &db, Worksheet &sheet, const QStri
     sheet.setText(r, 1, QStringLiteral("合计"));
     sheet.setText(r, 2, QStringLiteral("---"));
     for (int i = 0; i < 9; ++i)
-        sheet.setNumber(r, 3 + i, sums[i]);
-    sheet.setNumber(r, 13, sums[9]);
+        sheet.setNumber(r, 3 + i, sums[i].value());
+    sheet.setNumber(r, 13, sums[9].value());
     // A short form fits twice on the page: the second copy below the first.
     if (r < 15)
         sheet.copyRange(CellRange{1, 1, 14, 13}, 15, 1);
