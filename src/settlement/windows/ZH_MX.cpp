@@ -10,6 +10,7 @@
 #include "workbook/xls_output.h"
 
 #include <QAbstractItemDelegate>
+#include <QApplication>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QSignalBlocker>
@@ -126,7 +127,12 @@ ZH_MX::ZH_MX() : TasDialog(QStringLiteral("ZH_MX"))
     exitButton(Command3);
     connect(DataGrid1, &DataGrid::cellEdited, this, &ZH_MX::DataGrid1_Edited);
     // Enter in the grid, also the Enter that ends typing an adjustment, recalculates.
-    onEnter(DataGrid1, [this] { DataGrid1_Enter(); });
+    // The Enter that ends an edit also reaches the grid from its editor: it is handled
+    // once the edit is stored (closeEditor below), not before.
+    onEnter(DataGrid1, [this] {
+        if (QApplication::focusWidget() == DataGrid1)
+            DataGrid1_Enter();
+    });
     connect(DataGrid1->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
             [this](QWidget *, QAbstractItemDelegate::EndEditHint hint) {
                 if (hint == QAbstractItemDelegate::SubmitModelCache)
@@ -139,6 +145,8 @@ ZH_MX::ZH_MX() : TasDialog(QStringLiteral("ZH_MX"))
 
 void ZH_MX::resetForm()
 {
+    bgny_p->setText(QStringLiteral("Label11"));
+    LAB_BGNY->setText(QStringLiteral("变更年月"));
     j1->hide();
     j2->hide();
     SSTab1->setCurrentIndex(0);
