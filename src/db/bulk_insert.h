@@ -11,8 +11,10 @@ namespace tas::reference {
 
 // Inserts the rows (each holding one value per column, in the columns' order) in
 // statements of several hundred rows; the full-size statement is prepared once and
-// reused. Runs inside the caller's transaction, if any. Throws DbError.
+// reused. Runs inside the caller's transaction, if any. onConflict, when given, ends
+// every statement ("ON CONFLICT (key) DO UPDATE SET ..."): a batched upsert. Throws
+// DbError.
 void insertRows(const QSqlDatabase &db, const QString &table, const QStringList &columns,
-                const QList<QVariantList> &rows);
+                const QList<QVariantList> &rows, const QString &onConflict = QString());
 
 } // namespace tas::reference

@@ -94,24 +94,25 @@ RebuildResult rebuildApportionment(const QSqlDatabase &db, const QString &period
     // in one statement.
     const QString shares = dialect.temporaryTable(QStringLiteral("fz_shares"));
     exec(db, QStringLiteral("DROP TABLE IF EXISTS %1").arg(shares));
-    exec(db, dialect.createTemporaryTable(shares, QStringLiteral("pjgz text PRIMARY KEY, dwyl text, dwel text, dwsy text,"
+    exec(db, dialect.createTemporaryTable(shares, QStringLiteral("pjgz text PRIMARY KEY, base text, dwyl text, dwel text, dwsy text,"
                                                                  " sb_dwyl text, sb_dwel text, sb_dwsy text")));
     QList<QVariantList> rows;
-    QSqlQuery bases = exec(db, QStringLiteral("SELECT DISTINCT COALESCE(pjgz, '') FROM GRB WHERE bybz = '1'"));
+    // The bases as the employee table holds them (GRB shows grb_d's own column).
+    QSqlQuery bases = exec(db, QStringLiteral("SELECT DISTINCT COALESCE(pjgz, '') FROM grb_d WHERE bybz = '1'"));
     while (bases.next()) {
         const QString text = bases.value(0).toString();
-        const EmployerShares s = employerShares(val(QStringView(text)), rates);
-        rows << QVariantList{text, s.dwyl, s.dwel, s.dwsy, s.sbDwyl, s.sbDwel, s.sbDwsy};
+        const double base = val(QStringView(text));
+        const EmployerShares s = employerShares(base, rates);
+        rows << QVariantList{text, numberText(base), s.dwyl, s.dwel, s.dwsy, s.sbDwyl, s.sbDwel, s.sbDwsy};
     }
     bases.finish();
-    reference::insertRows(db, shares, {"pjgz", "dwyl", "dwel", "dwsy", "sb_dwyl", "sb_dwel", "sb_dwsy"}, rows);
+    reference::insertRows(db, shares, {"pjgz", "base", "dwyl", "dwel", "dwsy", "sb_dwyl", "sb_dwel", "sb_dwsy"}, rows);
 
     QSqlQuery insert = exec(
         db,
         QStringLiteral("INSERT INTO grb_fz (xm, gh, sfzh, dwbm, dwmc, pjgz, pjgzyl, yl, pjgzel, el, pjgzsy, sy, sybz, bybz,"
                        " bm, Y, e, s, dwgjj, grgjj, bgny, dwyl, dwel, dwsy, SB_DWYL, SB_DWEL, SB_DWSY)"
-                       " SELECT g.xm, g.gh, g.sfzh, g.dwbm, g.dwmc, g.pjgz, numtext(g.pjgzyl), g.yl, numtext(g.pjgzel), g.el,"
-                       " numtext(g.pjgzsy), g.sy, g.sybz, g.bybz, g.bm, CAST(g.Y AS TEXT), CAST(g.e AS TEXT),"
+                       " SELECT g.xm, g.gh, g.sfzh, g.dwbm, g.dwmc, g.pjgz, r.base, g.yl, r.base, g.el, r.base, g.sy, g.sybz, g.bybz, g.bm, CAST(g.Y AS TEXT), CAST(g.e AS TEXT),"
                        " CAST(g.s AS TEXT), g.dwgjj, g.grgjj, ?, r.dwyl, r.dwel, r.dwsy, r.sb_dwyl, r.sb_dwel, r.sb_dwsy"
                        " FROM GRB g JOIN %1 r ON r.pjgz = COALESCE(g.pjgz, '') WHERE g.bybz = '1' ORDER BY g.rid")
             .arg(shares),

@@ -1,6 +1,7 @@
 #include "settlement/unit_settlement.h"
 
 #include "core/numbers.h"
+#include "db/bulk_insert.h"
 #include "db/dialect.h"
 #include "reference/parameters.h"
 
@@ -12,8 +13,6 @@ namespace tas::settlement {
 namespace {
 
 constexpr int kLockWaitSeconds = 30;
-// Rows per statement of a batched write.
-constexpr int kBatchRows = 200;
 
 const char *const kParameterCodes[] = {"dwyl", "dwel1", "dwel2", "dwsy", "ylgr", "elgr", "sygr", "ny"};
 
@@ -98,27 +97,15 @@ const char *const kSettlementColumns[][2] = {
     {"dwgjj", "dwgjjze"}, {"grgjj", "grgjjze"},    {"tz_yb", "yltz"},  {"tz_el", "eltz"},    {"tz_sy", "sytz"},
     {"qtzc", "qtzc"},     {"jfrs", "jfrs"}};
 
-// INSERT of several rows at once; a row whose key is there already updates the
-// listed columns only.
+// Batched INSERT; a row whose key is there already updates the listed columns only.
 void upsertBatch(const QSqlDatabase &db, const QString &table, const QStringList &columns, const QString &key,
                  const QStringList &updated, const QList<QVariantList> &rows)
 {
     QStringList sets;
     for (const QString &c : updated)
         sets << QStringLiteral("%1 = excluded.%1").arg(c);
-    const QString one = QStringLiteral("(%1)").arg(QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')));
-    for (qsizetype start = 0; start < rows.size(); start += kBatchRows) {
-        const qsizetype count = std::min<qsizetype>(kBatchRows, rows.size() - start);
-        QVariantList values;
-        values.reserve(count * columns.size());
-        for (qsizetype i = start; i < start + count; ++i)
-            values += rows[i];
-        exec(db,
-             QStringLiteral("INSERT INTO %1 (%2) VALUES %3 ON CONFLICT (%4) DO UPDATE SET %5")
-                 .arg(table, columns.join(QStringLiteral(", ")), QStringList(count, one).join(QLatin1Char(',')), key,
-                      sets.join(QStringLiteral(", "))),
-             values);
-    }
+    reference::insertRows(db, table, columns, rows,
+                          QStringLiteral("ON CONFLICT (%1) DO UPDATE SET %2").arg(key, sets.join(QStringLiteral(", "))));
 }
 
 } // namespace

@@ -1,0 +1,205 @@
+// The apportionment rebuild and the settlement generation on a generated installation
+// (100,000 employees in 999 units unless told otherwise), each against its floor of
+// bare SQL measured in the same run: the rebuild against one INSERT ... SELECT of the
+// same rows, the generation against the bare grouped sums written in one statement.
+// SQLite always; PostgreSQL too when TAS_TEST_DSN names a reachable data source.
+//   settlement_bench [--employees N] [benchmark options]
+#include "bench_options.h"
+#include "core/files.h"
+#include "db/db.h"
+#include "db/schema.h"
+#include "reference/synthetic.h"
+#include "settlement/apportionment.h"
+#include "settlement/unit_settlement.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <string>
+
+namespace {
+
+int g_employees = 100000;
+std::map<std::string, double> g_seconds; // mean seconds per run, by benchmark name
+std::map<tas::Engine, std::pair<QString, QString>> g_connections; // connection name, PostgreSQL schema
+const QString kPeriod = QStringLiteral("202603");
+
+QSqlDatabase connectionOf(tas::Engine e)
+{
+    return QSqlDatabase::database(g_connections[e].first, false);
+}
+
+std::string key(const char *what, tas::Engine engine)
+{
+    return std::string(what) + (engine == tas::Engine::SQLite ? "/SQLite" : "/PostgreSQL");
+}
+
+bool prepare(tas::Engine engine, const QString &folder)
+{
+    const QString name = engine == tas::Engine::SQLite ? QStringLiteral("settle_sqlite") : QStringLiteral("settle_pg");
+    QString error, schema;
+    QSqlDatabase db;
+    if (engine == tas::Engine::SQLite) {
+        db = tas::openSqlite(name, QDir(folder).filePath(QStringLiteral("bench.sqlite")), true, &error);
+    } else {
+        const QString dsn = qEnvironmentVariable("TAS_TEST_DSN");
+        if (dsn.isEmpty())
+            return false;
+        db = tas::openOdbc(name, dsn, &error);
+        if (db.isValid()) {
+            schema = QStringLiteral("bench_%1").arg(QRandomGenerator::global()->generate(), 0, 16);
+            tas::exec(db, QStringLiteral("CREATE SCHEMA %1").arg(schema));
+            tas::exec(db, QStringLiteral("SET search_path TO %1").arg(schema));
+        }
+    }
+    if (!db.isValid()) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(name), qPrintable(error));
+        return false;
+    }
+    tas::schema::createOrUpgrade(db);
+    tas::reference::SyntheticOptions o;
+    o.units = 999;
+    o.employees = g_employees;
+    o.departments = 20;
+    tas::reference::generateInstallation(db, o);
+    tas::exec(db, QStringLiteral("UPDATE grb_d SET bybz = '1'"));
+    tas::exec(db, QStringLiteral("UPDATE CSB SET Val = ? WHERE cs = 'ny'"), {kPeriod});
+    g_connections[engine] = {name, schema};
+    return true;
+}
+
+template <class F> void timed(benchmark::State &state, const std::string &name, F &&run)
+{
+    double total = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        run();
+        const std::chrono::duration<double> d = std::chrono::steady_clock::now() - start;
+        total += d.count();
+        state.SetIterationTime(d.count());
+    }
+    g_seconds[name] = total / double(state.iterations());
+}
+
+void Rebuild(benchmark::State &state, tas::Engine engine)
+{
+    QSqlDatabase db = connectionOf(engine);
+    timed(state, key("Rebuild", engine), [&] { tas::settlement::rebuildApportionment(db, kPeriod); });
+}
+
+// The floor: the same rows copied by one statement, the shares as constants.
+void RebuildFloor(benchmark::State &state, tas::Engine engine)
+{
+    QSqlDatabase db = connectionOf(engine);
+    timed(state, key("RebuildFloor", engine), [&] {
+        tas::TransactionGuard guard(db);
+        tas::exec(db, QStringLiteral("DELETE FROM grb_fz"));
+        tas::exec(db, QStringLiteral(
+                          "INSERT INTO grb_fz (xm, gh, sfzh, dwbm, dwmc, pjgz, pjgzyl, yl, pjgzel, el, pjgzsy, sy, sybz, bybz,"
+                          " bm, Y, e, s, dwgjj, grgjj, bgny, dwyl, dwel, dwsy, SB_DWYL, SB_DWEL, SB_DWSY)"
+                          " SELECT g.xm, g.gh, g.sfzh, g.dwbm, g.dwmc, g.pjgz, g.pjgz, g.yl, g.pjgz, g.el, g.pjgz, g.sy,"
+                          " g.sybz, g.bybz, g.bm, '1', '1', '1', g.dwgjj, g.grgjj, ?, '1', '1', '1', '1', '1', '1'"
+                          " FROM GRB g WHERE g.bybz = '1'"),
+                  {kPeriod});
+        guard.commit();
+    });
+}
+
+void Generation(benchmark::State &state, tas::Engine engine)
+{
+    QSqlDatabase db = connectionOf(engine);
+    const auto parameters = tas::settlement::readSettlementParameters(db);
+    timed(state, key("Generation", engine), [&] { tas::settlement::generateSettlements(db, parameters); });
+}
+
+// The floor: the bare grouped sums of the three source queries written by one
+// statement, and the contributor counts.
+void GenerationFloor(benchmark::State &state, tas::Engine engine)
+{
+    QSqlDatabase db = connectionOf(engine);
+    timed(state, key("GenerationFloor", engine), [&] {
+        tas::TransactionGuard guard(db);
+        tas::exec(db, QStringLiteral("DELETE FROM sbbmx"));
+        tas::exec(db, QStringLiteral(
+                          "INSERT INTO sbbmx (dwbm, ylpjgzze, ylDWJNZE, ylGRJFze, ylGRbjze, tz_yb, elDWJNZE, syDWJNZE, dwgjj,"
+                          " grgjj, jfrs) SELECT d.DWBM, val(g.SUM_PJGZyl), val(g.SUM_DWYL), val(g.SUM_YL), val(b.SUM_GRYLBJ),"
+                          " val(t.TZYL_SUM), val(g.SUM_DWEL), val(g.SUM_DWSY), val(g.sum_dwgjj), val(g.sum_grgjj), g.jfrs"
+                          " FROM DWB d LEFT JOIN GRBFZ_SUM_DWBM g ON g.dwbm = d.DWBM LEFT JOIN GRB_FZ_SUMTZ t"
+                          " ON t.dwbm = d.DWBM LEFT JOIN bjb_SUM_DWBM b ON b.dwbm = d.DWBM"));
+        tas::exec(db, QStringLiteral("UPDATE DWB SET jfrs = CAST((SELECT COUNT(*) FROM grb_fz f WHERE f.dwbm = DWB.DWBM) AS TEXT)"));
+        guard.commit();
+    });
+}
+
+// What the apportionment window reads when it opens.
+void GridRows(benchmark::State &state, tas::Engine engine)
+{
+    QSqlDatabase db = connectionOf(engine);
+    timed(state, key("GridRows", engine), [&] { benchmark::DoNotOptimize(tas::settlement::apportionmentRows(db)); });
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    std::vector<char *> rest = bench::takeEmployeesOption(argc, argv, g_employees);
+    int restCount = int(rest.size());
+    QCoreApplication app(restCount, rest.data());
+    benchmark::Initialize(&restCount, rest.data());
+
+    QTemporaryDir folder;
+    tas::setProgramFolder(folder.path());
+    std::vector<std::pair<tas::Engine, const char *>> engines;
+    for (auto [engine, label] : {std::pair{tas::Engine::SQLite, "SQLite"}, std::pair{tas::Engine::PostgreSQL, "PostgreSQL"}}) {
+        std::fprintf(stderr, "%s: generating %d employees...\n", label, g_employees);
+        try {
+            if (prepare(engine, folder.path()))
+                engines.push_back({engine, label});
+        } catch (const tas::DbError &e) {
+            std::fprintf(stderr, "%s: %s\n", label, qPrintable(e.message()));
+        }
+    }
+    using Fn = void (*)(benchmark::State &, tas::Engine);
+    const std::pair<const char *, Fn> benches[] = {{"RebuildFloor", RebuildFloor}, {"Rebuild", Rebuild},
+                                                   {"GenerationFloor", GenerationFloor}, {"Generation", Generation},
+                                                   {"GridRows", GridRows}};
+    for (auto [engine, label] : engines)
+        for (auto [name, fn] : benches)
+            benchmark::RegisterBenchmark((std::string(name) + "/" + label).c_str(), fn, engine)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond)
+                ->MinTime(2.0);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    for (auto [engine, label] : engines) {
+        auto ratio = [&](const char *what, const char *floor) {
+            const double a = g_seconds[key(what, engine)], f = g_seconds[key(floor, engine)];
+            if (a > 0 && f > 0)
+                std::printf("%s, %d employees: %s %.1f ms, bare SQL %.1f ms, ratio %.2f\n", label, g_employees, what,
+                            a * 1000, f * 1000, a / f);
+        };
+        ratio("Rebuild", "RebuildFloor");
+        ratio("Generation", "GenerationFloor");
+        std::printf("%s, %d employees: apportionment grid rows read in %.1f ms\n", label, g_employees,
+                    g_seconds[key("GridRows", engine)] * 1000);
+    }
+    for (auto &[engine, c] : g_connections) {
+        {
+            QSqlDatabase db = QSqlDatabase::database(c.first, false);
+            if (!c.second.isEmpty()) {
+                QSqlQuery q(db);
+                q.exec(QStringLiteral("SET search_path TO public"));
+                q.exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(c.second));
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(c.first);
+    }
+    return 0;
+}
