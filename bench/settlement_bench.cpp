@@ -10,6 +10,8 @@
 #include "db/schema.h"
 #include "reference/synthetic.h"
 #include "settlement/apportionment.h"
+#include "settlement/apportionment_workbook.h"
+#include "workbook/workbook.h"
 #include "settlement/unit_settlement.h"
 
 #include <QCoreApplication>
@@ -143,6 +145,20 @@ void GridRows(benchmark::State &state, tas::Engine engine)
     timed(state, key("GridRows", engine), [&] { benchmark::DoNotOptimize(tas::settlement::apportionmentRows(db)); });
 }
 
+// The apportionment workbook of every person, filled from the template and saved.
+void ApportionmentWorkbook(benchmark::State &state, tas::Engine engine)
+{
+    QSqlDatabase db = connectionOf(engine);
+    const QString templatePath = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("print/单位表3.xlsx"));
+    QTemporaryDir out;
+    timed(state, key("ApportionmentWorkbook", engine), [&] {
+        tas::Workbook book(templatePath);
+        tas::settlement::writeApportionmentWorkbook(db, *book.sheet(QStringLiteral("sheet1")), QStringLiteral("2026年03月"),
+                                                    [](const QString &) {});
+        book.save(out.filePath(QStringLiteral("单位表3.xlsx")));
+    });
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -167,7 +183,7 @@ int main(int argc, char **argv)
     using Fn = void (*)(benchmark::State &, tas::Engine);
     const std::pair<const char *, Fn> benches[] = {{"RebuildFloor", RebuildFloor}, {"Rebuild", Rebuild},
                                                    {"GenerationFloor", GenerationFloor}, {"Generation", Generation},
-                                                   {"GridRows", GridRows}};
+                                                   {"GridRows", GridRows}, {"ApportionmentWorkbook", ApportionmentWorkbook}};
     for (auto [engine, label] : engines)
         for (auto [name, fn] : benches)
             benchmark::RegisterBenchmark((std::string(name) + "/" + label).c_str(), fn, engine)
@@ -188,6 +204,8 @@ int main(int argc, char **argv)
         ratio("Generation", "GenerationFloor");
         std::printf("%s, %d employees: apportionment grid rows read in %.1f ms\n", label, g_employees,
                     g_seconds[key("GridRows", engine)] * 1000);
+        std::printf("%s, %d employees: apportionment workbook written in %.1f ms\n", label, g_employees,
+                    g_seconds[key("ApportionmentWorkbook", engine)] * 1000);
     }
     for (auto &[engine, c] : g_connections) {
         {

@@ -14,9 +14,6 @@ using reference::ParameterError;
 
 namespace {
 
-// How long a rebuild waits for another workstation's rebuild or adjustment.
-constexpr int kLockWaitSeconds = 30;
-
 QString gridColumns()
 {
     return QStringLiteral("dwbm, dwmc, gh, xm, pjgz, dwyl, SB_DWYL, TZ_YB, dwel, SB_DWEL, TZ_EL, dwsy, SB_DWSY, TZ_SY,"
@@ -74,7 +71,7 @@ int typedAdjustmentRows(const QSqlDatabase &db)
         .toInt();
 }
 
-RebuildResult rebuildApportionment(const QSqlDatabase &db, const QString &period)
+RebuildResult rebuildApportionment(const QSqlDatabase &db, const QString &period, int lockWaitSeconds)
 {
     if (period.isEmpty() || !reference::checkParameterValue(QStringLiteral("ny"), period).isEmpty())
         throw ParameterError(QStringLiteral("参数表中的当前年月“%1”不是六位年月（YYYYMM），不能分解到个人！").arg(period));
@@ -83,7 +80,7 @@ RebuildResult rebuildApportionment(const QSqlDatabase &db, const QString &period
 
     RebuildResult result;
     TransactionGuard guard(db);
-    if (!dialect.lockForWriting(db, QStringLiteral("grb_fz"), kLockWaitSeconds)) {
+    if (!dialect.lockForWriting(db, QStringLiteral("grb_fz"), lockWaitSeconds)) {
         result.busy = true;
         return result;
     }

@@ -43,7 +43,8 @@ struct RebuildResult {
 // the given period and the employer shares of the current rates, in one transaction
 // under the apportionment's write lock. Throws reference::ParameterError when the
 // period is not a period YYYYMM or a rate is unusable (nothing changed), DbError.
-RebuildResult rebuildApportionment(const QSqlDatabase &db, const QString &period);
+// lockWaitSeconds: how long to wait for another workstation writing the apportionment.
+RebuildResult rebuildApportionment(const QSqlDatabase &db, const QString &period, int lockWaitSeconds = 30);
 
 // The apportionment grid: every row of grb_fz by unit, then the staff number's
 // value; the last column is the row's key rid.

@@ -12,7 +12,6 @@ namespace tas::settlement {
 
 namespace {
 
-constexpr int kLockWaitSeconds = 30;
 
 const char *const kParameterCodes[] = {"dwyl", "dwel1", "dwel2", "dwsy", "ylgr", "elgr", "sygr", "ny"};
 
@@ -142,7 +141,8 @@ Statement previewStatement(const QSqlDatabase &db, const QString &dwbm)
     return compute(rs.rows.isEmpty() ? none : rs.rows.first());
 }
 
-GenerationResult generateSettlements(const QSqlDatabase &db, const SettlementParameters &parameters)
+GenerationResult generateSettlements(const QSqlDatabase &db, const SettlementParameters &parameters,
+                                     int lockWaitSeconds)
 {
     const QString period = parameters.value(QStringLiteral("ny"));
     if (period.trimmed().isEmpty())
@@ -150,7 +150,7 @@ GenerationResult generateSettlements(const QSqlDatabase &db, const SettlementPar
     const Dialect &dialect = dialectOf(db);
     GenerationResult result;
     TransactionGuard guard(db);
-    if (!dialect.lockForWriting(db, QStringLiteral("sbbmx"), kLockWaitSeconds)) {
+    if (!dialect.lockForWriting(db, QStringLiteral("sbbmx"), lockWaitSeconds)) {
         result.busy = true;
         return result;
     }

@@ -38,7 +38,9 @@ struct GenerationResult {
 // Computes and stores every unit's settlement (sbbmx, all columns), the month's
 // outlay of its prepaid account (DWje.byzc; a missing account is added) and its
 // contributor count (DWB.jfrs), in one transaction under the settlement's write lock.
-GenerationResult generateSettlements(const QSqlDatabase &db, const SettlementParameters &parameters);
+// lockWaitSeconds: how long to wait for another workstation generating.
+GenerationResult generateSettlements(const QSqlDatabase &db, const SettlementParameters &parameters,
+                                     int lockWaitSeconds = 30);
 
 // The stored settlement row of a unit by column name (lower case), empty when none.
 QMap<QString, QVariant> storedSettlement(const QSqlDatabase &db, const QString &dwbm);

@@ -4,6 +4,8 @@
 #include "settlement/comparison.h"
 #include "settlement/prepaid.h"
 #include "settlement/unit_settlement.h"
+#include "db/dialect.h"
+#include "second_connection.h"
 #include "settlement_fixture.h"
 
 using namespace tas;
@@ -161,3 +163,32 @@ TEST_P(UnitSettlement, HistoryFindsArchivedSettlementsByCodeOrName)
 }
 
 TAS_BOTH_ENGINES(UnitSettlement);
+
+// Another workstation writing meanwhile: the rebuild and the generation wait for it,
+// then give up without a change instead of doubling the apportionment.
+class WhileAnotherWrites : public tas::test::SettlementTest
+{
+};
+
+TEST_P(WhileAnotherWrites, RebuildAndGenerationGiveUpAndChangeNothing)
+{
+    addUnit("001", "一分厂");
+    addEmployee("001", "1", "200");
+    rebuildApportionment(db(), "202603");
+    tas::test::SecondConnection other(engine(), db());
+    ASSERT_TRUE(other.db().isValid());
+    {
+        TransactionGuard holding(other.db());
+        ASSERT_TRUE(dialectOf(other.db()).lockForWriting(other.db(), "grb_fz", 1));
+        ASSERT_TRUE(dialectOf(other.db()).lockForWriting(other.db(), "sbbmx", 1));
+        EXPECT_TRUE(rebuildApportionment(db(), "202603", 1).busy);
+        EXPECT_TRUE(generateSettlements(db(), readSettlementParameters(db()), 1).busy);
+    }
+    EXPECT_EQ(cell("SELECT COUNT(*) FROM grb_fz"), "1");
+    EXPECT_EQ(cell("SELECT COUNT(*) FROM sbbmx"), "0");
+    // Once the other is done, both run.
+    EXPECT_FALSE(rebuildApportionment(db(), "202603", 1).busy);
+    EXPECT_EQ(generateSettlements(db(), readSettlementParameters(db()), 1).units, 1);
+}
+
+TAS_BOTH_ENGINES(WhileAnotherWrites);
