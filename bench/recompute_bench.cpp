@@ -2,6 +2,8 @@
 // floor of one plain UPDATE that writes the same seven columns of the same rows.
 // SQLite always; PostgreSQL too when TAS_TEST_DSN names a reachable data source.
 //   recompute_bench [--employees N] [benchmark options]
+#include "bench_installation.h"
+#include "bench_options.h"
 #include "reference/parameters.h"
 #include "reference/synthetic.h"
 #include "db/schema.h"
@@ -21,86 +23,15 @@
 
 namespace {
 
-int g_employees = 100000;
-std::map<std::string, double> g_seconds; // mean seconds per run, by benchmark name
+using bench::key;
+using bench::timed;
 
-struct Installation {
-    QString connection;
-    QString schema; // PostgreSQL: the throwaway schema
-};
-std::map<tas::Engine, Installation> g_installations;
+int g_employees = 100000;
+bench::Installations *g_installations = nullptr;
 
 QSqlDatabase connectionOf(tas::Engine e)
 {
-    return QSqlDatabase::database(g_installations[e].connection, false);
-}
-
-bool prepareInstallation(tas::Engine engine, const QString &folder)
-{
-    const QString name = engine == tas::Engine::SQLite ? QStringLiteral("bench_sqlite") : QStringLiteral("bench_pg");
-    QString error;
-    QSqlDatabase db;
-    Installation inst{name, QString()};
-    if (engine == tas::Engine::SQLite) {
-        db = tas::openSqlite(name, QDir(folder).filePath(QStringLiteral("bench.sqlite")), true, &error);
-    } else {
-        const QString dsn = qEnvironmentVariable("TAS_TEST_DSN");
-        if (dsn.isEmpty())
-            return false;
-        db = tas::openOdbc(name, dsn, &error);
-        if (db.isValid()) {
-            inst.schema = QStringLiteral("bench_%1").arg(QRandomGenerator::global()->generate(), 0, 16);
-            tas::exec(db, QStringLiteral("CREATE SCHEMA %1").arg(inst.schema));
-            tas::exec(db, QStringLiteral("SET search_path TO %1").arg(inst.schema));
-        }
-    }
-    if (!db.isValid()) {
-        std::fprintf(stderr, "%s: %s\n", qPrintable(name), qPrintable(error));
-        return false;
-    }
-    tas::schema::createOrUpgrade(db);
-    tas::reference::SyntheticOptions o;
-    o.units = 200;
-    o.employees = g_employees;
-    o.departments = 20;
-    tas::reference::generateInstallation(db, o);
-    g_installations[engine] = inst;
-    return true;
-}
-
-void dropInstallations()
-{
-    for (auto &[engine, inst] : g_installations) {
-        {
-            QSqlDatabase db = QSqlDatabase::database(inst.connection, false);
-            if (!inst.schema.isEmpty()) {
-                QSqlQuery q(db);
-                q.exec(QStringLiteral("SET search_path TO public"));
-                q.exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(inst.schema));
-            }
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(inst.connection);
-    }
-}
-
-template <class F> void timed(benchmark::State &state, const std::string &key, F &&run)
-{
-    double total = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        run();
-        const std::chrono::duration<double> d = std::chrono::steady_clock::now() - start;
-        total += d.count();
-        state.SetIterationTime(d.count());
-    }
-    g_seconds[key] = total / double(state.iterations());
-    state.counters["employees"] = g_employees;
-}
-
-std::string key(const char *what, tas::Engine engine)
-{
-    return std::string(what) + (engine == tas::Engine::SQLite ? "/SQLite" : "/PostgreSQL");
+    return g_installations->connection(e);
 }
 
 // A parameter change and the recomputation it starts: the pension rate alternates so
@@ -131,30 +62,20 @@ void PlainUpdate(benchmark::State &state, tas::Engine engine)
 
 int main(int argc, char **argv)
 {
-    // Our own option first; the rest belongs to the benchmark library.
-    std::vector<char *> rest;
-    for (int i = 0; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--employees") == 0 && i + 1 < argc)
-            g_employees = std::atoi(argv[++i]);
-        else
-            rest.push_back(argv[i]);
-    }
+    std::vector<char *> rest = bench::takeEmployeesOption(argc, argv, g_employees);
     int restCount = int(rest.size());
     QCoreApplication app(restCount, rest.data());
     benchmark::Initialize(&restCount, rest.data());
 
     QTemporaryDir folder;
     tas::setProgramFolder(folder.path());
-    std::vector<std::pair<tas::Engine, const char *>> engines;
-    for (auto [engine, label] : {std::pair{tas::Engine::SQLite, "SQLite"}, std::pair{tas::Engine::PostgreSQL, "PostgreSQL"}}) {
-        std::fprintf(stderr, "%s: generating %d employees...\n", label, g_employees);
-        try {
-            if (prepareInstallation(engine, folder.path()))
-                engines.push_back({engine, label});
-        } catch (const tas::DbError &e) {
-            std::fprintf(stderr, "%s: %s\n", label, qPrintable(e.message()));
-        }
-    }
+    tas::reference::SyntheticOptions o;
+    o.units = 200;
+    o.employees = g_employees;
+    o.departments = 20;
+    bench::Installations installations(folder.path(), o);
+    g_installations = &installations;
+    const auto &engines = installations.engines();
     for (auto [engine, label] : engines) {
         benchmark::RegisterBenchmark((std::string("Recompute/") + label).c_str(), Recompute, engine)
             ->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
@@ -165,12 +86,11 @@ int main(int argc, char **argv)
     benchmark::Shutdown();
 
     for (auto [engine, label] : engines) {
-        const double r = g_seconds[key("Recompute", engine)];
-        const double f = g_seconds[key("PlainUpdate", engine)];
+        const double r = bench::meanSeconds()[key("Recompute", engine)];
+        const double f = bench::meanSeconds()[key("PlainUpdate", engine)];
         if (r > 0 && f > 0)
             std::printf("%s, %d employees: recomputation %.1f ms, plain UPDATE %.1f ms, ratio %.2f\n", label, g_employees,
                         r * 1000, f * 1000, r / f);
     }
-    dropInstallations();
     return 0;
 }

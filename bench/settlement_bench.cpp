@@ -4,11 +4,9 @@
 // same rows, the generation against the bare grouped sums written in one statement.
 // SQLite always; PostgreSQL too when TAS_TEST_DSN names a reachable data source.
 //   settlement_bench [--employees N] [benchmark options]
+#include "bench_installation.h"
 #include "bench_options.h"
-#include "core/files.h"
 #include "db/db.h"
-#include "db/schema.h"
-#include "reference/synthetic.h"
 #include "settlement/apportionment.h"
 #include "settlement/apportionment_workbook.h"
 #include "workbook/workbook.h"
@@ -16,76 +14,23 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <chrono>
 #include <cstdio>
-#include <map>
 #include <string>
 
 namespace {
 
+using bench::key;
+using bench::timed;
+
 int g_employees = 100000;
-std::map<std::string, double> g_seconds; // mean seconds per run, by benchmark name
-std::map<tas::Engine, std::pair<QString, QString>> g_connections; // connection name, PostgreSQL schema
 const QString kPeriod = QStringLiteral("202603");
+bench::Installations *g_installations = nullptr;
 
 QSqlDatabase connectionOf(tas::Engine e)
 {
-    return QSqlDatabase::database(g_connections[e].first, false);
-}
-
-std::string key(const char *what, tas::Engine engine)
-{
-    return std::string(what) + (engine == tas::Engine::SQLite ? "/SQLite" : "/PostgreSQL");
-}
-
-bool prepare(tas::Engine engine, const QString &folder)
-{
-    const QString name = engine == tas::Engine::SQLite ? QStringLiteral("settle_sqlite") : QStringLiteral("settle_pg");
-    QString error, schema;
-    QSqlDatabase db;
-    if (engine == tas::Engine::SQLite) {
-        db = tas::openSqlite(name, QDir(folder).filePath(QStringLiteral("bench.sqlite")), true, &error);
-    } else {
-        const QString dsn = qEnvironmentVariable("TAS_TEST_DSN");
-        if (dsn.isEmpty())
-            return false;
-        db = tas::openOdbc(name, dsn, &error);
-        if (db.isValid()) {
-            schema = QStringLiteral("bench_%1").arg(QRandomGenerator::global()->generate(), 0, 16);
-            tas::exec(db, QStringLiteral("CREATE SCHEMA %1").arg(schema));
-            tas::exec(db, QStringLiteral("SET search_path TO %1").arg(schema));
-        }
-    }
-    if (!db.isValid()) {
-        std::fprintf(stderr, "%s: %s\n", qPrintable(name), qPrintable(error));
-        return false;
-    }
-    tas::schema::createOrUpgrade(db);
-    tas::reference::SyntheticOptions o;
-    o.units = 999;
-    o.employees = g_employees;
-    o.departments = 20;
-    tas::reference::generateInstallation(db, o);
-    tas::exec(db, QStringLiteral("UPDATE grb_d SET bybz = '1'"));
-    tas::exec(db, QStringLiteral("UPDATE CSB SET Val = ? WHERE cs = 'ny'"), {kPeriod});
-    g_connections[engine] = {name, schema};
-    return true;
-}
-
-template <class F> void timed(benchmark::State &state, const std::string &name, F &&run)
-{
-    double total = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        run();
-        const std::chrono::duration<double> d = std::chrono::steady_clock::now() - start;
-        total += d.count();
-        state.SetIterationTime(d.count());
-    }
-    g_seconds[name] = total / double(state.iterations());
+    return g_installations->connection(e);
 }
 
 void Rebuild(benchmark::State &state, tas::Engine engine)
@@ -170,16 +115,16 @@ int main(int argc, char **argv)
 
     QTemporaryDir folder;
     tas::setProgramFolder(folder.path());
-    std::vector<std::pair<tas::Engine, const char *>> engines;
-    for (auto [engine, label] : {std::pair{tas::Engine::SQLite, "SQLite"}, std::pair{tas::Engine::PostgreSQL, "PostgreSQL"}}) {
-        std::fprintf(stderr, "%s: generating %d employees...\n", label, g_employees);
-        try {
-            if (prepare(engine, folder.path()))
-                engines.push_back({engine, label});
-        } catch (const tas::DbError &e) {
-            std::fprintf(stderr, "%s: %s\n", label, qPrintable(e.message()));
-        }
-    }
+    tas::reference::SyntheticOptions o;
+    o.units = 999;
+    o.employees = g_employees;
+    o.departments = 20;
+    bench::Installations installations(folder.path(), o, [](const QSqlDatabase &db) {
+        tas::exec(db, QStringLiteral("UPDATE grb_d SET bybz = '1'"));
+        tas::exec(db, QStringLiteral("UPDATE CSB SET Val = ? WHERE cs = 'ny'"), {kPeriod});
+    });
+    g_installations = &installations;
+    const auto &engines = installations.engines();
     using Fn = void (*)(benchmark::State &, tas::Engine);
     const std::pair<const char *, Fn> benches[] = {{"RebuildFloor", RebuildFloor}, {"Rebuild", Rebuild},
                                                    {"GenerationFloor", GenerationFloor}, {"Generation", Generation},
@@ -195,7 +140,7 @@ int main(int argc, char **argv)
 
     for (auto [engine, label] : engines) {
         auto ratio = [&](const char *what, const char *floor) {
-            const double a = g_seconds[key(what, engine)], f = g_seconds[key(floor, engine)];
+            const double a = bench::meanSeconds()[key(what, engine)], f = bench::meanSeconds()[key(floor, engine)];
             if (a > 0 && f > 0)
                 std::printf("%s, %d employees: %s %.1f ms, bare SQL %.1f ms, ratio %.2f\n", label, g_employees, what,
                             a * 1000, f * 1000, a / f);
@@ -203,21 +148,9 @@ int main(int argc, char **argv)
         ratio("Rebuild", "RebuildFloor");
         ratio("Generation", "GenerationFloor");
         std::printf("%s, %d employees: apportionment grid rows read in %.1f ms\n", label, g_employees,
-                    g_seconds[key("GridRows", engine)] * 1000);
+                    bench::meanSeconds()[key("GridRows", engine)] * 1000);
         std::printf("%s, %d employees: apportionment workbook written in %.1f ms\n", label, g_employees,
-                    g_seconds[key("ApportionmentWorkbook", engine)] * 1000);
-    }
-    for (auto &[engine, c] : g_connections) {
-        {
-            QSqlDatabase db = QSqlDatabase::database(c.first, false);
-            if (!c.second.isEmpty()) {
-                QSqlQuery q(db);
-                q.exec(QStringLiteral("SET search_path TO public"));
-                q.exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(c.second));
-            }
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(c.first);
+                    bench::meanSeconds()[key("ApportionmentWorkbook", engine)] * 1000);
     }
     return 0;
 }
