@@ -225,11 +225,11 @@ void ZH_MX::Command2_Click()
 
 void ZH_MX::DataGrid1_Edited(int row, int column, const QVariant &oldValue, const QVariant &newValue)
 {
+    if (column != kPensionAdjustment && column != kMedicalAdjustment && column != kUnemploymentAdjustment)
+        return;
     const AdjustmentKind kind = column == kPensionAdjustment ? AdjustmentKind::Pension
                                 : column == kMedicalAdjustment ? AdjustmentKind::Medical
                                                                 : AdjustmentKind::Unemployment;
-    if (column != kPensionAdjustment && column != kMedicalAdjustment && column != kUnemploymentAdjustment)
-        return;
     const qint64 rid = DataGrid1->resultRow(row).last().toLongLong();
     switch (saveAdjustment(g_conn(), rid, kind, newValue.toString())) {
     case AdjustmentOutcome::Saved:
