@@ -284,3 +284,21 @@ TEST_P(SbMxWindow, PrintingAllUnitsRunsLibreOfficeOnceInUnitOrderAndNamesSkipped
 }
 
 TAS_BOTH_ENGINES(SbMxWindow);
+
+// A failure part-way leaves nothing behind and ends in a message, not the program.
+TEST_P(SbMxWindow, AFailingGenerationChangesNothingAndSaysSo)
+{
+    if (engine() == Engine::SQLite) {
+        exec(db(), "CREATE TRIGGER refuse_jfrs BEFORE UPDATE ON DWB BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    } else {
+        exec(db(), "CREATE FUNCTION refuse_jfrs() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN RAISE EXCEPTION 'refused'; END $$");
+        exec(db(), "CREATE TRIGGER refuse_jfrs BEFORE UPDATE ON DWB FOR EACH ROW EXECUTE FUNCTION refuse_jfrs()");
+    }
+    control<QPushButton>(*w, "Command4")->click();
+    ASSERT_EQ(rec.messages().size(), 1);
+    EXPECT_EQ(rec.last().icon, MsgIcon::Exclamation);
+    EXPECT_TRUE(rec.last().text.contains("没有改变任何数据")) << rec.last().text.toStdString();
+    EXPECT_EQ(scalar(db(), "SELECT COUNT(*) FROM sbbmx").toInt(), 0);
+    EXPECT_EQ(scalar(db(), "SELECT COUNT(*) FROM DWje").toInt(), 0);
+    EXPECT_FALSE(control<QPushButton>(*w, "Command3")->isEnabled());
+}

@@ -1,4 +1,5 @@
 #include "settlement/windows/DWJE.h"
+#include "settlement/windows/guarded.h"
 
 #include "reference/units.h"
 #include "settlement/apportionment.h"
@@ -87,16 +88,16 @@ DWJE::DWJE() : TasDialog(QStringLiteral("DWJE"))
     main->addWidget(Frame1, 1);
 
     m_lookup = std::make_unique<KeyLookup>(QList<QLineEdit *>{Textdwbm}, Csave);
-    onEnter(Textdwbm, [this] { Textdwbm_KeyPress(); });
+    onEnter(Textdwbm, [this] { guarded(this, [this] { Textdwbm_KeyPress(); }); });
     onEnter(Text2, [this] {
         if (Csave->isEnabled())
             Csave->setFocus(Qt::OtherFocusReason);
     });
-    connect(Csave, &QPushButton::clicked, this, &DWJE::Csave_Click);
-    connect(Command1, &QPushButton::clicked, this, &DWJE::Command1_Click);
-    connect(Command5, &QPushButton::clicked, this, &DWJE::Command5_Click);
-    connect(Command4, &QPushButton::clicked, this, &DWJE::Command4_Click);
-    connect(Command2, &QPushButton::clicked, this, &DWJE::Command2_Click);
+    connect(Csave, &QPushButton::clicked, this, [this] { guarded(this, [this] { Csave_Click(); }); });
+    connect(Command1, &QPushButton::clicked, this, [this] { guarded(this, [this] { Command1_Click(); }); });
+    connect(Command5, &QPushButton::clicked, this, [this] { guarded(this, [this] { Command5_Click(); }); });
+    connect(Command4, &QPushButton::clicked, this, [this] { guarded(this, [this] { Command4_Click(); }); });
+    connect(Command2, &QPushButton::clicked, this, [this] { guarded(this, [this] { Command2_Click(); }); });
     exitButton(Command3);
 }
 

@@ -1,4 +1,5 @@
 #include "settlement/windows/SBBMX_CX.h"
+#include "settlement/windows/guarded.h"
 
 #include "reference/units.h"
 #include "settlement/comparison.h"
@@ -65,7 +66,7 @@ SBBMX_CX::SBBMX_CX() : TasDialog(QStringLiteral("SBBMX_CX"))
     onEnter(Textdwbm, [this] { m_unit->lookUp(Command1); });
     enterMovesTo(Textdwmc, Command1);
     connect(Check1, &QCheckBox::clicked, this, [this] { m_unit->chooseMode(this, Check1->isChecked()); });
-    connect(Command1, &QPushButton::clicked, this, &SBBMX_CX::Command1_Click);
+    connect(Command1, &QPushButton::clicked, this, [this] { guarded(this, [this] { Command1_Click(); }); });
     exitButton(Command2);
 }
 

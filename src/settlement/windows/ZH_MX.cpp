@@ -1,4 +1,5 @@
 #include "settlement/windows/ZH_MX.h"
+#include "settlement/windows/guarded.h"
 
 #include "core/numbers.h"
 #include "reference/parameters.h"
@@ -122,25 +123,30 @@ ZH_MX::ZH_MX() : TasDialog(QStringLiteral("ZH_MX"))
     main->addLayout(buttons);
     main->addWidget(SSTab1, 1);
 
-    connect(Command1, &QPushButton::clicked, this, &ZH_MX::Command1_Click);
-    connect(Command2, &QPushButton::clicked, this, &ZH_MX::Command2_Click);
+    connect(Command1, &QPushButton::clicked, this, [this] { guarded(this, [this] { Command1_Click(); }); });
+    connect(Command2, &QPushButton::clicked, this, [this] { guarded(this, [this] { Command2_Click(); }); });
     exitButton(Command3);
-    connect(DataGrid1, &DataGrid::cellEdited, this, &ZH_MX::DataGrid1_Edited);
+    connect(DataGrid1, &DataGrid::cellEdited, this,
+            [this](int row, int column, const QVariant &oldValue, const QVariant &newValue) {
+                if (!guarded(this, [&] { DataGrid1_Edited(row, column, oldValue, newValue); }))
+                    DataGrid1->setValue(row, column, oldValue);
+            });
     // Enter in the grid, also the Enter that ends typing an adjustment, recalculates.
     // The Enter that ends an edit also reaches the grid from its editor: it is handled
     // once the edit is stored (closeEditor below), not before.
     onEnter(DataGrid1, [this] {
         if (QApplication::focusWidget() == DataGrid1)
-            DataGrid1_Enter();
+            guarded(this, [this] { DataGrid1_Enter(); });
     });
     connect(DataGrid1->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
             [this](QWidget *, QAbstractItemDelegate::EndEditHint hint) {
                 if (hint == QAbstractItemDelegate::SubmitModelCache)
-                    DataGrid1_Enter();
+                    guarded(this, [this] { DataGrid1_Enter(); });
             });
     // Selecting whole rows (the row selector) re-reads and re-sums, as the grid's row
     // selection did; moving the cursor between cells does not.
-    connect(DataGrid1->verticalHeader(), &QHeaderView::sectionClicked, this, [this] { DataGrid1_SelChange(); });
+    connect(DataGrid1->verticalHeader(), &QHeaderView::sectionClicked, this,
+            [this] { guarded(this, [this] { DataGrid1_SelChange(); }); });
 }
 
 void ZH_MX::resetForm()
@@ -183,7 +189,7 @@ void ZH_MX::refreshTotals()
 
 void ZH_MX::Command1_Click()
 {
-    try {
+    {
         const int typed = typedAdjustmentRows(g_conn());
         if (typed > 0
             && !question(this, QStringLiteral("本月已有%1人的手工调整，重新分解到个人将清除这些调整。确实需要重新分解吗？").arg(typed),
@@ -199,9 +205,6 @@ void ZH_MX::Command1_Click()
             notice(this, QStringLiteral("本月没有数据!"), QStringLiteral("提示 "));
         else
             warning(this, QStringLiteral("计算已完成！"), kTitle);
-    } catch (const reference::ParameterError &e) {
-        warning(this, e.message(), kTitle);
-        return;
     }
     readGrids();
 }

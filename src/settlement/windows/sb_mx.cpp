@@ -1,3 +1,4 @@
+#include "settlement/windows/guarded.h"
 #include "settlement/windows/sb_mx.h"
 
 #include "core/files.h"
@@ -143,16 +144,16 @@ sb_mx::sb_mx() : TasDialog(QStringLiteral("sb_mx"))
 
     connect(List1, &QListWidget::currentRowChanged, this, [this](int row) {
         if (row >= 0)
-            List1_Click();
+            guarded(this, [this] { List1_Click(); });
     });
     onFocusArrived(List1, [this] {
         if (List1->count() > 0)
             List1->setCurrentRow(0);
     });
-    connect(Command4, &QPushButton::clicked, this, &sb_mx::Command4_Click);
-    connect(Command1, &QPushButton::clicked, this, &sb_mx::Command1_Click);
-    connect(Command3, &QPushButton::clicked, this, &sb_mx::Command3_Click);
-    connect(Command6, &QPushButton::clicked, this, &sb_mx::Command6_Click);
+    connect(Command4, &QPushButton::clicked, this, [this] { guarded(this, [this] { Command4_Click(); }); });
+    connect(Command1, &QPushButton::clicked, this, [this] { guarded(this, [this] { Command1_Click(); }); });
+    connect(Command3, &QPushButton::clicked, this, [this] { guarded(this, [this] { Command3_Click(); }); });
+    connect(Command6, &QPushButton::clicked, this, [this] { guarded(this, [this] { Command6_Click(); }); });
     connect(Command5, &QPushButton::clicked, this, [] { showWindow(QStringLiteral("zhdb"), QStringLiteral("对比")); });
     exitButton(Command2);
 }
@@ -218,13 +219,7 @@ void sb_mx::Command4_Click()
     SettlementParameters p;
     for (const auto &l : kParameterLabels)
         p[QLatin1String(l[1])] = value(l[0])->text();
-    GenerationResult g;
-    try {
-        g = generateSettlements(g_conn(), p);
-    } catch (const reference::ParameterError &e) {
-        warning(this, e.message(), QStringLiteral("提示信息"));
-        return;
-    }
+    const GenerationResult g = generateSettlements(g_conn(), p);
     if (g.busy) {
         warning(this, QStringLiteral("其他工作站正在生成单位报表，请稍后再试！"), QStringLiteral("提示信息"));
         return;
