@@ -11,8 +11,10 @@
 #include "settlement/apportionment_workbook.h"
 #include "workbook/workbook.h"
 #include "settlement/unit_settlement.h"
+#include "settlement/windows/ZH_MX.h"
+#include "ui/messages.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -104,13 +106,44 @@ void ApportionmentWorkbook(benchmark::State &state, tas::Engine engine)
     });
 }
 
+// The apportionment window opened on every person: the grid, the two difference grids
+// and the totals (SQLite, the program's own connection to the same file).
+void ApportionmentWindow(benchmark::State &state, tas::Engine engine)
+{
+    QString error;
+    QSqlDatabase main = tas::openSqlite(QString::fromLatin1(tas::kMainConnection), connectionOf(engine).databaseName(),
+                                        false, &error);
+    {
+        tas::ZH_MX window;
+        timed(state, key("ApportionmentWindow", engine), [&] {
+            window.load();
+            QApplication::processEvents();
+        });
+    }
+    main.close();
+    main = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QString::fromLatin1(tas::kMainConnection));
+}
+
+// The offscreen platform's remark about window size hints says nothing here.
+void quietOffscreen(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (text.contains(QLatin1String("propagateSizeHints")))
+        return;
+    std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     std::vector<char *> rest = bench::takeEmployeesOption(argc, argv, g_employees);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(quietOffscreen);
     int restCount = int(rest.size());
-    QCoreApplication app(restCount, rest.data());
+    QApplication app(restCount, rest.data());
+    tas::setMessageHandler([](QWidget *, const tas::Message &) { return tas::MsgAnswer::Ok; });
     benchmark::Initialize(&restCount, rest.data());
 
     QTemporaryDir folder;
@@ -135,6 +168,12 @@ int main(int argc, char **argv)
                 ->UseManualTime()
                 ->Unit(benchmark::kMillisecond)
                 ->MinTime(2.0);
+    for (auto [engine, label] : engines)
+        if (engine == tas::Engine::SQLite)
+            benchmark::RegisterBenchmark("ApportionmentWindow/SQLite", ApportionmentWindow, engine)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond)
+                ->MinTime(2.0);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
@@ -151,6 +190,9 @@ int main(int argc, char **argv)
                     bench::meanSeconds()[key("GridRows", engine)] * 1000);
         std::printf("%s, %d employees: apportionment workbook written in %.1f ms\n", label, g_employees,
                     bench::meanSeconds()[key("ApportionmentWorkbook", engine)] * 1000);
+        if (engine == tas::Engine::SQLite)
+            std::printf("%s, %d employees: apportionment window opened in %.1f ms\n", label, g_employees,
+                        bench::meanSeconds()[key("ApportionmentWindow", engine)] * 1000);
     }
     return 0;
 }
