@@ -16,11 +16,14 @@ namespace {
 // thousands.
 constexpr int kValuesPerStatement = 1000;
 
-QString insertSql(const QString &table, const QStringList &columns, int rowCount)
+QString insertSql(const QString &table, const QStringList &columns, int rowCount, const QString &onConflict)
 {
     QString one = QLatin1Char('(') + QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
     QStringList all(rowCount, one);
-    return QStringLiteral("INSERT INTO %1 (%2) VALUES %3").arg(table, columns.join(QStringLiteral(", ")), all.join(QLatin1Char(',')));
+    QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES %3").arg(table, columns.join(QStringLiteral(", ")), all.join(QLatin1Char(',')));
+    if (!onConflict.isEmpty())
+        sql += QLatin1Char(' ') + onConflict;
+    return sql;
 }
 
 void run(QSqlQuery &q, const QList<QVariantList> &rows, qsizetype from, qsizetype count)
@@ -83,19 +86,19 @@ void insertTextColumns(const QSqlDatabase &db, const QString &table, const QStri
 }
 
 void insertRows(const QSqlDatabase &db, const QString &table, const QStringList &columns,
-                const QList<QVariantList> &rows)
+                const QList<QVariantList> &rows, const QString &onConflict)
 {
     if (rows.isEmpty() || columns.isEmpty())
         return;
     const qsizetype chunk = std::max<qsizetype>(1, kValuesPerStatement / columns.size());
     qsizetype at = 0;
     if (rows.size() >= chunk) {
-        QSqlQuery full = prepare(db, insertSql(table, columns, int(chunk)));
+        QSqlQuery full = prepare(db, insertSql(table, columns, int(chunk), onConflict));
         for (; at + chunk <= rows.size(); at += chunk)
             run(full, rows, at, chunk);
     }
     if (at < rows.size()) {
-        QSqlQuery rest = prepare(db, insertSql(table, columns, int(rows.size() - at)));
+        QSqlQuery rest = prepare(db, insertSql(table, columns, int(rows.size() - at), onConflict));
         run(rest, rows, at, rows.size() - at);
     }
 }

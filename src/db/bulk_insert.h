@@ -11,9 +11,11 @@ namespace tas::reference {
 
 // Inserts the rows (each holding one value per column, in the columns' order) in
 // statements of several hundred rows; the full-size statement is prepared once and
-// reused. Runs inside the caller's transaction, if any. Throws DbError.
+// reused. Runs inside the caller's transaction, if any. onConflict, when given, ends
+// every statement ("ON CONFLICT (key) DO UPDATE SET ..."): a batched upsert. Throws
+// DbError.
 void insertRows(const QSqlDatabase &db, const QString &table, const QStringList &columns,
-                const QList<QVariantList> &rows);
+                const QList<QVariantList> &rows, const QString &onConflict = QString());
 
 // Inserts texts given column by column (columns[i] takes every text of values[i]; all
 // lists of one length). On PostgreSQL in one statement whatever the number of rows:

@@ -31,10 +31,12 @@ const Row kParameters[] = {
     {"minpjgz2", "住房公积金缴费基数下限(元)", "2000"},
     {"dwgjj", "单位住房公积金缴费比例(%)", "12"},
     {"grgjj", "个人住房公积金缴费比例(%)", "12"},
-    {"dwyl", "单位养老保险统筹比例(%)", "16"},
-    {"dwel1", "单位医疗保险统筹比例(%)", "8"},
-    {"dwel2", "单位地方补充医疗保险比例(%)", "1"},
-    {"dwsy", "单位失业保险统筹比例(%)", "0.5"},
+    // The employer rates: the declaration sheets and the apportionment of the employer
+    // contributions to the persons both take them from here.
+    {"dwyl", "单位养老保险统筹比例(%)", "22.5"},
+    {"dwel1", "单位医疗保险统筹比例(%)", "2"},
+    {"dwel2", "单位地方补充医疗保险比例(%)", "10"},
+    {"dwsy", "单位失业保险统筹比例(%)", "2"},
     {"qymc", "企业名称", "本企业"},
 };
 

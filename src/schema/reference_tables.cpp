@@ -70,7 +70,8 @@ void addReferenceTables(Definition &d)
                     QStringLiteral("SELECT g.gh, g.xm, g.CJGZNY, g.gl92, g.sfzh, g.pjgz, g.yld AS yl, g.yl2d AS yl2,"
                                    " g.eld AS el, g.SYD AS sy, g.LJJFY, g.LJJFZE, g.LJGRJF, g.dnjfy, g.dnjfze, g.dngrjf,"
                                    " g.sybz, g.bybz, g.bm, g.Y, g.e, g.s, g.gjjpjgz, g.dwgjj, g.grgjj, g.lxdh, g.lxdz,"
-                                   " g.yzbm, g.zryue, g.dwbm, d.dwmc, g.rid"
+                                   " g.yzbm, g.zryue, g.dwbm, d.dwmc, val(g.pjgz) AS pjgzyl, val(g.pjgz) AS pjgzel,"
+                                   " val(g.pjgz) AS pjgzsy, g.rid"
                                    " FROM grb_d g LEFT JOIN DWB d ON d.DWBM = g.dwbm")};
 
     // Employees with unit and department texts, for the employee query.

@@ -1,10 +1,16 @@
+#include "db/dialect.h"
 #include "schema/tables.h"
+
+#include <functional>
 
 namespace tas::schema {
 
 namespace {
 
 constexpr int kSettlementVersion = 2;
+// The apportionment's difference and total queries, the settlement's source sums, the
+// comparison total, the archive under the office's names and the index on grb_fz.dwbm.
+constexpr int kSettlementQueriesVersion = 3;
 
 QList<Column> texts(std::initializer_list<const char *> names)
 {
@@ -42,6 +48,24 @@ View view(const char *name, const QString &sql, const QString &postgresSql = QSt
     return v;
 }
 
+// A stored query whose text is written once for each engine's dialect (exact money
+// sums differ in form between the engines, not in result).
+View dialectView(const char *name, int since, const std::function<QString(const Dialect &)> &sql)
+{
+    View v;
+    v.name = QString::fromUtf8(name);
+    v.sql = sql(sqliteDialect());
+    v.postgresSql = sql(postgresDialect());
+    v.sinceVersion = since;
+    return v;
+}
+
+// The exact money sum of a column as a number: 0 over no rows or missing values.
+QString money(const Dialect &d, const QString &expression)
+{
+    return QStringLiteral("val(%1)").arg(d.moneySum(expression));
+}
+
 QString columnList(const QList<Column> &cols)
 {
     QStringList names;
@@ -56,10 +80,13 @@ void addSettlementTables(Definition &d)
 {
     // The apportionment of the current month, one row per contributing person; every
     // column holds text.
-    d.tables << table("grb_fz", texts({"xm",    "gh",     "sfzh",   "dwbm",   "dwmc",   "pjgz",   "pjgzyl", "yl",
+    Table grbFz = table("grb_fz", texts({"xm",    "gh",     "sfzh",   "dwbm",   "dwmc",   "pjgz",   "pjgzyl", "yl",
                                        "pjgzel", "el",    "pjgzsy", "sy",     "sybz",   "bybz",   "bm",     "Y",
                                        "e",     "s",      "dwgjj",  "grgjj",  "bgny",   "dwyl",   "dwel",   "dwsy",
                                        "SB_DWYL", "SB_DWEL", "SB_DWSY", "TZ_YB", "TZ_EL", "TZ_SY"}));
+    // The settlement and the breakdowns read the apportionment unit by unit.
+    grbFz.indexes << Index{{QStringLiteral("dwbm")}, false, kSettlementQueriesVersion, {}};
+    d.tables << grbFz;
 
     // The units' prepaid accounts, one row per unit. The amounts are number texts.
     Table dwje = table("DWje", texts({"dwbm", "syjy", "byxz", "byzc", "qtzc", "qtzcbz", "bgny"}));
@@ -102,19 +129,94 @@ void addSettlementTables(Definition &d)
     // The settlement columns that the archive keeps.
     d.views << view("SBBMX_BF", QStringLiteral("SELECT %1 FROM sbbmx ORDER BY dwbm%C").arg(columnList(settlementColumns(true))));
 
-    // Per unit, the month's back payments; a missing value counts 0.
-    const char *sums[][2] = {{"ZHGRBJ", "SUM_GRYLBJ"},  {"GRELBJ", "SUM_grelbj"},   {"GRSYBJ", "SUM_GRSYBJ"},
-                             {"DWYLBJ", "SUM_DWYLBJ"},  {"DWELBJ", "SUM_DWELBJ"},   {"DWSYBJ", "SUM_DWSYBJ"},
-                             {"dwgjjbj", "sum_dwgjjbj"}, {"grgjjbj", "sum_grgjjbj"}};
-    QStringList lite, pg;
-    for (const auto &s : sums) {
-        lite << QStringLiteral("TOTAL(%1) AS %2").arg(QLatin1String(s[0]), QLatin1String(s[1]));
-        pg << QStringLiteral("COALESCE(SUM(%1::numeric), 0)::double precision AS %2").arg(QLatin1String(s[0]), QLatin1String(s[1]));
+    // Per unit, the month's back payments; a missing value counts 0, every sum exact.
+    d.views << dialectView("bjb_SUM_DWBM", kSettlementVersion, [](const Dialect &x) {
+        const char *sums[][2] = {{"ZHGRBJ", "SUM_GRYLBJ"},   {"GRELBJ", "SUM_grelbj"},   {"GRSYBJ", "SUM_GRSYBJ"},
+                                 {"DWYLBJ", "SUM_DWYLBJ"},   {"DWELBJ", "SUM_DWELBJ"},   {"DWSYBJ", "SUM_DWSYBJ"},
+                                 {"dwgjjbj", "sum_dwgjjbj"}, {"grgjjbj", "sum_grgjjbj"}};
+        QStringList cols;
+        for (const auto &s : sums)
+            cols << QStringLiteral("%1 AS %2").arg(money(x, QLatin1String(s[0])), QLatin1String(s[1]));
+        return QStringLiteral("SELECT dwbm, %1 FROM BJB GROUP BY dwbm").arg(cols.join(QStringLiteral(", ")));
+    });
+
+    // Persons whose charged share differs from the three-decimal share in any kind.
+    d.views << view("grb_fz_err",
+                    QStringLiteral("SELECT dwbm AS DWBM, dwmc AS DWMC, gh AS GH, xm AS XM, sfzh, pjgz, dwyl AS DWYL,"
+                                   " SB_DWYL, dwel AS DWEL, SB_DWEL, dwsy AS DWSY, SB_DWSY, rid FROM grb_fz"
+                                   " WHERE val(dwyl) <> val(SB_DWYL) OR val(dwel) <> val(SB_DWEL)"
+                                   " OR val(dwsy) <> val(SB_DWSY)"));
+    d.views.last().sinceVersion = kSettlementQueriesVersion;
+
+    // Units whose summed charged shares differ from the summed three-decimal shares.
+    d.views << dialectView("grb_fz_err_dwbm", kSettlementQueriesVersion, [](const Dialect &x) {
+        return QStringLiteral("SELECT dwbm AS DWBM, MAX(dwmc) AS DWMC, %1 AS dwyl1, %2 AS sb_dwyl1, %3 AS dwEL1,"
+                              " %4 AS sb_dwel1, %5 AS dwsy1, %6 AS sb_dwsy1 FROM grb_fz GROUP BY dwbm"
+                              " HAVING %1 <> %2 OR %3 <> %4 OR %5 <> %6")
+            .arg(money(x, QStringLiteral("dwyl")), money(x, QStringLiteral("SB_DWYL")), money(x, QStringLiteral("dwel")),
+                 money(x, QStringLiteral("SB_DWEL")), money(x, QStringLiteral("dwsy")),
+                 money(x, QStringLiteral("SB_DWSY")));
+    });
+
+    // The month's totals before and after the adjustments: always one row.
+    d.views << dialectView("grb_fz_check", kSettlementQueriesVersion, [](const Dialect &x) {
+        auto m = [&x](const char *e) { return money(x, QLatin1String(e)); };
+        return QStringLiteral("SELECT %1 AS dwyl1, %2 AS dwyl2, %3 AS dwEL1, %4 AS DWEL2, %5 AS dwsy1, %6 AS dwsy2,"
+                              " %7 AS gryl, %8 AS grel, %9 AS grsy, %10 AS pjgz FROM grb_fz")
+            .arg(m("dwyl"), m("val(dwyl) + val(TZ_YB)"), m("dwel"), m("val(dwel) + val(TZ_EL)"), m("dwsy"),
+                 m("val(dwsy) + val(TZ_SY)"), m("yl"), m("el"), m("sy"))
+            .arg(m("pjgz"));
+    });
+
+    // Per unit, the sums of the apportionment that the settlement takes.
+    d.views << dialectView("GRBFZ_SUM_DWBM", kSettlementQueriesVersion, [](const Dialect &x) {
+        const char *sums[][2] = {{"pjgzyl", "SUM_PJGZyl"}, {"pjgzel", "SUM_PJGZel"}, {"pjgzsy", "SUM_PJGZSY"},
+                                 {"yl", "SUM_YL"},         {"el", "SUM_EL"},         {"sy", "SUM_SY"},
+                                 {"dwgjj", "sum_dwgjj"},   {"grgjj", "sum_grgjj"},   {"dwyl", "SUM_DWYL"},
+                                 {"dwel", "SUM_DWEL"},     {"dwsy", "SUM_DWSY"}};
+        QStringList cols;
+        for (const auto &s : sums)
+            cols << QStringLiteral("%1 AS %2").arg(money(x, QLatin1String(s[0])), QLatin1String(s[1]));
+        return QStringLiteral("SELECT dwbm, %1, COUNT(*) AS jfrs FROM grb_fz GROUP BY dwbm").arg(cols.join(QStringLiteral(", ")));
+    });
+
+    // Per unit, the sums of the manual adjustments; never typed counts 0.
+    d.views << dialectView("GRB_FZ_SUMTZ", kSettlementQueriesVersion, [](const Dialect &x) {
+        return QStringLiteral("SELECT dwbm, %1 AS TZYL_SUM, %2 AS TZEL_SUM, %3 AS TZSY_SUM FROM grb_fz GROUP BY dwbm")
+            .arg(money(x, QStringLiteral("TZ_YB")), money(x, QStringLiteral("TZ_EL")), money(x, QStringLiteral("TZ_SY")));
+    });
+
+    // The totals of all units' settlements; no value when there is no settlement.
+    d.views << dialectView("SBBmx_sum", kSettlementQueriesVersion, [](const Dialect &x) {
+        return QStringLiteral("SELECT CASE WHEN COUNT(*) = 0 THEN NULL ELSE %1 END AS ylhj_sum,"
+                              " CASE WHEN COUNT(*) = 0 THEN NULL ELSE %2 END AS syhj_sum,"
+                              " CASE WHEN COUNT(*) = 0 THEN NULL ELSE %3 END AS elhj_sum FROM sbbmx")
+            .arg(money(x, QStringLiteral("ylhj")), money(x, QStringLiteral("syhj")), money(x, QStringLiteral("elhj")));
+    });
+
+    // The archived settlements under the office's names, with the unit's name; a unit
+    // no longer in DWB keeps its rows with an empty name.
+    {
+        const char *names[][2] = {
+            {"ylpjgzze", "养老保险月工资总额"}, {"ylDWJFL", "养老保险单位缴费率"}, {"ylDWBJ", "养老保险补缴总额"},
+            {"ylDWJNZE", "养老保险单位缴纳总额"}, {"ylGRJFL", "养老保险个人缴费率"}, {"ylGRJFze", "养老保险个人缴费总额"},
+            {"ylGRbjze", "养老保险个人补缴总额"}, {"ylhj", "养老保险缴纳合计"}, {"elpjgzze", "医疗保险月工资总额"},
+            {"elDWJFL", "医疗保险单位缴费率"}, {"elDWJFLfj", "地方附加医疗保险单位缴费率"}, {"elDWBJ", "医疗保险补缴总额"},
+            {"elDWJNZE", "医疗保险单位缴纳总额"}, {"elGRJFL", "医疗保险个人缴费率"}, {"elGRJFze", "医疗保险个人缴费总额"},
+            {"elGRbjze", "医疗保险个人补缴总额"}, {"elhj", "医疗保险缴纳合计"}, {"sypjgzze", "失业保险月工资总额"},
+            {"syDWJFL", "失业保险单位缴费率"}, {"syDWBJ", "失业保险补缴总额"}, {"syDWJNZE", "失业保险单位缴纳总额"},
+            {"syGRJFL", "失业保险个人缴费率"}, {"syGRJFze", "失业保险个人缴费总额"}, {"syGRbjze", "失业保险个人补缴总额"},
+            {"syhj", "失业保险缴纳合计"}, {"dwgjj", "单位公积金"}, {"grgjj", "个人公积金"}};
+        QStringList cols = {QStringLiteral("b.dwbm AS %1").arg(quoted(QStringLiteral("单位编码"))),
+                            QStringLiteral("d.dwmc AS %1").arg(quoted(QStringLiteral("单位名称"))),
+                            QStringLiteral("b.bgny AS %1").arg(quoted(QStringLiteral("变更年月")))};
+        for (const auto &n : names)
+            cols << QStringLiteral("b.%1 AS %2").arg(QLatin1String(n[0]), quoted(QString::fromUtf8(n[1])));
+        cols << QStringLiteral("b.rid");
+        d.views << view("sbbmx_V", QStringLiteral("SELECT %1 FROM SBBMXBAK b LEFT JOIN DWB d ON d.DWBM = b.dwbm")
+                                       .arg(cols.join(QStringLiteral(", "))));
+        d.views.last().sinceVersion = kSettlementQueriesVersion;
     }
-    d.views << view("bjb_SUM_DWBM",
-                    QStringLiteral("SELECT dwbm, %1 FROM BJB GROUP BY dwbm ORDER BY dwbm").arg(lite.join(QStringLiteral(", "))),
-                    QStringLiteral("SELECT dwbm, %1 FROM BJB GROUP BY dwbm ORDER BY dwbm COLLATE \"C\"")
-                        .arg(pg.join(QStringLiteral(", "))));
 }
 
 } // namespace tas::schema

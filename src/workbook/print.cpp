@@ -103,33 +103,43 @@ QString tempTemplate()
     return QDir(base).filePath(QStringLiteral("tas-print-XXXXXX"));
 }
 
-// The copy in dir is turned into a PDF and sent to the printer.
-bool printCopy(QWidget *parent, const QString &copy, const QString &title, const QString &soffice, const QString &lp,
-               const QTemporaryDir &dir)
+// The copies in dir are turned into PDFs in one LibreOffice run and sent to the
+// printer in their order; the first failure stops with a warning naming its title.
+bool printCopies(QWidget *parent, const QStringList &copies, const QStringList &titles, const QString &soffice,
+                 const QString &lp, const QTemporaryDir &dir)
 {
     const PrintTools &t = toolsSlot();
     const QString pdfDir = dir.filePath(QStringLiteral("pdf"));
     QDir().mkpath(pdfDir);
     const QString profile = QUrl::fromLocalFile(dir.filePath(QStringLiteral("profile"))).toString();
-    Run conv = run(soffice,
-                   {QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--nolockcheck"),
-                    QStringLiteral("-env:UserInstallation=") + profile, QStringLiteral("--convert-to"), QStringLiteral("pdf"),
-                    QStringLiteral("--outdir"), pdfDir, copy},
-                   t.timeoutMs);
-    const QString pdf = QDir(pdfDir).filePath(QFileInfo(copy).completeBaseName() + QStringLiteral(".pdf"));
-    if (!conv.finished || conv.exitCode != 0 || !QFileInfo(pdf).isFile()) {
-        warning(parent, QStringLiteral("无法打印 %1：LibreOffice 未能生成打印文件。\n%2").arg(title, detail(conv)), kTitle);
-        return false;
-    }
-    Run send = run(lp, {QStringLiteral("-t"), title, pdf}, t.timeoutMs);
-    if (!send.finished || send.exitCode != 0) {
-        warning(parent,
-                QStringLiteral("无法打印 %1：没有可用的打印机，或打印机不接受打印任务。\n请在系统中设置默认打印机。\n（lp：%2）")
-                    .arg(title, detail(send)),
-                kTitle);
-        return false;
+    QStringList args = {QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--nolockcheck"),
+                        QStringLiteral("-env:UserInstallation=") + profile, QStringLiteral("--convert-to"),
+                        QStringLiteral("pdf"), QStringLiteral("--outdir"), pdfDir};
+    args += copies;
+    Run conv = run(soffice, args, t.timeoutMs * int(std::min<qsizetype>(copies.size(), 10)));
+    for (int i = 0; i < copies.size(); ++i) {
+        const QString &title = titles[i];
+        const QString pdf = QDir(pdfDir).filePath(QFileInfo(copies[i]).completeBaseName() + QStringLiteral(".pdf"));
+        if (!conv.finished || conv.exitCode != 0 || !QFileInfo(pdf).isFile()) {
+            warning(parent, QStringLiteral("无法打印 %1：LibreOffice 未能生成打印文件。\n%2").arg(title, detail(conv)), kTitle);
+            return false;
+        }
+        Run send = run(lp, {QStringLiteral("-t"), title, pdf}, t.timeoutMs);
+        if (!send.finished || send.exitCode != 0) {
+            warning(parent,
+                    QStringLiteral("无法打印 %1：没有可用的打印机，或打印机不接受打印任务。\n请在系统中设置默认打印机。\n（lp：%2）")
+                        .arg(title, detail(send)),
+                    kTitle);
+            return false;
+        }
     }
     return true;
+}
+
+bool printCopy(QWidget *parent, const QString &copy, const QString &title, const QString &soffice, const QString &lp,
+               const QTemporaryDir &dir)
+{
+    return printCopies(parent, {copy}, {title}, soffice, lp, dir);
 }
 
 } // namespace
@@ -187,6 +197,34 @@ bool printWorkbook(QWidget *parent, Workbook &book)
             return false;
         }
     });
+}
+
+bool printWorkbookFiles(QWidget *parent, const QStringList &xlsxPaths)
+{
+    if (xlsxPaths.isEmpty())
+        return true;
+    QString soffice, lp;
+    if (!checkTools(parent, soffice, lp))
+        return false;
+    QTemporaryDir dir(tempTemplate());
+    if (!dir.isValid()) {
+        warning(parent, QStringLiteral("无法打印：临时文件夹无法建立（%1）。").arg(dir.errorString()), kTitle);
+        return false;
+    }
+    // Copies named by their position keep the order and never collide.
+    QStringList copies;
+    for (int i = 0; i < xlsxPaths.size(); ++i) {
+        const QString copy = dir.filePath(QStringLiteral("print%1.xlsx").arg(i + 1, 5, 10, QLatin1Char('0')));
+        if (!QFile::copy(xlsxPaths[i], copy)) {
+            warning(parent, QStringLiteral("无法打印：临时副本无法建立。\n%1").arg(xlsxPaths[i]), kTitle);
+            return false;
+        }
+        copies << copy;
+    }
+    QStringList titles;
+    for (const QString &p : xlsxPaths)
+        titles << QFileInfo(p).fileName();
+    return printCopies(parent, copies, titles, soffice, lp, dir);
 }
 
 } // namespace tas

@@ -27,5 +27,9 @@ void setPrintTools(const PrintTools &tools);
 bool printWorkbook(QWidget *parent, const QString &xlsxPath);
 // Prints the workbook as it is in memory (saved first as the temporary copy).
 bool printWorkbook(QWidget *parent, Workbook &book);
+// Prints several workbook files in the given order: all are converted in one
+// LibreOffice run, then sent to the printer one after the other. Stops at the first
+// failure with a warning naming the workbook; false then. True for an empty list.
+bool printWorkbookFiles(QWidget *parent, const QStringList &xlsxPaths);
 
 } // namespace tas

@@ -5,6 +5,7 @@
 // the commit.
 #include "db/dialect.h"
 #include "core/numbers.h"
+#include "second_connection.h"
 #include "test_database.h"
 
 #include <QSqlQuery>
@@ -14,6 +15,7 @@
 #include <random>
 
 using namespace tas;
+using tas::test::SecondConnection;
 
 namespace {
 
@@ -200,36 +202,6 @@ TEST_P(Dialects, ProgramFunctionsRunInsideAStatementOnlyWhereTheEngineAllows)
 }
 
 TAS_BOTH_ENGINES(Dialects);
-
-// A second workstation: another connection to the same database.
-class SecondConnection
-{
-public:
-    SecondConnection(Engine engine, const QSqlDatabase &first)
-    {
-        QString error;
-        if (engine == Engine::SQLite) {
-            m_db = openSqlite(kName, first.databaseName(), false, &error);
-        } else {
-            const QString schema = scalar(first, QStringLiteral("SELECT current_schema()")).toString();
-            m_db = openOdbc(kName, qEnvironmentVariable("TAS_TEST_DSN", QStringLiteral("tasunet")), &error);
-            if (m_db.isValid())
-                exec(m_db, QStringLiteral("SET search_path TO %1").arg(schema));
-        }
-        EXPECT_TRUE(m_db.isValid()) << error.toStdString();
-    }
-    ~SecondConnection()
-    {
-        m_db.close();
-        m_db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(kName);
-    }
-    const QSqlDatabase &db() const { return m_db; }
-
-private:
-    inline static const QString kName = QStringLiteral("t_second");
-    QSqlDatabase m_db;
-};
 
 TEST_P(Dialects, ALockedTableKeepsOtherWritersOutUntilTheCommit)
 {

@@ -30,7 +30,7 @@ TEST_P(JstzWindow, AdjustsTheEmployeeLookedUp)
     typeAndEnter(*w, "newjs", "99999");
     EXPECT_EQ(edit("newjs")->text(), " 18000");
     EXPECT_EQ(edit("Text7")->text(), " 1440");
-    EXPECT_EQ(edit("bjdwyl")->text(), " 22880"); // 13000 x 11 x 16 %
+    EXPECT_EQ(edit("bjdwyl")->text(), " 32175"); // 13000 x 11 x 22.5 %
     EXPECT_EQ(edit("bjgryl")->text(), " 11440");  // (1440 - 400) x 11
     EXPECT_EQ(focusName(), "newjsgjj");
     EXPECT_FALSE(saveEnabled());

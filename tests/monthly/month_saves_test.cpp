@@ -192,7 +192,7 @@ TEST_P(MonthSaves, AdjustmentRewritesTheEmployeeAndAddsBackPayments)
     EXPECT_DOUBLE_EQ(r[0].toDouble(), 22);                          // 11 months, twice
     EXPECT_DOUBLE_EQ(r[1].toDouble(), 2 * 11 * 80);                 // (480 - 400) x 11
     EXPECT_EQ(r[2].toDouble(), 0.24);
-    EXPECT_DOUBLE_EQ(r[3].toDouble(), 2 * 1760);                    // 1000 x 11 x 16 %
+    EXPECT_DOUBLE_EQ(r[3].toDouble(), 2 * 2475);                    // 1000 x 11 x 22.5 %
     EXPECT_EQ(r[4].toString(), test::kPeriod);
     EXPECT_EQ(r[5].toString(), "张三");
     EXPECT_TRUE(r[6].isNull());

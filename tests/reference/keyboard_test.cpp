@@ -2,6 +2,7 @@
 // menu opens it: every Enter chain that ends on a button goes on with Enter on that
 // button, and Tab reaches every control, a grid's neighbours included.
 #include "code_window_driver.h"
+#include "keyboard_walk.h"
 #include "recorders.h"
 #include "app/registration.h"
 #include "test_database.h"
@@ -93,17 +94,6 @@ void throughTheSeam(const char *form, const std::function<void(TasDialog *)> &dr
     EXPECT_EQ(windows.opened(), QStringList{QString::fromLatin1(form)});
 }
 
-// The controls Tab should reach now: shown, enabled and taking the focus by Tab.
-QSet<QWidget *> reachable(QWidget *w)
-{
-    QSet<QWidget *> out;
-    for (QWidget *c : w->findChildren<QWidget *>())
-        if (c->isVisible() && c->isEnabled() && (c->focusPolicy() & Qt::TabFocus) && !c->focusProxy()
-            && !qobject_cast<QAbstractItemView *>(c->parentWidget()))
-            out.insert(c);
-    return out;
-}
-
 } // namespace
 
 class WindowKeyboard : public InstallationTest
@@ -169,29 +159,9 @@ TEST_P(WindowKeyboard, TabAndShiftTabReachEveryControlAndLeaveGrids)
                     control<QPushButton>(*w, QString::fromLatin1(form.panel))->click();
                 if (backwards && form.backFrom)
                     control(*w, QString::fromLatin1(form.backFrom))->setFocus();
-                const QSet<QWidget *> all = reachable(w);
-                QSet<QWidget *> seen;
-                for (int i = 0; i < 3 * all.size() + 3; ++i) {
-                    QWidget *f = QApplication::focusWidget();
-                    if (!f)
-                        break;
-                    seen.insert(f);
-                    QTest::keyClick(f, Qt::Key_Tab, backwards ? Qt::ShiftModifier : Qt::NoModifier);
-                }
-                for (QWidget *c : all)
-                    EXPECT_TRUE(seen.contains(c)) << c->objectName().toStdString() << (backwards ? " backwards" : "");
+                expectTabReachesEveryControl(w, backwards);
             }
-            // One Tab leaves a grid, however many cells it has.
-            for (QAbstractItemView *grid : w->findChildren<QAbstractItemView *>()) {
-                if (qobject_cast<QHeaderView *>(grid) || !grid->isVisible() || grid->model()->rowCount() == 0)
-                    continue;
-                for (auto direction : {Qt::NoModifier, Qt::ShiftModifier}) {
-                    grid->setFocus();
-                    grid->setCurrentIndex(grid->model()->index(0, 0));
-                    QTest::keyClick(grid, Qt::Key_Tab, direction);
-                    EXPECT_NE(QApplication::focusWidget(), grid) << grid->objectName().toStdString();
-                }
-            }
+            expectOneTabLeavesGrids(w);
         });
     }
 }

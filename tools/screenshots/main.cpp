@@ -12,6 +12,8 @@
 #include "declaration/declaration.h"
 #include "reference/synthetic.h"
 #include "ui/messages.h"
+#include "settlement/apportionment.h"
+#include "settlement/unit_settlement.h"
 #include "shell/windows/help_viewer.h"
 #include "shell/windows/login_window.h"
 #include "shell/users.h"
@@ -139,6 +141,9 @@ bool prepareDatabase()
                           .arg(columns.arg(QStringLiteral("ny")), columns.arg(QStringLiteral("?"))),
                   {QString::fromLatin1(period)});
     tas::exec(db, QStringLiteral("DELETE FROM sbb"));
+    // The month's apportionment and settlements, so that their windows show rows.
+    tas::settlement::rebuildApportionment(tas::g_conn(), tas::settlement::currentPeriod(tas::g_conn()));
+    tas::settlement::generateSettlements(tas::g_conn(), tas::settlement::readSettlementParameters(tas::g_conn()));
     return true;
 }
 
@@ -151,6 +156,8 @@ QStringList buttonsBeforePicture(const QString &formName)
         {QStringLiteral("query_gr"), {QStringLiteral("Check3"), QStringLiteral("Command1")}},
         {QStringLiteral("qy_grbfz"), {QStringLiteral("Command1")}},
         {QStringLiteral("dw_query"), {QStringLiteral("Command2")}},
+        {QStringLiteral("DWJE"), {QStringLiteral("Command5")}},
+        {QStringLiteral("SBBMX_CX"), {QStringLiteral("Command1")}},
         {QStringLiteral("bmh"), {QStringLiteral("Command1")}},
         {QStringLiteral("csb_bglx"), {QStringLiteral("Command1")}}};
     return buttons.value(formName);

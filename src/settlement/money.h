@@ -1,0 +1,19 @@
+#pragma once
+// Amounts typed by the user into settlement windows: a plain decimal number with an
+// optional minus sign, or nothing at all. Anything else ("1,000", full-width digits,
+// "12abc") is refused instead of being read as some other number.
+#include <QString>
+
+#include <initializer_list>
+
+namespace tas::settlement {
+
+// True when the text is an acceptable amount; *stored then receives what is kept:
+// the text without the blanks around it ("" for an empty box).
+bool typedAmount(const QString &typed, QString *stored = nullptr);
+
+// The exact sum of amounts (each with its 15-digit decimal value), as the nearest
+// double: 100 + 20 + 5 - 99.5 - 20 - 5 is 0.5, never 0.4999999999999.
+double exactSum(std::initializer_list<double> terms);
+
+} // namespace tas::settlement

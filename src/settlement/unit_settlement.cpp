@@ -1,0 +1,207 @@
+#include "settlement/unit_settlement.h"
+
+#include "core/numbers.h"
+#include "db/bulk_insert.h"
+#include "db/dialect.h"
+#include "reference/parameters.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace tas::settlement {
+
+namespace {
+
+
+const char *const kParameterCodes[] = {"dwyl", "dwel1", "dwel2", "dwsy", "ylgr", "elgr", "sygr", "ny"};
+
+// The sources of the statements, one row per unit of DWB in code order: the unit's
+// sums of the apportionment (G), of its adjustments (T), of its back payments (B)
+// and its prepaid account (J); a source without a row for the unit gives NULLs.
+QString sourceQuery(const Dialect &d, bool oneUnit)
+{
+    return QStringLiteral(
+               "SELECT d.DWBM, d.dwmc, g.dwbm, g.SUM_PJGZyl, g.SUM_PJGZel, g.SUM_PJGZSY, g.SUM_YL, g.SUM_EL, g.SUM_SY,"
+               " g.sum_dwgjj, g.sum_grgjj, g.SUM_DWYL, g.SUM_DWEL, g.SUM_DWSY, g.jfrs,"
+               " t.dwbm, t.TZYL_SUM, t.TZEL_SUM, t.TZSY_SUM,"
+               " b.dwbm, b.SUM_GRYLBJ, b.SUM_grelbj, b.SUM_GRSYBJ, b.SUM_DWYLBJ, b.SUM_DWELBJ, b.SUM_DWSYBJ,"
+               " b.sum_dwgjjbj, b.sum_grgjjbj, j.dwbm, j.syjy, j.byxz, j.qtzc"
+               " FROM DWB d LEFT JOIN GRBFZ_SUM_DWBM g ON g.dwbm = d.DWBM LEFT JOIN GRB_FZ_SUMTZ t ON t.dwbm = d.DWBM"
+               " LEFT JOIN bjb_SUM_DWBM b ON b.dwbm = d.DWBM LEFT JOIN DWje j ON j.dwbm = d.DWBM%1 ORDER BY %2")
+        .arg(oneUnit ? QStringLiteral(" WHERE d.DWBM = ?") : QString(), d.byteOrder(QStringLiteral("d.DWBM")));
+}
+
+// Every computed value is kept as the text the statement shows; later steps take the
+// value of that text, so a stored amount is exactly the number displayed.
+QString t(double x) { return numberText(x); }
+double num(const QString &text) { return val(QStringView(text)); }
+
+Statement compute(const QVariantList &r)
+{
+    Statement s;
+    auto n = [&s](const char *label) { return num(s.value(QLatin1String(label))); };
+    for (const char *label : {"yl1", "yl2", "yl5", "yl7", "yl8", "yl9", "el1", "el2", "el5", "el7", "el8", "el9", "sy1",
+                              "sy2", "sy5", "sy7", "sy8", "sy9", "dwgjjze", "grgjjze", "yltz", "eltz", "sytz", "jfrs"})
+        s[QLatin1String(label)] = QStringLiteral("0");
+    double shareYl = 0, shareEl = 0, shareSy = 0;
+    if (!r[2].isNull()) {
+        const char *labels[] = {"yl1", "el1", "sy1", "yl7", "el7", "sy7", "dwgjjze", "grgjjze"};
+        for (int i = 0; i < 8; ++i)
+            s[QLatin1String(labels[i])] = t(val(r[3 + i]));
+        shareYl = val(r[11]);
+        shareEl = val(r[12]);
+        shareSy = val(r[13]);
+        s[QStringLiteral("jfrs")] = t(val(r[14]));
+    }
+    if (!r[15].isNull()) {
+        s[QStringLiteral("yltz")] = t(val(r[16]));
+        s[QStringLiteral("eltz")] = t(val(r[17]));
+        s[QStringLiteral("sytz")] = t(val(r[18]));
+    }
+    if (!r[19].isNull()) {
+        const char *labels[] = {"yl8", "el8", "sy8", "yl2", "el2", "sy2"};
+        for (int i = 0; i < 6; ++i)
+            s[QLatin1String(labels[i])] = t(val(r[20 + i]));
+        s[QStringLiteral("dwgjjze")] = t(n("dwgjjze") + val(r[26]));
+        s[QStringLiteral("grgjjze")] = t(n("grgjjze") + val(r[27]));
+    }
+    s[QStringLiteral("yl5")] = t(n("yl2") + shareYl);
+    s[QStringLiteral("el5")] = t(n("el2") + shareEl);
+    s[QStringLiteral("sy5")] = t(n("sy2") + shareSy);
+    s[QStringLiteral("yl9")] = t(n("yl5") + n("yl7") + n("yl8") + n("yltz"));
+    s[QStringLiteral("el9")] = t(n("el5") + n("el7") + n("el8") + n("eltz"));
+    s[QStringLiteral("sy9")] = t(n("sy5") + n("sy7") + n("sy8") + n("sytz"));
+    if (!r[28].isNull()) {
+        s[QStringLiteral("syjy")] = r[29].toString();
+        s[QStringLiteral("byxz")] = r[30].toString();
+        s[QStringLiteral("qtzc")] = r[31].toString();
+    } else {
+        s[QStringLiteral("syjy")] = s[QStringLiteral("byxz")] = s[QStringLiteral("qtzc")] = QStringLiteral("0");
+    }
+    s[QStringLiteral("byzc1")] = t(n("yl9") + n("el9") + n("sy9"));
+    s[QStringLiteral("byzc2")] = t(n("dwgjjze") + n("grgjjze"));
+    s[QStringLiteral("byzc_show")] = t(n("byzc1") + n("qtzc"));
+    s[QStringLiteral("byjy")] = t(n("syjy") + n("byxz") - n("byzc_show") - n("byzc2"));
+    return s;
+}
+
+// The settlement columns in table order with the statement label or parameter each
+// takes its value from ("=code" for a parameter).
+const char *const kSettlementColumns[][2] = {
+    {"ylpjgzze", "yl1"},  {"ylDWJFL", "=dwyl"},    {"ylDWBJ", "yl2"},  {"ylDWJNZE", "yl5"},  {"ylGRJFL", "=ylgr"},
+    {"ylGRJFze", "yl7"},  {"ylGRbjze", "yl8"},     {"ylhj", "yl9"},    {"elpjgzze", "el1"},  {"elDWJFL", "=dwel1"},
+    {"elDWJFLfj", "=dwel2"}, {"elDWBJ", "el2"},    {"elDWJNZE", "el5"}, {"elGRJFL", "=elgr"}, {"elGRJFze", "el7"},
+    {"elGRbjze", "el8"},  {"elhj", "el9"},         {"sypjgzze", "sy1"}, {"syDWJFL", "=dwsy"}, {"syDWBJ", "sy2"},
+    {"syDWJNZE", "sy5"},  {"syGRJFL", "=sygr"},    {"syGRJFze", "sy7"}, {"syGRbjze", "sy8"},  {"syhj", "sy9"},
+    {"dwgjj", "dwgjjze"}, {"grgjj", "grgjjze"},    {"tz_yb", "yltz"},  {"tz_el", "eltz"},    {"tz_sy", "sytz"},
+    {"qtzc", "qtzc"},     {"jfrs", "jfrs"}};
+
+// Batched INSERT; a row whose key is there already updates the listed columns only.
+void upsertBatch(const QSqlDatabase &db, const QString &table, const QStringList &columns, const QString &key,
+                 const QStringList &updated, const QList<QVariantList> &rows)
+{
+    QStringList sets;
+    for (const QString &c : updated)
+        sets << QStringLiteral("%1 = excluded.%1").arg(c);
+    reference::insertRows(db, table, columns, rows,
+                          QStringLiteral("ON CONFLICT (%1) DO UPDATE SET %2").arg(key, sets.join(QStringLiteral(", "))));
+}
+
+} // namespace
+
+SettlementParameters readSettlementParameters(const QSqlDatabase &db)
+{
+    SettlementParameters p;
+    for (const char *code : kParameterCodes)
+        p[QLatin1String(code)] = QString();
+    QSqlQuery q = exec(db, QStringLiteral("SELECT cs, Val FROM CSB ORDER BY rid DESC"));
+    while (q.next()) {
+        const QString code = q.value(0).toString();
+        if (p.contains(code))
+            p[code] = q.value(1).toString(); // the first row of a code wins
+    }
+    return p;
+}
+
+QList<UnitName> unitList(const QSqlDatabase &db)
+{
+    QList<UnitName> out;
+    QSqlQuery q = exec(db, QStringLiteral("SELECT DWBM, dwmc FROM DWB ORDER BY %1")
+                               .arg(dialectOf(db).byteOrder(QStringLiteral("DWBM"))));
+    while (q.next())
+        out << UnitName{q.value(0).toString(), q.value(1).toString()};
+    return out;
+}
+
+Statement previewStatement(const QSqlDatabase &db, const QString &dwbm)
+{
+    const ResultSet rs = fetchAll(db, sourceQuery(dialectOf(db), true), {dwbm});
+    QVariantList none(32);
+    none[0] = dwbm;
+    return compute(rs.rows.isEmpty() ? none : rs.rows.first());
+}
+
+GenerationResult generateSettlements(const QSqlDatabase &db, const SettlementParameters &parameters,
+                                     int lockWaitSeconds)
+{
+    const QString period = parameters.value(QStringLiteral("ny"));
+    if (period.trimmed().isEmpty())
+        throw reference::ParameterError(QStringLiteral("参数表中没有当前年月“ny”，不能生成单位报表！"));
+    const Dialect &dialect = dialectOf(db);
+    GenerationResult result;
+    TransactionGuard guard(db);
+    if (!dialect.lockForWriting(db, QStringLiteral("sbbmx"), lockWaitSeconds)) {
+        result.busy = true;
+        return result;
+    }
+    QStringList columns = {QStringLiteral("dwbm")};
+    for (const auto &c : kSettlementColumns)
+        columns << QLatin1String(c[0]);
+    columns << QStringLiteral("bgny");
+    QList<QVariantList> settlements, accounts;
+
+    QSqlQuery q = exec(db, sourceQuery(dialect, false));
+    while (q.next()) {
+        QVariantList r;
+        for (int i = 0; i < 32; ++i)
+            r << q.value(i);
+        const Statement s = compute(r);
+        QVariantList row = {r[0].toString()};
+        for (const auto &c : kSettlementColumns) {
+            const QString source = QLatin1String(c[1]);
+            row << (source.startsWith(QLatin1Char('='))
+                        ? num(parameters.value(source.mid(1)))
+                        : num(s.value(source)));
+        }
+        row << period;
+        settlements << row;
+        const double outlay = num(s.value(QStringLiteral("byzc1"))) + num(s.value(QStringLiteral("byzc2")));
+        accounts << QVariantList{r[0].toString(), QStringLiteral("0"), QStringLiteral("0"), numberText(outlay),
+                                 QStringLiteral("0"), period};
+        result.last = s;
+        result.lastUnit = UnitName{r[0].toString(), r[1].toString()};
+        ++result.units;
+    }
+    q.finish();
+    upsertBatch(db, QStringLiteral("sbbmx"), columns, QStringLiteral("dwbm"), columns.mid(1), settlements);
+    // The account keeps its deposit, other outlay, note, balance and period.
+    upsertBatch(db, QStringLiteral("DWje"), {"dwbm", "syjy", "byxz", "byzc", "qtzc", "bgny"}, QStringLiteral("dwbm"),
+                {"byzc"}, accounts);
+    exec(db, QStringLiteral("UPDATE DWB SET jfrs = CAST((SELECT COUNT(*) FROM grb_fz f WHERE f.dwbm = DWB.DWBM) AS TEXT)"));
+    guard.commit();
+    return result;
+}
+
+QMap<QString, QVariant> storedSettlement(const QSqlDatabase &db, const QString &dwbm)
+{
+    QMap<QString, QVariant> out;
+    QSqlQuery q = exec(db, QStringLiteral("SELECT * FROM sbbmx WHERE dwbm = ?"), {dwbm});
+    if (q.next()) {
+        const QSqlRecord rec = q.record();
+        for (int i = 0; i < rec.count(); ++i)
+            out[rec.fieldName(i).toLower()] = q.value(i);
+    }
+    return out;
+}
+
+} // namespace tas::settlement

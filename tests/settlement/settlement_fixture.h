@@ -1,0 +1,54 @@
+#pragma once
+// A small installation for the settlement tests: parameters, units, employees,
+// back payments, written directly into the tables.
+#include "db/db.h"
+#include "reference/seed.h"
+#include "test_database.h"
+
+#include <QDate>
+
+namespace tas::test {
+
+class SettlementTest : public DbTest
+{
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        if (!HasFatalFailure() && !IsSkipped())
+            reference::seedInstallation(db(), QDate(2026, 3, 15));
+    }
+    void setParameter(const char *code, const QString &value)
+    {
+        exec(db(), QStringLiteral("UPDATE CSB SET Val = ? WHERE cs = ?"), {value, QString::fromLatin1(code)});
+    }
+    void addUnit(const QString &code, const QString &name)
+    {
+        exec(db(), QStringLiteral("INSERT INTO DWB (DWBM, dwmc, lxr, lxdh) VALUES (?, ?, '联系人', '5551234')"),
+             {code, name});
+    }
+    // An employee contributing this month (bybz "1") unless told otherwise.
+    void addEmployee(const QString &unit, const QString &gh, const QString &base, const QString &bybz = "1",
+                     const QString &yl = " 10", const QString &el = " 2", const QString &sy = " 1",
+                     const QString &dwgjj = "50", const QString &grgjj = "50")
+    {
+        exec(db(),
+             QStringLiteral("INSERT INTO grb_d (gh, xm, sfzh, pjgz, yld, yl2d, eld, SYD, sybz, bybz, bm, dwgjj, grgjj, dwbm)"
+                            " VALUES (?, ?, '110101199001010011', ?, ?, ?, ?, ?, '1', ?, '00', ?, ?, ?)"),
+             {gh, QStringLiteral("职工") + gh, base, yl, yl, el, sy, bybz, dwgjj, grgjj, unit});
+    }
+    void addBackPayment(const QString &unit, const QString &gh, double dwyl, double gryl, double dwgjj, double grgjj)
+    {
+        exec(db(),
+             QStringLiteral("INSERT INTO BJB (gh, dwbm, bgny, DWYLBJ, ZHGRBJ, dwgjjbj, grgjjbj, GRELBJ, GRSYBJ, DWELBJ, DWSYBJ)"
+                            " VALUES (?, ?, '202603', ?, ?, ?, ?, 0, 0, 0, 0)"),
+             {gh, unit, dwyl, gryl, dwgjj, grgjj});
+    }
+    QString cell(const QString &sql, const QVariantList &values = {})
+    {
+        const QVariant v = scalar(db(), sql, values);
+        return v.isNull() ? QStringLiteral("<null>") : v.toString();
+    }
+};
+
+} // namespace tas::test

@@ -1,0 +1,194 @@
+// The unit settlement: statement, generation, prepaid accounts, comparison, history.
+#include "core/numbers.h"
+#include "settlement/apportionment.h"
+#include "settlement/comparison.h"
+#include "settlement/prepaid.h"
+#include "settlement/unit_settlement.h"
+#include "db/dialect.h"
+#include "second_connection.h"
+#include "settlement_fixture.h"
+
+using namespace tas;
+using namespace tas::settlement;
+
+class UnitSettlement : public tas::test::SettlementTest
+{
+protected:
+    GenerationResult generate() { return generateSettlements(db(), readSettlementParameters(db())); }
+};
+
+TEST_P(UnitSettlement, StatementAddsSharesBackPaymentsAndAdjustments)
+{
+    addUnit("001", "一分厂");
+    // Apportioned employer pension shares of 225.4 (bases giving 112.7 each) with
+    // individual contributions of 80, back payments of 10 and 5, an adjustment of -0.1.
+    addEmployee("001", "1", "500.8", "1", "40", "2", "1", "25", "25");
+    addEmployee("001", "2", "500.8", "1", "40", "2", "1", "25", "25");
+    rebuildApportionment(db(), "202603");
+    EXPECT_EQ(cell("SELECT dwyl FROM grb_fz WHERE gh = '1'"), "112.7");
+    exec(db(), "UPDATE grb_fz SET TZ_YB = '-0.1' WHERE gh = '1'");
+    addBackPayment("001", "1", 10, 5, 10, 10);
+    const Statement s = previewStatement(db(), "001");
+    EXPECT_EQ(s["yl5"], "235.4");
+    EXPECT_EQ(s["yl9"], "320.3");
+    EXPECT_EQ(s["yltz"], "-0.1");
+    EXPECT_EQ(s["jfrs"], "2");
+    EXPECT_EQ(s["dwgjjze"], "60");
+    EXPECT_EQ(s["grgjjze"], "60");
+    EXPECT_EQ(s["byzc2"], "120");
+    // No prepaid account: balances 0, the closing balance is minus the whole outlay.
+    EXPECT_EQ(s["syjy"], "0");
+    EXPECT_EQ(numberText(-val(QStringView(s["byzc_show"])) - 120), s["byjy"]);
+    // The preview stores nothing.
+    EXPECT_EQ(cell("SELECT COUNT(*) FROM sbbmx"), "0");
+    EXPECT_EQ(cell("SELECT COUNT(*) FROM DWje"), "0");
+}
+
+TEST_P(UnitSettlement, GenerationStoresEveryUnitAndBooksOnlyItsOwnColumns)
+{
+    addUnit("002", "二分厂");
+    addUnit("001", "一分厂");
+    addUnit("003", "补缴单位");
+    addEmployee("001", "1", "200");
+    addEmployee("002", "1", "234.5");
+    addBackPayment("003", "7", 10, 5, 0, 0);
+    rebuildApportionment(db(), "202603");
+    // Unit 002 has an account with a deposit, an other outlay and a note.
+    ASSERT_EQ(savePrepaidAccount(db(), "002", "1000", "50", "办公用品", "202603"), PrepaidSave::Saved);
+    exec(db(), "UPDATE DWje SET syjy = '300' WHERE dwbm = '002'");
+
+    const GenerationResult g = generate();
+    EXPECT_EQ(g.units, 3);
+    EXPECT_EQ(g.lastUnit.dwbm, "003");
+    EXPECT_EQ(cell("SELECT COUNT(*) FROM sbbmx"), "3");
+    // Unit 001: 45 + 10 + 0 + 0 for pension; rates from the parameters.
+    EXPECT_EQ(cell("SELECT numtext(ylhj) FROM sbbmx WHERE dwbm = '001'"), "55");
+    EXPECT_EQ(cell("SELECT numtext(ylDWJFL) FROM sbbmx WHERE dwbm = '001'"), "22.5");
+    EXPECT_EQ(cell("SELECT numtext(elDWJFLfj) FROM sbbmx WHERE dwbm = '001'"), "10");
+    EXPECT_EQ(cell("SELECT bgny FROM sbbmx WHERE dwbm = '001'"), "202603");
+    EXPECT_EQ(cell("SELECT numtext(jfrs) FROM sbbmx WHERE dwbm = '001'"), "1");
+    // Unit 003 with back payments only.
+    EXPECT_EQ(cell("SELECT numtext(ylDWJNZE) FROM sbbmx WHERE dwbm = '003'"), "10");
+    EXPECT_EQ(cell("SELECT numtext(ylhj) FROM sbbmx WHERE dwbm = '003'"), "15");
+    EXPECT_EQ(cell("SELECT numtext(jfrs) FROM sbbmx WHERE dwbm = '003'"), "0");
+    EXPECT_EQ(cell("SELECT jfrs FROM DWB WHERE DWBM = '003'"), "0");
+    EXPECT_EQ(cell("SELECT jfrs FROM DWB WHERE DWBM = '002'"), "1");
+    // The account of 002 keeps its balance, deposit, outlay, note and period.
+    const Statement s2 = previewStatement(db(), "002");
+    const double booked = val(QStringView(s2["byzc1"])) + val(QStringView(s2["byzc2"]));
+    EXPECT_EQ(cell("SELECT syjy || '|' || byxz || '|' || qtzc || '|' || qtzcbz || '|' || bgny FROM DWje WHERE dwbm = '002'"),
+              "300|1000|50|办公用品|202603");
+    EXPECT_EQ(cell("SELECT byzc FROM DWje WHERE dwbm = '002'"), numberText(booked));
+    // Unit 001's new account: zeros, the outlay and the period.
+    EXPECT_EQ(cell("SELECT syjy || '|' || byxz || '|' || qtzc || '|' || bgny FROM DWje WHERE dwbm = '001'"),
+              "0|0|0|202603");
+    // A second generation changes nothing, and keeps one row per unit.
+    const QString before = cell("SELECT numtext(SUM(ylhj + elhj + syhj)) FROM sbbmx");
+    generate();
+    EXPECT_EQ(cell("SELECT COUNT(*) FROM sbbmx"), "3");
+    EXPECT_EQ(cell("SELECT COUNT(*) FROM DWje"), "3");
+    EXPECT_EQ(cell("SELECT numtext(SUM(ylhj + elhj + syhj)) FROM sbbmx"), before);
+    // The other outlay enters the statement's outlay, not the booked one.
+    EXPECT_EQ(s2["qtzc"], "50");
+    EXPECT_EQ(numberText(val(QStringView(s2["byzc1"])) + 50), s2["byzc_show"]);
+}
+
+TEST_P(UnitSettlement, GenerationWithoutPeriodIsRefused)
+{
+    addUnit("001", "一分厂");
+    exec(db(), "DELETE FROM CSB WHERE cs = 'ny'");
+    EXPECT_THROW(generate(), DbError);
+    EXPECT_EQ(cell("SELECT COUNT(*) FROM sbbmx"), "0");
+}
+
+TEST_P(UnitSettlement, PrepaidAccountSavesOnlyItsOwnColumns)
+{
+    addUnit("001", "一分厂");
+    EXPECT_FALSE(readPrepaidAccount(db(), "001").has_value());
+    EXPECT_EQ(savePrepaidAccount(db(), "001", "1,000", "", "", "202603"), PrepaidSave::BadDeposit);
+    EXPECT_EQ(savePrepaidAccount(db(), "001", "100", "１０", "", "202603"), PrepaidSave::BadOutlay);
+    EXPECT_EQ(cell("SELECT COUNT(*) FROM DWje"), "0");
+    EXPECT_EQ(savePrepaidAccount(db(), "001", "100", "", "备注", "202603"), PrepaidSave::Saved);
+    EXPECT_EQ(cell("SELECT syjy || '|' || byxz || '|' || qtzc || '|' || qtzcbz FROM DWje"), "0|100|0|备注");
+    exec(db(), "UPDATE DWje SET syjy = '7', byzc = '30.5'");
+    EXPECT_EQ(savePrepaidAccount(db(), "001", "50", "10", "", "202604"), PrepaidSave::Saved);
+    EXPECT_EQ(cell("SELECT syjy || '|' || byxz || '|' || byzc || '|' || qtzc || '|' || bgny FROM DWje"),
+              "7|50|30.5|10|202604");
+    // An account whose unit is gone still shows in the current accounts.
+    exec(db(), "INSERT INTO DWje (dwbm, syjy) VALUES ('999', '5')");
+    const ResultSet accounts = currentAccounts(db());
+    ASSERT_EQ(accounts.rows.size(), 2);
+    EXPECT_EQ(accounts.rows[1][0].toString(), "999");
+    EXPECT_TRUE(accounts.rows[1][1].isNull());
+}
+
+TEST_P(UnitSettlement, ComparisonSetsTheDeclarationBesideTheSettlements)
+{
+    EXPECT_FALSE(declarationTotals(db()).has_value());
+    SettlementTotals none = settlementTotals(db());
+    EXPECT_TRUE(none.pension.isEmpty());
+    exec(db(), "INSERT INTO sbb (ny, a8, a6, a16, jbeldw, fjeldw, qtyjel, sum_gr) VALUES"
+               " ('202603', '500.5', '80', '20', '90.5', '45.1', '0', '81.3')");
+    const auto d = declarationTotals(db());
+    ASSERT_TRUE(d.has_value());
+    EXPECT_EQ(d->pension, "500.5");
+    EXPECT_EQ(d->medical, "216.9");
+    for (const char *v : {"100.5", "200.25", "0"})
+        exec(db(), "INSERT INTO sbbmx (dwbm, ylhj, elhj, syhj) VALUES (?, ?, 0.1, 0.2)", {QString(v), QString(v).toDouble()});
+    const SettlementTotals t = settlementTotals(db());
+    EXPECT_EQ(t.pension, "300.75");
+    EXPECT_EQ(t.medical, "0.3");
+    EXPECT_EQ(t.unemployment, "0.6");
+}
+
+TEST_P(UnitSettlement, HistoryFindsArchivedSettlementsByCodeOrName)
+{
+    addUnit("001", "一分厂");
+    addUnit("002", "机关");
+    for (const char *row : {"001|202601", "001|202602", "002|202601", "009|202601"}) {
+        const QStringList p = QString(row).split('|');
+        exec(db(), "INSERT INTO SBBMXBAK (dwbm, bgny, ylhj) VALUES (?, ?, 1)", {p[0], p[1]});
+    }
+    EXPECT_EQ(settlementHistory(db(), "", false).rows.size(), 4);
+    const ResultSet one = settlementHistory(db(), "001", false);
+    ASSERT_EQ(one.rows.size(), 2);
+    EXPECT_EQ(one.rows[0][2].toString(), "202601");
+    EXPECT_EQ(one.rows[1][2].toString(), "202602");
+    EXPECT_EQ(settlementHistory(db(), "分厂", true).rows.size(), 2);
+    EXPECT_EQ(settlementHistory(db(), "%", true).rows.size(), 0);
+    // A unit that is gone keeps its archived rows, with an empty name.
+    const ResultSet all = settlementHistory(db(), "009", false);
+    ASSERT_EQ(all.rows.size(), 1);
+    EXPECT_EQ(all.columns.at(3), QStringLiteral("养老保险月工资总额"));
+}
+
+TAS_BOTH_ENGINES(UnitSettlement);
+
+// Another workstation writing meanwhile: the rebuild and the generation wait for it,
+// then give up without a change instead of doubling the apportionment.
+class WhileAnotherWrites : public tas::test::SettlementTest
+{
+};
+
+TEST_P(WhileAnotherWrites, RebuildAndGenerationGiveUpAndChangeNothing)
+{
+    addUnit("001", "一分厂");
+    addEmployee("001", "1", "200");
+    rebuildApportionment(db(), "202603");
+    tas::test::SecondConnection other(engine(), db());
+    ASSERT_TRUE(other.db().isValid());
+    {
+        TransactionGuard holding(other.db());
+        ASSERT_TRUE(dialectOf(other.db()).lockForWriting(other.db(), "grb_fz", 1));
+        ASSERT_TRUE(dialectOf(other.db()).lockForWriting(other.db(), "sbbmx", 1));
+        EXPECT_TRUE(rebuildApportionment(db(), "202603", 1).busy);
+        EXPECT_TRUE(generateSettlements(db(), readSettlementParameters(db()), 1).busy);
+    }
+    EXPECT_EQ(cell("SELECT COUNT(*) FROM grb_fz"), "1");
+    EXPECT_EQ(cell("SELECT COUNT(*) FROM sbbmx"), "0");
+    // Once the other is done, both run.
+    EXPECT_FALSE(rebuildApportionment(db(), "202603", 1).busy);
+    EXPECT_EQ(generateSettlements(db(), readSettlementParameters(db()), 1).units, 1);
+}
+
+TAS_BOTH_ENGINES(WhileAnotherWrites);

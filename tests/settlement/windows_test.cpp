@@ -1,0 +1,304 @@
+// The settlement windows offscreen: messages through the recording seam, the Enter
+// chains, what the buttons write and print.
+#include "../reference/code_window_driver.h"
+#include "settlement/apportionment.h"
+#include "settlement/unit_settlement.h"
+#include "settlement/windows/DWJE.h"
+#include "settlement/windows/ZH_MX.h"
+#include "settlement/windows/sb_mx.h"
+#include "ui/data_grid.h"
+#include "workbook/print.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+
+using namespace tas;
+using namespace tas::test;
+
+namespace {
+
+void installation(const QSqlDatabase &db)
+{
+    reference::seedInstallation(db, QDate(2026, 3, 15));
+    exec(db, "UPDATE CSB SET Val = '202603' WHERE cs = 'ny'");
+    exec(db, "INSERT INTO DWB (DWBM, dwmc) VALUES ('001', '一分厂'), ('002', '二分厂')");
+    exec(db, "INSERT INTO grb_d (gh, xm, pjgz, yld, eld, SYD, bybz, dwbm) VALUES"
+             " ('1', '张三', '200', '16', '4', '1', '1', '001'), ('2', '李四', '234.5', '18.8', '4.7', '1.2', '1', '001'),"
+             " ('3', '王五', '813', '65', '16.3', '4.1', '1', '002')");
+}
+
+QString labelText(QWidget &w, const char *name)
+{
+    auto *l = w.findChild<QLabel *>(QString::fromLatin1(name));
+    return l ? l->text() : QStringLiteral("<none>");
+}
+
+} // namespace
+
+class ZhMxWindow : public WindowTest<ZH_MX>
+{
+protected:
+    void seed() override
+    {
+        installation(db());
+        settlement::rebuildApportionment(db(), "202603");
+    }
+    DataGrid *grid() { return control<DataGrid>(*w, "DataGrid1"); }
+    // Types into a cell of the grid as a user does, ending with Enter.
+    void typeIntoCell(int row, int column, const QString &text)
+    {
+        DataGrid *g = grid();
+        g->setFocus();
+        g->setCurrentIndex(g->model()->index(row, column));
+        QTest::keyClick(g, text.at(0).toLatin1());
+        QWidget *editor = QApplication::focusWidget();
+        ASSERT_NE(editor, g);
+        QTest::keyClicks(editor, text.mid(1));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+    }
+    QString adjustment(const char *gh) { return scalar(db(), "SELECT TZ_YB FROM grb_fz WHERE gh = ?", {QString(gh)}).toString(); }
+};
+
+TEST_P(ZhMxWindow, AnAdjustmentIsStoredInItsRowAndEnterRecalculates)
+{
+    EXPECT_EQ(labelText(*w, "yl1"), "280.8");
+    EXPECT_EQ(labelText(*w, "yl2"), "280.8");
+    EXPECT_FALSE(control<QLabel>(*w, "j1")->isVisible());
+    typeIntoCell(0, 7, "0.5");
+    EXPECT_EQ(adjustment("1"), "0.5");
+    EXPECT_EQ(adjustment("2"), "");
+    EXPECT_EQ(labelText(*w, "yl2"), "281.3");
+    EXPECT_EQ(labelText(*w, "yl1"), "280.8");
+    EXPECT_EQ(grid()->currentIndex().row(), 0);
+    EXPECT_TRUE(control<QLabel>(*w, "j1")->isVisible());
+    QTest::keyClick(grid(), Qt::Key_Return);
+    EXPECT_TRUE(control<QLabel>(*w, "j2")->isVisible());
+    EXPECT_FALSE(control<QLabel>(*w, "j1")->isVisible());
+    QTest::keyClick(grid(), Qt::Key_Return);
+    EXPECT_TRUE(control<QLabel>(*w, "j1")->isVisible());
+    EXPECT_TRUE(rec.messages().isEmpty());
+}
+
+TEST_P(ZhMxWindow, TypedTextThatIsNotAnAmountIsRefusedAndTheOldValueKept)
+{
+    for (const QString &typed : {QStringLiteral("1,000"), QStringLiteral("12abc")}) {
+        rec.clear();
+        typeIntoCell(1, 7, typed);
+        ASSERT_EQ(rec.messages().size(), 1) << typed.toStdString();
+        EXPECT_EQ(rec.last().icon, MsgIcon::Exclamation);
+        EXPECT_TRUE(rec.last().text.contains("调整金额必须是数字")) << rec.last().text.toStdString();
+        EXPECT_EQ(adjustment("2"), "");
+        EXPECT_EQ(grid()->value(1, 7).toString(), "");
+    }
+}
+
+TEST_P(ZhMxWindow, TheRowSelectorRereadsOnceWithItsMessage)
+{
+    grid()->selectRow(2);
+    emit grid()->verticalHeader()->sectionClicked(2);
+    ASSERT_EQ(rec.texts(), QStringList{"重新 汇总！"});
+    EXPECT_EQ(rec.last().title, "提示信息");
+    EXPECT_EQ(grid()->currentIndex().row(), 0);
+    // Moving the cursor between cells shows nothing.
+    grid()->setCurrentIndex(grid()->model()->index(1, 3));
+    EXPECT_EQ(rec.messages().size(), 1);
+}
+
+TEST_P(ZhMxWindow, RebuildAsksBeforeDiscardingAdjustments)
+{
+    typeIntoCell(0, 7, "0.5");
+    rec.answer(MsgAnswer::No);
+    control<QPushButton>(*w, "Command1")->click();
+    ASSERT_EQ(rec.messages().size(), 1);
+    EXPECT_EQ(rec.last().buttons, MsgButtons::YesNo);
+    EXPECT_EQ(adjustment("1"), "0.5");
+    rec.clear();
+    rec.answer(MsgAnswer::Yes);
+    control<QPushButton>(*w, "Command1")->click();
+    EXPECT_EQ(rec.texts().last(), "计算已完成！");
+    EXPECT_EQ(rec.last().icon, MsgIcon::Exclamation);
+    EXPECT_EQ(adjustment("1"), "");
+    EXPECT_EQ(grid()->rowCount(), 3);
+    // The totals keep their values until the next Enter.
+    EXPECT_EQ(labelText(*w, "yl2"), "281.3");
+}
+
+TEST_P(ZhMxWindow, RebuildWithoutAPeriodIsRefused)
+{
+    exec(db(), "DELETE FROM CSB WHERE cs = 'ny'");
+    w->load();
+    control<QPushButton>(*w, "Command1")->click();
+    ASSERT_EQ(rec.messages().size(), 1);
+    EXPECT_TRUE(rec.last().text.contains("当前年月")) << rec.last().text.toStdString();
+    EXPECT_EQ(scalar(db(), "SELECT COUNT(*) FROM grb_fz WHERE bgny = '202603'").toInt(), 3);
+}
+
+TAS_BOTH_ENGINES(ZhMxWindow);
+
+class DwjeWindow : public WindowTest<DWJE>
+{
+protected:
+    void seed() override { installation(db()); }
+};
+
+TEST_P(DwjeWindow, SavesOnlyToTheUnitLookedUp)
+{
+    auto *save = control<QPushButton>(*w, "Csave");
+    EXPECT_FALSE(save->isEnabled());
+    typeAndEnter(*w, "Textdwbm", "009");
+    EXPECT_EQ(control<QLineEdit>(*w, "Textdwmc")->text(), "     没有该单位！！！！");
+    EXPECT_FALSE(save->isEnabled());
+    EXPECT_EQ(focusName(), "Textdwbm");
+    typeAndEnter(*w, "Textdwbm", "001");
+    EXPECT_EQ(control<QLineEdit>(*w, "Text1")->text(), "0");
+    EXPECT_EQ(focusName(), "Text2");
+    EXPECT_TRUE(save->isEnabled());
+    // Changing the code box withdraws the save until the next look-up.
+    control<QLineEdit>(*w, "Textdwbm")->setText("002");
+    EXPECT_FALSE(save->isEnabled());
+    typeAndEnter(*w, "Textdwbm", "001");
+    typeAndEnter(*w, "Text2", "1,000");
+    EXPECT_EQ(focusName(), "Csave");
+    QTest::keyClick(save, Qt::Key_Return);
+    ASSERT_EQ(rec.messages().size(), 1);
+    EXPECT_TRUE(rec.last().text.contains("本月新增必须是数字"));
+    EXPECT_EQ(scalar(db(), "SELECT COUNT(*) FROM DWje").toInt(), 0);
+    rec.clear();
+    control<QLineEdit>(*w, "Text2")->setText("1000");
+    control<QLineEdit>(*w, "Text4")->setText("备注");
+    save->click();
+    EXPECT_EQ(rec.texts(), QStringList{"数据已保存!"});
+    EXPECT_EQ(rec.last().title, "提示 ");
+    EXPECT_FALSE(save->isEnabled());
+    EXPECT_EQ(focusName(), "Command1");
+    EXPECT_EQ(scalar(db(), "SELECT dwbm || '|' || byxz || '|' || qtzcbz || '|' || bgny FROM DWje").toString(),
+              "001|1000|备注|202603");
+}
+
+TAS_BOTH_ENGINES(DwjeWindow);
+
+class SbMxWindow : public WindowTest<sb_mx>
+{
+protected:
+    QTemporaryDir tools;
+    PrintTools saved = printTools();
+    void seed() override
+    {
+        installation(db());
+        settlement::rebuildApportionment(db(), "202603");
+        QString stage = qEnvironmentVariable("TAS_STAGE_DIR");
+        if (stage.isEmpty())
+            stage = QCoreApplication::applicationDirPath() + "/../stage";
+        QDir(folder()).mkdir("print");
+        QFile::copy(stage + "/print/单位表2.xlsx", folder() + "/print/单位表2.xlsx");
+        // LibreOffice stands in by a script that converts every workbook given and
+        // counts its runs; lp notes the titles in the order they come.
+        script("soffice", "#!/bin/sh\necho run >> \"" + tools.filePath("runs") + "\"\nout=\nfor a; do\n"
+                          "  if [ \"$prev\" = --outdir ]; then out=\"$a\"; fi; prev=\"$a\"\ndone\n"
+                          "for a; do case \"$a\" in *.xlsx) n=$(basename \"$a\" .xlsx); printf '%%PDF' > \"$out/$n.pdf\";; esac; done\n");
+        script("lp", "#!/bin/sh\necho \"$2\" >> \"" + tools.filePath("printed") + "\"\n");
+        script("lp-refusing", "#!/bin/sh\nexit 1\n");
+        PrintTools t;
+        t.soffice = tools.filePath("soffice");
+        t.lp = tools.filePath("lp");
+        setPrintTools(t);
+    }
+    void TearDown() override
+    {
+        setPrintTools(saved);
+        WindowTest<sb_mx>::TearDown();
+    }
+    void script(const QString &name, const QString &text)
+    {
+        QFile f(tools.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text.toUtf8());
+        f.close();
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    QStringList lines(const char *file)
+    {
+        QFile f(tools.filePath(file));
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
+    }
+};
+
+TEST_P(SbMxWindow, OpensWithTheFirstUnitPreviewedAndThePrintsDisabled)
+{
+    EXPECT_EQ(labelText(*w, "dwbm"), "001");
+    EXPECT_EQ(labelText(*w, "dwmc"), "   一分厂");
+    EXPECT_EQ(labelText(*w, "yl3"), "22.5");
+    EXPECT_EQ(labelText(*w, "jfrs"), "2");
+    EXPECT_EQ(labelText(*w, "yl5"), "97.8");
+    EXPECT_FALSE(control<QPushButton>(*w, "Command1")->isEnabled());
+    EXPECT_FALSE(control<QPushButton>(*w, "Command3")->isEnabled());
+    EXPECT_EQ(scalar(db(), "SELECT COUNT(*) FROM sbbmx").toInt(), 0);
+}
+
+TEST_P(SbMxWindow, GenerationAsksBeforeUsingAnotherMonthsApportionment)
+{
+    exec(db(), "UPDATE grb_fz SET bgny = '202602'");
+    rec.answer(MsgAnswer::No);
+    control<QPushButton>(*w, "Command4")->click();
+    ASSERT_EQ(rec.messages().size(), 1);
+    EXPECT_TRUE(rec.last().text.contains("202602")) << rec.last().text.toStdString();
+    EXPECT_EQ(scalar(db(), "SELECT COUNT(*) FROM sbbmx").toInt(), 0);
+    rec.clear();
+    rec.answer(MsgAnswer::Yes);
+    control<QPushButton>(*w, "Command4")->click();
+    EXPECT_EQ(rec.texts().last(), "单位报表已生成！报表可打印！");
+    EXPECT_EQ(rec.last().title, "数据存盘....");
+    EXPECT_EQ(scalar(db(), "SELECT COUNT(*) FROM sbbmx").toInt(), 2);
+    EXPECT_EQ(labelText(*w, "dwbm"), "002");
+    EXPECT_TRUE(control<QPushButton>(*w, "Command3")->isEnabled());
+}
+
+TEST_P(SbMxWindow, PrintingAllUnitsRunsLibreOfficeOnceInUnitOrderAndNamesSkippedUnits)
+{
+    control<QPushButton>(*w, "Command4")->click();
+    exec(db(), "INSERT INTO DWB (DWBM, dwmc) VALUES ('000', '新单位')"); // added after the generation
+    rec.clear();
+    control<QPushButton>(*w, "Command3")->click();
+    EXPECT_EQ(lines("runs").size(), 1);
+    EXPECT_EQ(lines("printed"), (QStringList{"00001.xlsx", "00002.xlsx"}));
+    ASSERT_EQ(rec.messages().size(), 2);
+    EXPECT_TRUE(rec.messages()[0].text.contains("000")) << rec.messages()[0].text.toStdString();
+    EXPECT_EQ(rec.last().text, "报表打印已完成！");
+    EXPECT_EQ(labelText(*w, "dwbm"), "002");
+
+    // A refused print job stops the run: no completion notice.
+    PrintTools t = printTools();
+    t.lp = tools.filePath("lp-refusing");
+    setPrintTools(t);
+    rec.clear();
+    control<QPushButton>(*w, "Command3")->click();
+    ASSERT_EQ(rec.messages().size(), 1);
+    EXPECT_EQ(rec.last().icon, MsgIcon::Exclamation);
+    EXPECT_NE(rec.last().text, "报表打印已完成！");
+}
+
+TAS_BOTH_ENGINES(SbMxWindow);
+
+// A failure part-way leaves nothing behind and ends in a message, not the program.
+TEST_P(SbMxWindow, AFailingGenerationChangesNothingAndSaysSo)
+{
+    if (engine() == Engine::SQLite) {
+        exec(db(), "CREATE TRIGGER refuse_jfrs BEFORE UPDATE ON DWB BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    } else {
+        exec(db(), "CREATE FUNCTION refuse_jfrs() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN RAISE EXCEPTION 'refused'; END $$");
+        exec(db(), "CREATE TRIGGER refuse_jfrs BEFORE UPDATE ON DWB FOR EACH ROW EXECUTE FUNCTION refuse_jfrs()");
+    }
+    control<QPushButton>(*w, "Command4")->click();
+    ASSERT_EQ(rec.messages().size(), 1);
+    EXPECT_EQ(rec.last().icon, MsgIcon::Exclamation);
+    EXPECT_TRUE(rec.last().text.contains("没有改变任何数据")) << rec.last().text.toStdString();
+    EXPECT_EQ(scalar(db(), "SELECT COUNT(*) FROM sbbmx").toInt(), 0);
+    EXPECT_EQ(scalar(db(), "SELECT COUNT(*) FROM DWje").toInt(), 0);
+    EXPECT_FALSE(control<QPushButton>(*w, "Command3")->isEnabled());
+}

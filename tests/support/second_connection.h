@@ -1,0 +1,40 @@
+#pragma once
+// A second workstation in a test: another connection to the test's database (the same
+// SQLite file, or the same PostgreSQL schema through the data source).
+#include "db/db.h"
+
+#include <QSqlDatabase>
+#include <gtest/gtest.h>
+
+namespace tas::test {
+
+class SecondConnection
+{
+public:
+    SecondConnection(Engine engine, const QSqlDatabase &first)
+    {
+        QString error;
+        if (engine == Engine::SQLite) {
+            m_db = openSqlite(kName, first.databaseName(), false, &error);
+        } else {
+            const QString schema = scalar(first, QStringLiteral("SELECT current_schema()")).toString();
+            m_db = openOdbc(kName, qEnvironmentVariable("TAS_TEST_DSN", QStringLiteral("tasunet")), &error);
+            if (m_db.isValid())
+                exec(m_db, QStringLiteral("SET search_path TO %1").arg(schema));
+        }
+        EXPECT_TRUE(m_db.isValid()) << error.toStdString();
+    }
+    ~SecondConnection()
+    {
+        m_db.close();
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(kName);
+    }
+    const QSqlDatabase &db() const { return m_db; }
+
+private:
+    inline static const QString kName = QStringLiteral("t_second");
+    QSqlDatabase m_db;
+};
+
+} // namespace tas::test
