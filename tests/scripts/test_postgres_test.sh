@@ -6,11 +6,14 @@
 set -euo pipefail
 src=${1:?source folder}
 fail() { echo "FAIL: $*" >&2; exit 1; }
+# The tests' own cluster exports its port: these clusters pick free ones.
+unset TAS_TEST_PG_PORT
 one=$(mktemp -d /tmp/tas-pgtest.XXXXXX)
 two=$(mktemp -d /tmp/tas-pgtest.XXXXXX)
 trap '"$src/scripts/test-postgres.sh" stop "$one"; "$src/scripts/test-postgres.sh" stop "$two"' EXIT
 
-if ! "$src/scripts/test-postgres.sh" start "$one" >/dev/null 2>&1; then
+if ! out=$("$src/scripts/test-postgres.sh" start "$one" 2>&1); then
+  echo "$out"
   [ "${CI:-}" = true ] && fail "PostgreSQL could not be started"
   echo "PostgreSQL could not be started: skipped"
   exit 77
