@@ -41,6 +41,8 @@ if [ "${TAS_TEST_SANITIZERS:-1}" != 0 ]; then
   # of initialisation order and of stack use after return cost little here.
   export ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1:strict_init_order=1:detect_stack_use_after_return=1:strict_string_checks=1
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+  # Leaks inside libraries the program does not own, each with its reason.
+  export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan-suppressions.txt:print_suppressions=0
   # The benchmarks are not run here: they are left out of this build.
   build_and_test build-asan -DTAS_SANITIZE=ON -DTAS_BUILD_BENCHMARKS=OFF
 fi
