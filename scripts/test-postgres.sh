@@ -41,8 +41,9 @@ start)
   else
     pwfile="$dir/odbc/pwfile"
   fi
+  # A throwaway cluster: nothing is synced to disk (--no-sync here, fsync=off below).
   as_owner "$(pgbin initdb)" -D "$dir/data" -U postgres -A scram-sha-256 --pwfile="$pwfile" \
-    -E UTF8 --locale=C.UTF-8 >"$dir/initdb.log" 2>&1
+    -E UTF8 --locale=C.UTF-8 --no-sync >"$dir/initdb.log" 2>&1
   rm -f "$dir/data.pwfile"
   started=
   for _ in 1 2 3 4 5; do

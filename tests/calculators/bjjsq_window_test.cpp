@@ -1,7 +1,7 @@
 // The back-payment calculator driven offscreen: the Enter chain of the input tab with
 // its checks, the base entry, the tabs computing their kind, and the save with its
 // refusals.
-#include "../reference/code_window_driver.h"
+#include "code_window_driver.h"
 #include "calculators/windows/bjjsq.h"
 #include "reference/seed.h"
 #include "ui/form_controls.h"

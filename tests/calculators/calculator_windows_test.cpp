@@ -1,6 +1,6 @@
 // The account interest and the two pension calculators driven offscreen: Enter
 // chains, fills, caps, messages and results as the boxes show them.
-#include "../reference/code_window_driver.h"
+#include "code_window_driver.h"
 #include "calculators/windows/jgylj.h"
 #include "calculators/windows/lljsq.h"
 #include "calculators/windows/yljjsq.h"

@@ -1,6 +1,6 @@
 #pragma once
 // A month's window opened on the demonstration month, with every message recorded.
-#include "../reference/code_window_driver.h"
+#include "code_window_driver.h"
 #include "month_fixture.h"
 
 #include <QPushButton>

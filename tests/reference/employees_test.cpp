@@ -41,8 +41,9 @@ TEST_P(Employees, LookUpCountsTheRowsOfStaffNumberAndUnitAsTyped)
     for (const Case &c : cases) {
         EmployeeFound f = findEmployee(db(), QString::fromUtf8(c.gh), QString::fromUtf8(c.dwbm));
         EXPECT_EQ(f.rows, c.rows) << c.gh << "/" << c.dwbm;
-        if (c.rows > 0)
+        if (c.rows > 0) {
             EXPECT_EQ(f.record.xm, QString::fromUtf8(c.xm));
+        }
     }
     EmployeeRecord r = findEmployee(db(), "7", "001").record;
     EXPECT_EQ(r.sfzh, "110101700101123");

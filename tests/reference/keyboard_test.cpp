@@ -141,8 +141,9 @@ TEST_P(WindowKeyboard, EnterOnTheButtonThatEndsAChainPressesIt)
             EXPECT_EQ(pressed.count(), 1);
             if (chain.message) {
                 EXPECT_FALSE(rec.messages().isEmpty());
-                if (!rec.messages().isEmpty())
+                if (!rec.messages().isEmpty()) {
                     EXPECT_EQ(rec.last().text, QString::fromUtf8(chain.message));
+                }
             }
         });
     }

@@ -43,8 +43,9 @@ TEST(TypedAmount, AcceptsPlainDecimalsWithAnOptionalMinusOrNothing)
     for (const Case &c : cases) {
         QString stored = QStringLiteral("untouched");
         EXPECT_EQ(typedAmount(QString::fromUtf8(c.typed), &stored), c.ok) << c.typed;
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(stored, QString::fromUtf8(c.stored)) << c.typed;
+        }
     }
 }
 

@@ -1,6 +1,6 @@
 // Every control of the settlement windows is reachable by Tab and Shift+Tab, and one
 // Tab leaves a grid.
-#include "../reference/code_window_driver.h"
+#include "code_window_driver.h"
 #include "app/registration.h"
 #include "keyboard_walk.h"
 #include "settlement/apportionment.h"

@@ -1,5 +1,5 @@
 // The comparison, the settlement history and the exports of the settlement windows.
-#include "../reference/code_window_driver.h"
+#include "code_window_driver.h"
 #include "settlement/apportionment.h"
 #include "settlement/windows/DWJE.h"
 #include "settlement/windows/SBBMX_CX.h"

@@ -1,6 +1,6 @@
 // The settlement windows offscreen: messages through the recording seam, the Enter
 // chains, what the buttons write and print.
-#include "../reference/code_window_driver.h"
+#include "code_window_driver.h"
 #include "settlement/apportionment.h"
 #include "settlement/unit_settlement.h"
 #include "settlement/windows/DWJE.h"

@@ -162,7 +162,7 @@ TEST(Templates, ASpreadsheetProgramReadsTheFilledSample)
 
 TEST(Templates, EmployeeListTemplatesHaveSheet1AndATitleCell)
 {
-    for (const QString name : {QStringLiteral("grbxx.xlsx"), QStringLiteral("个人基本信息.xlsx"), QStringLiteral("个人历月信息.xlsx")}) {
+    for (const QString &name : {QStringLiteral("grbxx.xlsx"), QStringLiteral("个人基本信息.xlsx"), QStringLiteral("个人历月信息.xlsx")}) {
         REQUIRE_TEMPLATE(name);
         Workbook book(printTemplate(name));
         Worksheet *s = book.sheet("sheet1");

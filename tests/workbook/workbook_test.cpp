@@ -121,6 +121,44 @@ TEST_F(WorkbookTest, WritesTextNumbersAndNothingKeepingTheCellFormat)
     EXPECT_TRUE(back.cellStyle(2).hasBorder);
 }
 
+TEST_F(WorkbookTest, NumbersKeepTheirExactValueAndReadAsTheSystemsNumberText)
+{
+    // The file keeps every number exactly; its text is the program's one number text:
+    // 15 significant digits, positional, never an exponent.
+    const struct {
+        double value;
+        const char *text;
+    } cases[] = {
+        {1234.5, "1234.5"},
+        {42, "42"},
+        {-0.5, "-0.5"},
+        {0.1 + 0.2, "0.3"},
+        {123456789.123456789, "123456789.123457"},
+        {1e20, "100000000000000000000"},
+        {1e-7, "0.0000001"},
+    };
+    QString tpl = make("t.xlsx", minimalWorkbook({{"sheet1", ""}}));
+    Workbook book(tpl);
+    Worksheet &s = *book.sheet("sheet1");
+    int row = 1;
+    for (const auto &c : cases)
+        s.setNumber(row++, 1, c.value);
+    s.setRowHeight(1, 18.75);
+    QString out = path("numbers.xlsx");
+    book.save(out);
+
+    Workbook back(out);
+    Worksheet &b = *back.sheet("sheet1");
+    row = 1;
+    for (const auto &c : cases) {
+        CellValue v = b.cell(row++, 1);
+        EXPECT_EQ(v.type, CellType::Number) << c.text;
+        EXPECT_EQ(v.number, c.value) << c.text;
+        EXPECT_EQ(v.text, QString::fromLatin1(c.text));
+    }
+    EXPECT_EQ(b.rowHeight(1), 18.75);
+}
+
 TEST_F(WorkbookTest, RowsAndCellsStayInOrderAndTheDimensionFollows)
 {
     Workbook book(make("t.xlsx", minimalWorkbook({{"sheet1", ""}})));

@@ -156,8 +156,9 @@ TEST(PlainDecimal, AcceptsWhatTheLenientReadingReadsInFull)
         double v = -1;
         EXPECT_EQ(plainDecimal(text, &v), c.isBlank) << int(blank[0].unicode());
         EXPECT_EQ(val(QStringView(text)), c.isBlank ? 5000.5 : 0) << int(blank[0].unicode());
-        if (c.isBlank)
+        if (c.isBlank) {
             EXPECT_EQ(v, 5000.5);
+        }
     }
     for (const char *bad : {"", ".", "-5", "+5", "1e2", "5 5", "5x", "１２"})
         EXPECT_FALSE(plainDecimal(QString::fromUtf8(bad))) << bad;

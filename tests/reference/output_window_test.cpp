@@ -200,9 +200,11 @@ TEST_P(EmployeeExports, MonthlyExportPutsTheIdentityNumberSixth)
         EXPECT_EQ(at(ws, 3, c + 1), QString::fromUtf8(headers[c])) << c;
     const char *row[] = {"001", "第一分公司", "202601", "10", "张三", "110101700101123", nullptr, " 24",
                          nullptr, " 6", nullptr, " 3", "100", "90", "备注"};
-    for (int c = 0; c < 15; ++c)
-        if (row[c])
+    for (int c = 0; c < 15; ++c) {
+        if (row[c]) {
             EXPECT_EQ(at(ws, 4, c + 1), QString::fromUtf8(row[c])) << c;
+        }
+    }
     const std::pair<int, double> shares[] = {{7, 121}, {9, 60}, {11, 6}};
     for (auto [column, amount] : shares) {
         EXPECT_EQ(ws->cell(4, column).type, CellType::Number) << column;
