@@ -9,10 +9,15 @@
 #include "reference/parameters.h"
 #include "reference/seed.h"
 #include "reference/synthetic.h"
+#include "second_connection.h"
 #include "test_database.h"
 
 #include <QDate>
 #include <QDir>
+#include <QThread>
+#include <atomic>
+#include <memory>
+#include <thread>
 #include <gtest/gtest.h>
 
 using namespace tas;
@@ -158,6 +163,52 @@ TEST_P(BackPaymentSave, TwoWorkstationsSavingTheSameNewEmployeeMakeOneRow)
     ResultSet r = rows(QStringLiteral("7"));
     ASSERT_EQ(r.rows.size(), 1);
     EXPECT_EQ(r.rows.first()[4].toDouble(), 2);
+}
+
+TEST_P(BackPaymentSave, TwoWorkstationsSavingTheSameNewEmployeeAtOnceMakeOneRow)
+{
+    const test::DatabasePlace place = test::databasePlace(db());
+    BackPaymentTotals mine;
+    mine.pensionEmployee = 1;
+    mine.medicalEmployer = 5;
+    // This workstation saves the new employee and has not committed yet ...
+    auto tx = std::make_unique<TransactionGuard>(db());
+    saveBackPayment(db(), QStringLiteral("7"), QStringLiteral("001"), QStringLiteral("张伟"), mine);
+
+    // ... while the other one saves the same employee on its own connection.
+    std::string failure;
+    std::atomic<bool> done = false;
+    std::thread other([&] {
+        const QString name = QStringLiteral("calculator_second");
+        try {
+            QSqlDatabase db2 = test::openSecondConnection(name, place);
+            if (!db2.isValid()) {
+                failure = "no second connection";
+            } else {
+                BackPaymentTotals theirs;
+                theirs.pensionEmployee = 2;
+                saveBackPayment(db2, QStringLiteral("7"), QStringLiteral("001"), QStringLiteral("张伟"), theirs);
+                db2.close();
+            }
+        } catch (const DbError &e) {
+            failure = e.message().toStdString();
+        }
+        done = true;
+        QSqlDatabase::removeDatabase(name);
+    });
+    QThread::msleep(300);
+    const bool waited = !done; // the other save waits for this one's transaction
+    tx->commit();
+    tx.reset();
+    other.join();
+
+    ASSERT_EQ(failure, "");
+    EXPECT_TRUE(waited);
+    ResultSet r = rows(QStringLiteral("7"));
+    ASSERT_EQ(r.rows.size(), 1);
+    // The later save replaced every total of the earlier one.
+    EXPECT_EQ(r.rows.first()[4].toDouble(), 2);
+    EXPECT_EQ(r.rows.first()[8].toDouble(), 0);
 }
 
 TEST_P(BackPaymentSave, SettlementYearMustBeAFourDigitYear)

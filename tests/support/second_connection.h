@@ -37,4 +37,34 @@ private:
     QSqlDatabase m_db;
 };
 
+// Where a second workstation finds the database: read on the main connection's thread.
+struct DatabasePlace {
+    Engine engine = Engine::SQLite;
+    QString sqlitePath; // SQLite
+    QString schema;     // PostgreSQL
+};
+inline DatabasePlace databasePlace(const QSqlDatabase &db)
+{
+    DatabasePlace p;
+    p.engine = engineOf(db);
+    if (p.engine == Engine::SQLite)
+        p.sqlitePath = db.databaseName();
+    else
+        p.schema = scalar(db, "SELECT current_schema()").toString();
+    return p;
+}
+
+// Another connection to the same database (thread-bound: open and close it in the
+// thread that uses it).
+inline QSqlDatabase openSecondConnection(const QString &name, const DatabasePlace &place)
+{
+    QString error;
+    if (place.engine == Engine::SQLite)
+        return openSqlite(name, place.sqlitePath, false, &error);
+    QSqlDatabase db = openOdbc(name, qEnvironmentVariable("TAS_TEST_DSN", QStringLiteral("tasunet")), &error);
+    if (db.isValid())
+        exec(db, QStringLiteral("SET search_path TO %1").arg(place.schema));
+    return db;
+}
+
 } // namespace tas::test
