@@ -1,6 +1,7 @@
 // The back-payment calculator's database work on a generated installation: the
 // employee look-up by staff number and unit, and the check and save of a back-payment
-// row, measured against the unit look-up by its primary key in the same run.
+// row, measured against the unit look-up by its primary key in the same run. SQLite
+// always; PostgreSQL too when TAS_TEST_DSN names a reachable data source.
 //   calculator_bench [--employees N] [benchmark options]
 #include "calculators/back_payment_save.h"
 #include "core/files.h"
@@ -8,6 +9,7 @@
 #include "reference/synthetic.h"
 #include "reference/units.h"
 
+#include "bench_installation.h"
 #include "bench_options.h"
 
 #include <QCoreApplication>
@@ -16,19 +18,21 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
-#include <map>
 #include <random>
 #include <string>
 
 namespace {
 
+using bench::key;
+
 int g_employees = 100000;
-std::map<std::string, double> g_seconds;
 struct Person { QString gh, dwbm; };
 std::vector<Person> g_people;
+bench::Installations *g_installations = nullptr;
 
+// Each iteration works on a person drawn at random (the same draws on every engine).
 template <typename F>
-void timed(benchmark::State &state, const char *name, F work)
+void timed(benchmark::State &state, const std::string &name, F work)
 {
     std::mt19937 rng(7);
     double total = 0;
@@ -40,30 +44,33 @@ void timed(benchmark::State &state, const char *name, F work)
         total += d.count();
         state.SetIterationTime(d.count());
     }
-    g_seconds[name] = total / double(state.iterations());
+    bench::meanSeconds()[name] = total / double(state.iterations());
 }
 
-void UnitLookUp(benchmark::State &state)
+void UnitLookUp(benchmark::State &state, tas::Engine engine)
 {
-    timed(state, "unit", [](const Person &p) { benchmark::DoNotOptimize(tas::unitName(tas::g_conn(), p.dwbm)); });
+    QSqlDatabase db = g_installations->connection(engine);
+    timed(state, key("unit", engine), [&](const Person &p) { benchmark::DoNotOptimize(tas::unitName(db, p.dwbm)); });
 }
 
-void EmployeeLookUp(benchmark::State &state)
+void EmployeeLookUp(benchmark::State &state, tas::Engine engine)
 {
-    timed(state, "employee", [](const Person &p) {
-        benchmark::DoNotOptimize(tas::calculators::findEmployeeName(tas::g_conn(), p.gh, p.dwbm).rows);
+    QSqlDatabase db = g_installations->connection(engine);
+    timed(state, key("employee", engine), [&](const Person &p) {
+        benchmark::DoNotOptimize(tas::calculators::findEmployeeName(db, p.gh, p.dwbm).rows);
     });
 }
 
-void CheckAndSave(benchmark::State &state)
+void CheckAndSave(benchmark::State &state, tas::Engine engine)
 {
-    timed(state, "save", [](const Person &p) {
-        const auto check = tas::calculators::checkBackPaymentSave(tas::g_conn(), p.gh, p.dwbm);
+    QSqlDatabase db = g_installations->connection(engine);
+    timed(state, key("save", engine), [&](const Person &p) {
+        const auto check = tas::calculators::checkBackPaymentSave(db, p.gh, p.dwbm);
         tas::calculators::BackPaymentTotals t;
         t.pensionEmployee = 256.8;
         t.pensionEmployer = 2178.7;
         if (check.refusal == tas::calculators::SaveRefusal::None)
-            tas::calculators::saveBackPayment(tas::g_conn(), p.gh, p.dwbm, QStringLiteral("x"), t);
+            tas::calculators::saveBackPayment(db, p.gh, p.dwbm, QStringLiteral("x"), t);
     });
 }
 
@@ -78,17 +85,16 @@ int main(int argc, char **argv)
 
     QTemporaryDir folder;
     tas::setProgramFolder(folder.path());
-    std::fprintf(stderr, "generating %d employees...\n", g_employees);
+    tas::reference::SyntheticOptions o;
+    o.units = 200;
+    o.employees = g_employees;
+    bench::Installations installations(folder.path(), o);
+    g_installations = &installations;
+    if (installations.engines().empty())
+        return 1;
     try {
-        tas::reference::SyntheticOptions o;
-        o.units = 200;
-        o.employees = g_employees;
-        QString error;
-        if (!tas::reference::createSyntheticMainDatabase(QDir(folder.path()).filePath(QStringLiteral("DB.sqlite")), o, &error)) {
-            std::fprintf(stderr, "%s\n", qPrintable(error));
-            return 1;
-        }
-        const tas::ResultSet rs = tas::fetchAll(tas::g_conn(), QStringLiteral("SELECT gh, dwbm FROM grb_d"));
+        const tas::ResultSet rs = tas::fetchAll(installations.connection(installations.engines().front().first),
+                                                QStringLiteral("SELECT gh, dwbm FROM grb_d ORDER BY rid"));
         for (const QVariantList &r : rs.rows)
             g_people.push_back({r[0].toString(), r[1].toString()});
     } catch (const tas::DbError &e) {
@@ -96,15 +102,27 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    benchmark::RegisterBenchmark("UnitLookUp", UnitLookUp)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(1.0);
-    benchmark::RegisterBenchmark("EmployeeLookUp", EmployeeLookUp)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(1.0);
-    benchmark::RegisterBenchmark("CheckAndSave", CheckAndSave)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+    using Fn = void (*)(benchmark::State &, tas::Engine);
+    const std::pair<const char *, Fn> benches[] = {{"UnitLookUp", UnitLookUp}, {"EmployeeLookUp", EmployeeLookUp},
+                                                   {"CheckAndSave", CheckAndSave}};
+    for (auto [engine, label] : installations.engines())
+        for (auto [name, fn] : benches)
+            benchmark::RegisterBenchmark((std::string(name) + "/" + label).c_str(), fn, engine)
+                ->UseManualTime()
+                ->Unit(benchmark::kMicrosecond)
+                ->MinTime(1.0);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    const double unit = g_seconds["unit"];
-    std::printf("\n%d employees; reference: unit look-up by primary key %.1f us\n", g_employees, unit * 1e6);
-    std::printf("employee look-up %.1f us (%.2f x reference)\n", g_seconds["employee"] * 1e6, g_seconds["employee"] / unit);
-    std::printf("check and save %.1f us (%.2f x reference)\n", g_seconds["save"] * 1e6, g_seconds["save"] / unit);
+    for (auto [engine, label] : installations.engines()) {
+        auto &s = bench::meanSeconds();
+        const double unit = s[key("unit", engine)];
+        std::printf("\n%s, %d employees; reference: unit look-up by primary key %.1f us\n", label, g_employees,
+                    unit * 1e6);
+        std::printf("%s: employee look-up %.1f us (%.2f x reference)\n", label, s[key("employee", engine)] * 1e6,
+                    s[key("employee", engine)] / unit);
+        std::printf("%s: check and save %.1f us (%.2f x reference)\n", label, s[key("save", engine)] * 1e6,
+                    s[key("save", engine)] / unit);
+    }
     return 0;
 }
