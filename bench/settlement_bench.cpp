@@ -107,12 +107,20 @@ void ApportionmentWorkbook(benchmark::State &state, tas::Engine engine)
 }
 
 // The apportionment window opened on every person: the grid, the two difference grids
-// and the totals (SQLite, the program's own connection to the same file).
+// and the totals (the program's own connection to the same database).
 void ApportionmentWindow(benchmark::State &state, tas::Engine engine)
 {
     QString error;
-    QSqlDatabase main = tas::openSqlite(QString::fromLatin1(tas::kMainConnection), connectionOf(engine).databaseName(),
-                                        false, &error);
+    const QString name = QString::fromLatin1(tas::kMainConnection);
+    QSqlDatabase main;
+    if (engine == tas::Engine::SQLite) {
+        main = tas::openSqlite(name, connectionOf(engine).databaseName(), false, &error);
+    } else {
+        const QString schema = tas::scalar(connectionOf(engine), QStringLiteral("SELECT current_schema()")).toString();
+        main = tas::openOdbc(name, qEnvironmentVariable("TAS_TEST_DSN"), &error);
+        if (main.isValid())
+            tas::exec(main, QStringLiteral("SET search_path TO %1").arg(schema));
+    }
     {
         tas::ZH_MX window;
         timed(state, key("ApportionmentWindow", engine), [&] {
@@ -122,7 +130,7 @@ void ApportionmentWindow(benchmark::State &state, tas::Engine engine)
     }
     main.close();
     main = QSqlDatabase();
-    QSqlDatabase::removeDatabase(QString::fromLatin1(tas::kMainConnection));
+    QSqlDatabase::removeDatabase(name);
 }
 
 // The offscreen platform's remark about window size hints says nothing here.
@@ -169,11 +177,10 @@ int main(int argc, char **argv)
                 ->Unit(benchmark::kMillisecond)
                 ->MinTime(2.0);
     for (auto [engine, label] : engines)
-        if (engine == tas::Engine::SQLite)
-            benchmark::RegisterBenchmark("ApportionmentWindow/SQLite", ApportionmentWindow, engine)
-                ->UseManualTime()
-                ->Unit(benchmark::kMillisecond)
-                ->MinTime(2.0);
+        benchmark::RegisterBenchmark((std::string("ApportionmentWindow/") + label).c_str(), ApportionmentWindow, engine)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(2.0);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
@@ -190,8 +197,7 @@ int main(int argc, char **argv)
                     bench::meanSeconds()[key("GridRows", engine)] * 1000);
         std::printf("%s, %d employees: apportionment workbook written in %.1f ms\n", label, g_employees,
                     bench::meanSeconds()[key("ApportionmentWorkbook", engine)] * 1000);
-        if (engine == tas::Engine::SQLite)
-            std::printf("%s, %d employees: apportionment window opened in %.1f ms\n", label, g_employees,
+        std::printf("%s, %d employees: apportionment window opened in %.1f ms\n", label, g_employees,
                         bench::meanSeconds()[key("ApportionmentWindow", engine)] * 1000);
     }
     return 0;

@@ -339,6 +339,51 @@ ResultSet fetchAll(const QSqlDatabase &db, const QString &sql, const QVariantLis
     return rs;
 }
 
+ResultSet fetchTexts(const QSqlDatabase &db, const QStringList &texts, const QStringList &others, const QString &rest,
+                     const QVariantList &values)
+{
+    const QString plain = QStringLiteral("SELECT %1 %2").arg((texts + others).join(QLatin1String(", ")), rest);
+    const QStringList packed = dialectOf(db).packedTexts(texts);
+    if (packed.isEmpty() || texts.isEmpty())
+        return fetchAll(db, plain, values);
+    QSqlQuery q = exec(db, QStringLiteral("SELECT %1 %2").arg((packed + others).join(QLatin1String(", ")), rest), values);
+    const int n = int(texts.size()), m = int(others.size());
+    ResultSet rs;
+    for (const QString &t : texts)
+        rs.columns << t.toLower(); // as the server names an unquoted column
+    const QSqlRecord rec = q.record();
+    for (int i = 2; i < rec.count(); ++i)
+        rs.columns << rec.fieldName(i);
+    const QVariant null{QMetaType::fromType<QString>()};
+    const QChar separator(0x1f);
+    bool separatorInText = false;
+    while (q.next()) {
+        const QString joined = q.value(0).toString();
+        const QString mask = q.value(1).toString();
+        // A text holding the separator itself: the rows are read the plain way.
+        if (joined.count(separator) != n - 1 || mask.size() != n) {
+            separatorInText = true;
+            break;
+        }
+        QVariantList row;
+        row.reserve(n + m);
+        qsizetype from = 0;
+        for (int i = 0; i < n; ++i) {
+            const qsizetype to = i + 1 < n ? joined.indexOf(separator, from) : joined.size();
+            row << (mask.at(i) == QLatin1Char('1') ? null : QVariant(joined.mid(from, to - from)));
+            from = to + 1;
+        }
+        for (int i = 0; i < m; ++i)
+            row << q.value(2 + i);
+        rs.rows << row;
+    }
+    if (separatorInText) {
+        q.finish();
+        return fetchAll(db, plain, values);
+    }
+    return rs;
+}
+
 Inserted insertRow(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
 {
     try {

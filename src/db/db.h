@@ -99,6 +99,11 @@ struct ResultSet {
     int column(const QString &name) const; // case-insensitive; -1 when absent
 };
 ResultSet fetchAll(const QSqlDatabase &db, const QString &sql, const QVariantList &values = {});
+// The same rows as fetchAll of "SELECT texts, others rest": the texts are text
+// columns (plain column names), the others any columns. Where reading cell by cell is
+// slow, the texts of a row travel as one packed text and are unpacked here.
+ResultSet fetchTexts(const QSqlDatabase &db, const QStringList &texts, const QStringList &others, const QString &rest,
+                     const QVariantList &values = {});
 
 // Adds a row, where an existing row with the same key is an expected answer, not a
 // failure: Duplicate then, and nothing is written. Every other failure throws

@@ -257,6 +257,8 @@ public:
         return QStringLiteral("dsum(%1)").arg(expression);
     }
 
+    QStringList packedTexts(const QStringList &) const override { return {}; }
+
     QString temporaryTable(const QString &name) const override { return QStringLiteral("temp.") + name; }
 
     // The first write of a transaction takes the database's write lock, which other
@@ -478,6 +480,19 @@ public:
     QString moneySum(const QString &expression) const override
     {
         return QStringLiteral("numtext(COALESCE(sum(val(%1)::numeric), 0)::double precision)").arg(expression);
+    }
+
+    // The driver asks for every cell with a call of its own, into a buffer as wide as a
+    // text column may be; one text and one mask per row cost two calls.
+    QStringList packedTexts(const QStringList &expressions) const override
+    {
+        QStringList texts, mask;
+        for (const QString &e : expressions) {
+            texts << QStringLiteral("COALESCE((%1)::text, '')").arg(e);
+            mask << QStringLiteral("CASE WHEN (%1) IS NULL THEN '1' ELSE '0' END").arg(e);
+        }
+        return {QStringLiteral("concat_ws(chr(31), %1)").arg(texts.join(QLatin1String(", "))),
+                QStringLiteral("concat(%1)").arg(mask.join(QLatin1String(", ")))};
     }
 
     QString temporaryTable(const QString &name) const override { return QStringLiteral("pg_temp.") + name; }

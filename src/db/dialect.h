@@ -101,6 +101,11 @@ public:
     // The exact money sum of expression over a group, as text: dsum's result, in the
     // engine's fastest form.
     virtual QString moneySum(const QString &expression) const = 0;
+    // Where reading a result cell by cell is slow (through the ODBC driver): two select
+    // expressions for these text expressions, the texts joined by U+001F (a NULL as the
+    // empty text) and a mask holding '1' for each NULL and '0' otherwise. Empty where
+    // cells are read as fast one by one.
+    virtual QStringList packedTexts(const QStringList &expressions) const = 0;
     // The plain 15-digit text of a numeric expression: numtext(expression).
     QString numberText(const QString &expression) const;
     // INSERT INTO table (columns) VALUES (?, ...) with one bound value per column;

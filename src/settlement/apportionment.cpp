@@ -14,10 +14,10 @@ using reference::ParameterError;
 
 namespace {
 
-QString gridColumns()
+QStringList gridTexts()
 {
-    return QStringLiteral("dwbm, dwmc, gh, xm, pjgz, dwyl, SB_DWYL, TZ_YB, dwel, SB_DWEL, TZ_EL, dwsy, SB_DWSY, TZ_SY,"
-                          " yl, el, sy, dwgjj, grgjj, rid");
+    return {"dwbm", "dwmc", "gh",    "xm", "pjgz", "dwyl", "SB_DWYL", "TZ_YB", "dwel",  "SB_DWEL",
+            "TZ_EL", "dwsy", "SB_DWSY", "TZ_SY", "yl",  "el",  "sy",      "dwgjj", "grgjj"};
 }
 
 } // namespace
@@ -125,21 +125,21 @@ RebuildResult rebuildApportionment(const QSqlDatabase &db, const QString &period
 
 ResultSet apportionmentRows(const QSqlDatabase &db)
 {
-    return fetchAll(db, QStringLiteral("SELECT %1 FROM grb_fz ORDER BY %2, val(gh), rid")
-                            .arg(gridColumns(), dialectOf(db).byteOrder(QStringLiteral("dwbm"))));
+    return fetchTexts(db, gridTexts(), {QStringLiteral("rid")},
+                      QStringLiteral("FROM grb_fz ORDER BY %1, val(gh), rid").arg(dialectOf(db).byteOrder(QStringLiteral("dwbm"))));
 }
 
 ResultSet apportionmentRow(const QSqlDatabase &db, qint64 rid)
 {
-    return fetchAll(db, QStringLiteral("SELECT %1 FROM grb_fz WHERE rid = ?").arg(gridColumns()), {rid});
+    return fetchTexts(db, gridTexts(), {QStringLiteral("rid")}, QStringLiteral("FROM grb_fz WHERE rid = ?"), {rid});
 }
 
 ResultSet personDifferences(const QSqlDatabase &db)
 {
     const Dialect &d = dialectOf(db);
-    return fetchAll(db, QStringLiteral("SELECT DWBM, DWMC, GH, XM, sfzh, pjgz, DWYL, SB_DWYL, DWEL, SB_DWEL, DWSY, SB_DWSY"
-                                       " FROM grb_fz_err ORDER BY %1, %2, rid")
-                            .arg(d.byteOrder(QStringLiteral("DWBM")), d.byteOrder(QStringLiteral("GH"))));
+    return fetchTexts(db, {"DWBM", "DWMC", "GH", "XM", "sfzh", "pjgz", "DWYL", "SB_DWYL", "DWEL", "SB_DWEL", "DWSY", "SB_DWSY"},
+                      {}, QStringLiteral("FROM grb_fz_err ORDER BY %1, %2, rid")
+                              .arg(d.byteOrder(QStringLiteral("DWBM")), d.byteOrder(QStringLiteral("GH"))));
 }
 
 ResultSet unitDifferences(const QSqlDatabase &db)

@@ -79,6 +79,41 @@ TEST_P(Database, TextColumnsArriveInBulkExactlyAsGiven)
     EXPECT_EQ(scalar(db(), QStringLiteral("SELECT COUNT(*) FROM t_bulk")).toInt(), texts.size());
 }
 
+TEST_P(Database, TextsReadPackedArriveAsTheyAreReadCellByCell)
+{
+    // Empty texts beside NULLs, blanks at the ends, Chinese, and the separator that
+    // packed texts travel with, in the middle and at an end of a text.
+    const QString unitSeparator(QChar(0x1f));
+    const QList<QStringList> cases = {
+        {"甲", "", " 1 ", "NULL", "王'五"},
+        {"", "", "", "", ""},
+        {"乙", "x", "", "", "\t\n"},
+        {"丙", "a" + unitSeparator + "b", "", "", unitSeparator},
+    };
+    exec(db(), QStringLiteral("CREATE TABLE t_packed (a TEXT, b TEXT, c TEXT, d TEXT, e TEXT, n INTEGER)"));
+    for (int withSeparator = 0; withSeparator < 2; ++withSeparator) {
+        exec(db(), QStringLiteral("DELETE FROM t_packed"));
+        for (int i = 0; i < cases.size() - 1 + withSeparator; ++i) {
+            QVariantList values;
+            for (const QString &t : cases[i])
+                values << t;
+            values << i;
+            exec(db(), QStringLiteral("INSERT INTO t_packed VALUES (?, ?, ?, ?, ?, ?)"), values);
+        }
+        exec(db(), QStringLiteral("INSERT INTO t_packed (a, c, n) VALUES (NULL, '丁', 9)"));
+        const ResultSet plain = fetchAll(db(), QStringLiteral("SELECT a, b, c, d, e, n FROM t_packed WHERE n >= ? ORDER BY n"), {0});
+        const ResultSet packed = fetchTexts(db(), {"a", "b", "c", "d", "e"}, {"n"},
+                                            QStringLiteral("FROM t_packed WHERE n >= ? ORDER BY n"), {0});
+        EXPECT_EQ(packed.columns, plain.columns);
+        ASSERT_EQ(packed.rows.size(), plain.rows.size()) << withSeparator;
+        for (int r = 0; r < plain.rows.size(); ++r)
+            for (int c = 0; c < 6; ++c) {
+                EXPECT_EQ(packed.rows[r][c].isNull(), plain.rows[r][c].isNull()) << r << "," << c;
+                EXPECT_EQ(packed.rows[r][c].toString(), plain.rows[r][c].toString()) << r << "," << c;
+            }
+    }
+}
+
 TEST_P(Database, SchemaUpgradeKeepsRowsAndRecordsTheVersion)
 {
     EXPECT_EQ(schema::storedVersion(db()), schema::mainSchema().version);
