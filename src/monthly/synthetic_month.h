@@ -2,7 +2,11 @@
 // A worked month on top of a synthetic installation, for trials and measurements:
 // the month's changes (starters and leavers), back payments, the apportionment, the
 // per-unit settlements, the prepaid accounts and the declaration, and the archives
-// of the months before, as the closes of those months would have left them.
+// of the months before, as the closes of those months would have left them. The
+// apportionment, settlements and declaration written here are quick stand-ins (the
+// default rates, no back payments in the settlements, three declaration figures):
+// whoever needs them to agree, as tas-generate does, makes them again with the
+// settlement's and the declaration's own routines.
 #include <QSqlDatabase>
 
 namespace tas::monthly {
