@@ -1,6 +1,7 @@
 #include "declaration/declaration.h"
 
 #include "core/numbers.h"
+#include "monthly/period.h"
 #include "reference/parameters.h"
 #include "workbook/workbook.h"
 
@@ -143,8 +144,10 @@ Start startSheet(const QSqlDatabase &db, std::initializer_list<const char *> rat
     return st;
 }
 
-// One statement adding the month's row or rewriting the given positions of it.
-void upsert(const QSqlDatabase &db, const QList<int> &positions, const QVariantList &values)
+// One statement adding the month's row or rewriting the given positions of it, while
+// the month is still the sheet's: a month closed meanwhile (by another workstation)
+// takes no declaration of the period it left behind.
+void upsert(const QSqlDatabase &db, const QString &ny, const QList<int> &positions, const QVariantList &values)
 {
     QStringList names, marks, updates;
     for (int p : positions) {
@@ -155,6 +158,8 @@ void upsert(const QSqlDatabase &db, const QList<int> &positions, const QVariantL
             updates << QStringLiteral("%1 = excluded.%1").arg(c);
     }
     TransactionGuard tx(db);
+    if (!monthly::periodStillIs(db, ny))
+        throw SheetError(monthly::periodChangedNotice());
     exec(db,
          QStringLiteral("INSERT INTO sbb (%1) VALUES (%2) ON CONFLICT (ny) DO UPDATE SET %3")
              .arg(names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")), updates.join(QStringLiteral(", "))),
@@ -264,7 +269,7 @@ void savePensionSheet(const QSqlDatabase &db, const Sheet &sheet)
     }
     positions << kPeriodColumn;
     values << sheet.ny;
-    upsert(db, positions, values);
+    upsert(db, sheet.ny, positions, values);
 }
 
 void saveMedicalSheet(const QSqlDatabase &db, const Sheet &sheet)
@@ -281,7 +286,7 @@ void saveMedicalSheet(const QSqlDatabase &db, const Sheet &sheet)
     }
     positions << kPeriodColumn;
     values << sheet.ny;
-    upsert(db, positions, values);
+    upsert(db, sheet.ny, positions, values);
 }
 
 QList<QStringList> readArchive(const QSqlDatabase &db)

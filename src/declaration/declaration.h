@@ -54,8 +54,9 @@ QString emptyMonthMessage();
 // Store the sheet's own positions of the month's declaration row (the pension sheet
 // a1 to a17, the medical sheet sum_pjgz to eltcl2; both ny), adding the row when the
 // month has none; the other sheet's positions are left as they are. One transaction.
-// Throw SheetError for an empty month or a sheet that is not complete (nothing is
-// written), DbError when the database fails (the row stays as it was).
+// Throw SheetError for an empty month, a sheet that is not complete or a period that
+// is no longer the current one (nothing is written), DbError when the database fails
+// (the row stays as it was).
 void savePensionSheet(const QSqlDatabase &db, const Sheet &sheet);
 void saveMedicalSheet(const QSqlDatabase &db, const Sheet &sheet);
 

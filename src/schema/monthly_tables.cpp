@@ -1,3 +1,4 @@
+#include "db/dialect.h"
 #include "schema/tables.h"
 
 namespace tas::schema {
@@ -130,11 +131,12 @@ void addMonthlyTables(Definition &d)
          " g.dwgjj AS DWGJJ, g.grgjj AS GRGJJ, g.rid"
          " FROM grb_d g LEFT JOIN DWB d ON d.DWBM = g.dwbm ORDER BY g.dwbm%C, val(g.gh), g.rid");
 
-    // One row: the wage total of the annual list.
+    // One row: the wage total of the annual list, an exact decimal sum (0 for no wages).
     View tota;
     tota.name = QStringLiteral("NDQSB_TOTA");
-    tota.sql = QStringLiteral("SELECT COALESCE(SUM(val(pjgz)), 0) AS tota FROM NDQSB");
-    tota.postgresSql = QStringLiteral("SELECT COALESCE(SUM(val(pjgz)::numeric), 0)::double precision AS tota FROM NDQSB");
+    const QString total = QStringLiteral("SELECT val(%1) AS tota FROM NDQSB");
+    tota.sql = total.arg(sqliteDialect().moneySum(QStringLiteral("pjgz")));
+    tota.postgresSql = total.arg(postgresDialect().moneySum(QStringLiteral("pjgz")));
     tota.sinceVersion = kMonthlyVersion;
     d.views << tota;
 }

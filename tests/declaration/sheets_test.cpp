@@ -2,6 +2,7 @@
 // back payments; what stops a computation; the save of one row per period.
 #include "core/numbers.h"
 #include "declaration/declaration.h"
+#include "monthly/period.h"
 #include "month.h"
 #include "test_database.h"
 
@@ -227,6 +228,24 @@ TEST_P(Sheets, OneRowPerPeriodEachSheetWritingItsOwnPositions)
     // The medical positions still hold the medical save.
     EXPECT_EQ(all.rows[0][18].toString(), "450.5");
     EXPECT_EQ(all.rows[0][20].toString(), "9.1");
+}
+
+TEST_P(Sheets, ASheetOfAMonthClosedMeanwhileIsNotSaved)
+{
+    addEmployees(kStaff);
+    const Sheet pension = computePensionSheet(db());
+    const Sheet medical = computeMedicalSheet(db());
+    // Another workstation closes March while the sheets are open.
+    exec(db(), "UPDATE CSB SET Val = '202604' WHERE cs = 'ny'");
+    for (auto save : {savePensionSheet, saveMedicalSheet}) {
+        try {
+            save(db(), save == savePensionSheet ? pension : medical);
+            ADD_FAILURE() << "saved for a period no longer current";
+        } catch (const SheetError &e) {
+            EXPECT_EQ(e.message(), monthly::periodChangedNotice());
+        }
+    }
+    EXPECT_EQ(rows("sbb"), 0);
 }
 
 TEST_P(Sheets, ArchiveKeepsOneRowPerMonthAndReadsInPeriodOrder)

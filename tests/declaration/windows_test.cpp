@@ -12,6 +12,7 @@
 #include "month.h"
 #include "spreadsheet_csv.h"
 #include "test_database.h"
+#include "fake_printer.h"
 #include "workbook/workbook.h"
 
 #include <QApplication>
@@ -40,6 +41,8 @@ const char *const kMedicalBoxes[10] = {"SUM_PJGZ", "SUM_DWELBJ", "dwEL1", "JBELD
 class DeclarationWindows : public tas::test::DbTest
 {
 protected:
+    std::unique_ptr<test::FakePrinter> printer;
+
     void SetUp() override
     {
         DbTest::SetUp();
@@ -49,14 +52,13 @@ protected:
         exec(db(), "INSERT INTO grb_d (gh, dwbm, pjgz, yld, eld, SYD, bybz) VALUES"
                    " ('1', '001', '200', ' 16', ' 10', ' 1', '1'), ('2', '001', ' 250.5', ' 20.1', ' 12.5', ' 1.3', '1')");
         // The built templates, copied into this test's program folder.
-        QString stage = qEnvironmentVariable("TAS_STAGE_DIR");
-        if (stage.isEmpty())
-            stage = QCoreApplication::applicationDirPath() + "/../stage";
-        QDir(folder()).mkdir("print");
-        for (const char *name : {declaration::kPensionWorkbook, declaration::kMedicalWorkbook}) {
-            const QString file = QString::fromUtf8(name);
-            ASSERT_TRUE(QFile::copy(stage + "/print/" + file, folder() + "/print/" + file)) << name;
-        }
+        test::copyStagedTemplates(folder(), {declaration::kPensionWorkbook, declaration::kMedicalWorkbook});
+        printer = std::make_unique<test::FakePrinter>();
+    }
+    void TearDown() override
+    {
+        printer.reset();
+        DbTest::TearDown();
     }
 
     TasDialog *open(const char *formName)
@@ -145,6 +147,8 @@ TEST_P(DeclarationWindows, PensionWorkbookHoldsTheShownFigures)
     const QString path = output(declaration::kPensionWorkbook);
     ASSERT_EQ(rec.texts(), QStringList{"文件已输出至：" + path + "   "});
     EXPECT_EQ(rec.last().title, "提示");
+    // The written workbook went to the printer.
+    EXPECT_EQ(printer->printed(), QStringList{QString::fromUtf8(declaration::kPensionWorkbook)});
     // The print saved the sheet first.
     EXPECT_EQ(scalar(db(), "SELECT a4 FROM sbb WHERE ny = '202603'").toString(), "101.4");
 
@@ -184,6 +188,7 @@ TEST_P(DeclarationWindows, MedicalWorkbookHoldsTheShownFiguresAndTheTotal)
     enter(child<QPushButton>(w, "Command1"));
     const QString path = output(declaration::kMedicalWorkbook);
     ASSERT_EQ(rec.texts(), QStringList{"文件已输出至：" + path + "   "});
+    EXPECT_EQ(printer->printed(), QStringList{QString::fromUtf8(declaration::kMedicalWorkbook)});
     EXPECT_EQ(scalar(db(), "SELECT jbeldw FROM sbb WHERE ny = '202603'").toString(), "9.1");
     Workbook book(path);
     Worksheet *s = book.sheet("sheet1");
@@ -219,6 +224,36 @@ TEST_P(DeclarationWindows, FailedOutputIsReportedAndNeverConfirmed)
         w->close();
     }
     EXPECT_EQ(declarationRows(), 1); // the save before the output stays
+}
+
+TEST_P(DeclarationWindows, APrintThatCannotBeMadeIsReportedLast)
+{
+    struct Case {
+        const char *lp, *soffice;
+        const char *cause; // what the warning names
+    } cases[] = {
+        {"lp-refusing", "soffice", "没有可用的打印机"},
+        {"lp", "no-soffice", "找不到 LibreOffice"},
+    };
+    for (const Case &c : cases) {
+        printer->use(c.lp, c.soffice);
+        for (auto [form, print, workbook] : {std::tuple{"sb", "Command3", declaration::kPensionWorkbook},
+                                             std::tuple{"sb_el", "Command1", declaration::kMedicalWorkbook}}) {
+            SCOPED_TRACE(std::string(form) + " " + c.lp + " " + c.soffice);
+            test::MessageRecorder rec;
+            TasDialog *w = open(form);
+            enter(child<QPushButton>(w, print));
+            // The workbook is written and said so; the print's failure comes last.
+            ASSERT_EQ(rec.messages().size(), 2);
+            EXPECT_EQ(rec.messages()[0].text, "文件已输出至：" + output(workbook) + "   ");
+            EXPECT_EQ(rec.last().icon, MsgIcon::Exclamation);
+            EXPECT_TRUE(rec.last().text.contains(c.cause)) << rec.last().text.toStdString();
+            EXPECT_TRUE(QFile::exists(output(workbook)));
+            w->close();
+        }
+    }
+    EXPECT_TRUE(printer->printed().isEmpty());
+    EXPECT_EQ(declarationRows(), 1);
 }
 
 TEST_P(DeclarationWindows, EmptyMonthOrUnusableRateOffersOnlyTheExit)

@@ -81,6 +81,19 @@ TEST_P(AnnualList, ListsByUnitThenStaffNumberAsTextAndTotalsTheWages)
     EXPECT_EQ(annualListTotal(db()), "3000.5");
 }
 
+TEST_P(AnnualList, TheTotalIsExactOverManyWages)
+{
+    // A thousand wages of 0.1 and one of 0.05: summed in binary floating point they
+    // come to 99.9999999999986 and some.
+    exec(db(), "DELETE FROM NDQSB");
+    exec(db(), "INSERT INTO NDQSB (nd, dwbm, gh, pjgz) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n"
+               " WHERE i < 1000) SELECT '2003', 'A01', CAST(i AS TEXT), '0.1' FROM n");
+    exec(db(), "INSERT INTO NDQSB (nd, dwbm, gh, pjgz) VALUES ('2003', 'A01', '0', '0.05')");
+    EXPECT_EQ(annualListTotal(db()), "100.05");
+    exec(db(), "DELETE FROM NDQSB");
+    EXPECT_EQ(annualListTotal(db()), "0");
+}
+
 TEST_P(AnnualList, TypedValuesReachTheirRowUnlessItChangedMeanwhile)
 {
     const qint64 rid = ridOf("9", "b01");

@@ -6,6 +6,7 @@
 #include "core/files.h"
 #include "db/database_copy.h"
 #include "db/write_lock.h"
+#include "declaration/declaration.h"
 #include "monthly/month_end_close.h"
 #include "test_database.h"
 
@@ -112,6 +113,41 @@ TEST_P(MonthEndCloseTest, LastMonthsApportionmentIsNotArchivedAgain)
     ASSERT_EQ(MonthEndClose(db()).run("200303", false).status, CloseOutcome::Status::Closed);
     EXPECT_EQ(count("grb_fz_view_bak"), 0);
     EXPECT_EQ(count("grb_fz"), 2); // the table keeps its rows until the next rebuild
+}
+
+TEST_P(MonthEndCloseTest, BothSavedSheetsAreArchivedAsTheMonthsOneDeclaration)
+{
+    fillCloseFixture(db(), "200303", "200303");
+    exec(db(), "DELETE FROM sbb");
+    // Both sheets saved through their own saves, the pension sheet twice.
+    declaration::Sheet pension{"200303", "2003年03月", {}};
+    for (int line = 1; line <= declaration::kPensionLines; ++line)
+        pension.lines << QString::number(line * 10);
+    declaration::Sheet medical{"200303", "2003年03月", {}};
+    for (int line = 1; line <= declaration::kMedicalLines; ++line)
+        medical.lines << QString::number(line) + ".5";
+    declaration::savePensionSheet(db(), pension);
+    declaration::saveMedicalSheet(db(), medical);
+    declaration::savePensionSheet(db(), pension);
+    const QString stored = QStringLiteral("SELECT %1 FROM %2");
+    const QString columns = QStringLiteral("a1, a2, a3, a4, a5, a6, a7, a8, a9, a10, a11, a12, a13, a14, a15, a16, a17, ny, sum_pjgz, sum_dwelbj, jbeldw, fjeldw, qtyjel, sum_gr, sum_el, eltcl1, eltcl2");
+    const QStringList declared = column(stored.arg(columns, "sbb"));
+    ASSERT_EQ(declared.size(), 1);
+
+    // A month already in the archive: the close fails and changes nothing.
+    exec(db(), "INSERT INTO SBBBAK (ny, a1) VALUES ('200303', '1')");
+    const QString before = databaseSnapshot(db());
+    CloseOutcome out = MonthEndClose(db()).run("200303", false);
+    EXPECT_EQ(out.status, CloseOutcome::Status::Failed);
+    EXPECT_EQ(databaseSnapshot(db()), before);
+
+    exec(db(), "DELETE FROM SBBBAK");
+    out = MonthEndClose(db()).run("200303", false);
+    ASSERT_EQ(out.status, CloseOutcome::Status::Closed) << out.technical.toStdString();
+    EXPECT_EQ(column(stored.arg(columns, "SBBBAK")), declared); // the 27 texts as saved
+    EXPECT_EQ(column("SELECT a1, a9, a17, ny, sum_pjgz, jbeldw, eltcl1, eltcl2 FROM SBBBAK"),
+              QStringList({"10|90|170|200303|1.5|4.5|3.5|5.5"}));
+    EXPECT_EQ(count("sbb"), 0);
 }
 
 TEST_P(MonthEndCloseTest, RefusesBeforeAnyChange)

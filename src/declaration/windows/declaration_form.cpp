@@ -139,7 +139,7 @@ void DeclarationForm::clearBoxes()
         b->clear();
 }
 
-void DeclarationForm::exportWorkbook(const char *workbook, void (*fill)(Worksheet &, const QString &, const QStringList &),
+QString DeclarationForm::exportWorkbook(const char *workbook, void (*fill)(Worksheet &, const QString &, const QStringList &),
                                      const QStringList &lines)
 {
     ExportSpec spec;
@@ -147,7 +147,7 @@ void DeclarationForm::exportWorkbook(const char *workbook, void (*fill)(Workshee
     spec.outputName = spec.templateName;
     spec.noticeOrder = NoticeOrder::BeforeClosing;
     const QString label = ny->text();
-    xls_output(this, spec, [&](Worksheet &sheet) { fill(sheet, label, lines); });
+    return xls_output(this, spec, [&](Worksheet &sheet) { fill(sheet, label, lines); });
 }
 
 void DeclarationForm::reportFailure(const std::exception &e, const QString &title, const QString &prefix)

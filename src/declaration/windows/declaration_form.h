@@ -51,7 +51,8 @@ protected:
 
     // Writes the shown sheet into its workbook (template and output of the same name)
     // through the export sequence; the user is told where it went or why it failed.
-    void exportWorkbook(const char *workbook, void (*fill)(Worksheet &, const QString &, const QStringList &),
+    // Returns the path written, empty after a failure.
+    QString exportWorkbook(const char *workbook, void (*fill)(Worksheet &, const QString &, const QStringList &),
                         const QStringList &lines);
 
     // Shows a failure: the message of a domain error, anything else with its text.

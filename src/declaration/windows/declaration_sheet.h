@@ -2,7 +2,7 @@
 // A declaration sheet of the current month (pension and unemployment, or medical):
 // computed when the window opens and only shown; 保存 stores the sheet's part of the
 // month's declaration row and confirms after the commit; 报表输出 stores it the same
-// way without a word and writes the sheet into its workbook.
+// way without a word, writes the sheet into its workbook and prints that workbook.
 #include "declaration/declaration.h"
 #include "declaration/windows/declaration_form.h"
 
