@@ -76,7 +76,7 @@ ryadd::ryadd() : TasDialog(QStringLiteral("ryadd"))
         withdraw();
     });
     withdrawOnEdit({T_pjgz_gjj}, [this] { withdraw(); });
-    connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
+    connect(Command1, &QPushButton::clicked, this, guardedSlot(this, [this] { Command1_Click(); }));
     exitButton(Command2);
 }
 
@@ -180,7 +180,7 @@ void ryadd::Command1_Click()
     try {
         outcome = addNewPerson(g_conn(), p);
     } catch (const DbError &e) {
-        qWarning("new person not saved: %s", qPrintable(e.message()));
+        logFailure(e);
         Command1->setEnabled(false);
         notice(this, QStringLiteral("核准输入是否正确？请重新输入！"), kTitle);
         Text1[1]->setFocus(Qt::TabFocusReason);
