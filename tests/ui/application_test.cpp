@@ -23,10 +23,10 @@ using namespace tas;
 
 namespace {
 
-enum class Where { Button, EnterHandler, CharacterHandler, FocusLeft, LastResort };
+enum class Where { Button, EnterOnButton, EnterHandler, CharacterHandler, FocusLeft, FocusArrived, LastResort };
 
-// A window whose handlers of its box (Enter, a typed character, the focus leaving it)
-// run the given action when asked to fail there.
+// A window whose handlers of its box (Enter, a typed character, the focus leaving or
+// coming to it) run the given action when asked to fail there.
 class HandlerDialog : public TasDialog
 {
 public:
@@ -48,6 +48,7 @@ public:
             return false;
         });
         onFocusLeft(box, at(Where::FocusLeft));
+        onFocusArrived(box, at(Where::FocusArrived));
     }
     QLineEdit *box;
     QPushButton *button;
@@ -83,6 +84,9 @@ const QString kStatement = QStringLiteral("INSERT INTO bma (bm) VALUES (?)");
 
 } // namespace
 
+// Each handler's failure is answered where it happens, by the guard: one that went on
+// through Qt's key or mouse handling to the last resort would leave Qt's objects of
+// that event behind, which the sanitizer run reports as leaks.
 TEST(ErrorPolicy, EveryHandlersFailureIsShownInChineseAndLogged)
 {
     QTemporaryDir dir;
@@ -97,6 +101,12 @@ TEST(ErrorPolicy, EveryHandlersFailureIsShownInChineseAndLogged)
         {"workbook from an event no handler guards", Where::LastResort,
          [] { throw WorkbookError(QStringLiteral("工作表部件 xl/worksheets/sheet1.xml 没有单元格数据（sheetData）")); },
          QStringLiteral("报表工作簿文件出错"), QStringLiteral("sheetData")},
+        {"not a database from Enter on the focused button", Where::EnterOnButton,
+         [] { throw DbError(DbCause::NotADatabase, QStringLiteral("file is not a database"), kStatement); },
+         causeText(DbCause::NotADatabase), QStringLiteral("file is not a database")},
+        {"connection lost when the focus comes to a box", Where::FocusArrived,
+         [] { throw DbError(DbCause::ConnectionLost, QStringLiteral("server closed the connection"), kStatement); },
+         causeText(DbCause::ConnectionLost), QStringLiteral("server closed the connection")},
         {"busy from a typed character", Where::CharacterHandler,
          [] { throw DbError(DbCause::Busy, QStringLiteral("database is locked"), kStatement); },
          causeText(DbCause::Busy), QStringLiteral("database is locked")},
@@ -122,7 +132,7 @@ TEST(ErrorPolicy, EveryHandlersFailureIsShownInChineseAndLogged)
         int clicks = 0;
         QObject::connect(window.button, &QPushButton::clicked, &window, guardedSlot(&window, [&] {
                              ++clicks;
-                             if (armed && c.where == Where::Button)
+                             if (armed && (where == Where::Button || where == Where::EnterOnButton))
                                  c.fail();
                          }));
         FailingReceiver receiver;
@@ -134,6 +144,10 @@ TEST(ErrorPolicy, EveryHandlersFailureIsShownInChineseAndLogged)
         case Where::Button:
             QTest::mouseClick(window.button, Qt::LeftButton);
             break;
+        case Where::EnterOnButton:
+            window.button->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(window.button, Qt::Key_Return);
+            break;
         case Where::EnterHandler:
             QTest::keyClick(window.box, Qt::Key_Return);
             break;
@@ -144,6 +158,10 @@ TEST(ErrorPolicy, EveryHandlersFailureIsShownInChineseAndLogged)
         case Where::FocusLeft:
             window.box->setFocus(Qt::OtherFocusReason);
             window.button->setFocus(Qt::TabFocusReason);
+            break;
+        case Where::FocusArrived:
+            window.button->setFocus(Qt::OtherFocusReason);
+            window.box->setFocus(Qt::TabFocusReason);
             break;
         case Where::LastResort: {
             QEvent event(QEvent::User);
