@@ -51,7 +51,7 @@ void TasDialog::displayOnly(QWidget *w)
 
 void TasDialog::exitButton(QPushButton *b)
 {
-    connect(b, &QPushButton::clicked, this, &QDialog::reject);
+    connect(b, &QPushButton::clicked, this, guardedSlot(this, [this] { reject(); }));
 }
 
 void TasDialog::onFocusLeft(QWidget *w, std::function<void()> handler)

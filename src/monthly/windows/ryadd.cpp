@@ -116,7 +116,7 @@ bool ryadd::eventFilter(QObject *watched, QEvent *event)
     // Leaving the base box computes its amounts, as Enter does, without moving on.
     if (watched == Text1[5] && event->type() == QEvent::FocusOut &&
         focusMovedWithinWindow(static_cast<QFocusEvent *>(event)) && isVisible())
-        computeBase();
+        guarded(this, [this] { computeBase(); });
     return TasDialog::eventFilter(watched, event);
 }
 

@@ -236,7 +236,7 @@ void query_gr::Command4_Click()
 bool query_gr::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == Label6 && event->type() == QEvent::Enter) {
-        showWindow(QStringLiteral("frmTip"));
+        guarded(this, [] { showWindow(QStringLiteral("frmTip")); });
         return false;
     }
     return EmployeeQueryDialog::eventFilter(watched, event);

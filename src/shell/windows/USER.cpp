@@ -180,7 +180,7 @@ void USER::Frame1_DblClick()
 bool USER::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == Frame1 && event->type() == QEvent::MouseButtonDblClick)
-        Frame1_DblClick();
+        guarded(this, [this] { Frame1_DblClick(); });
     return TasDialog::eventFilter(watched, event);
 }
 
