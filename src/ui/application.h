@@ -1,10 +1,11 @@
 #pragma once
-// The program's application object: every event handler, slot and timer of every
-// window runs through notify(), so a failure that escapes a handler is answered in one
-// place instead of ending the program. The user sees the cause in Chinese through the
-// message seam; the driver's text and the statement go to the log of failures in the
-// program folder. A write that was under way has been rolled back by its transaction
-// guard by the time the failure arrives here.
+// The program's one error policy. Every handler of a window runs guarded (guarded,
+// guardedSlot below): a failure it throws is answered where it happens, before it could
+// unwind through Qt's own code, instead of ending the program. The user sees the cause
+// in Chinese through the message seam; the driver's text and the statement go to the
+// log of failures in the program folder. A write that was under way has been rolled
+// back by its transaction guard by the time the failure arrives here. The application
+// object's notify() answers the same way, as the last resort for anything unguarded.
 #include <QApplication>
 #include <exception>
 #include <functional>
