@@ -51,6 +51,15 @@ private:
     QString m_statement;
 };
 
+// Work refused for a reason the program states in the user's words, to be read as it
+// stands (a parameter the work needs is missing or unusable): nothing was changed,
+// nothing failed, and there is nothing technical to log.
+class DbRefusal : public DbError
+{
+public:
+    using DbError::DbError;
+};
+
 // The user's words for a cause.
 QString causeText(DbCause cause);
 

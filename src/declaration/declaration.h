@@ -21,10 +21,10 @@ namespace tas::declaration {
 
 // A sheet that cannot be computed or saved; the message names the cause in the
 // user's words.
-class SheetError : public DbError
+class SheetError : public DbRefusal
 {
 public:
-    using DbError::DbError;
+    using DbRefusal::DbRefusal;
 };
 
 inline constexpr int kPensionLines = 18; // lines 1 to 18 (line 18, the contributors, is not stored)

@@ -11,10 +11,10 @@ namespace tas::reference {
 
 // A parameter that the work at hand needs is missing or unusable; the message says
 // which and why, in the user's words.
-class ParameterError : public DbError
+class ParameterError : public DbRefusal
 {
 public:
-    using DbError::DbError;
+    using DbRefusal::DbRefusal;
 };
 
 struct Parameter {

@@ -13,6 +13,7 @@ namespace tas {
 namespace {
 
 const QString kFailureTitle = QStringLiteral("错误");
+const QString kRefusalTitle = QStringLiteral("提示信息");
 
 // The user's words for the failure, and the technical text for the log.
 struct Described {
@@ -22,6 +23,8 @@ struct Described {
 
 Described describe(const std::exception &e)
 {
+    if (auto *refusal = dynamic_cast<const DbRefusal *>(&e))
+        return {refusal->message(), QString()};
     if (auto *db = dynamic_cast<const DbError *>(&e))
         return {db->message(), db->technical()};
     if (auto *book = dynamic_cast<const WorkbookError *>(&e))
@@ -52,9 +55,22 @@ bool Application::notify(QObject *receiver, QEvent *event)
     } catch (const std::exception &e) {
         reportFailure(nullptr, e);
     } catch (...) {
-        reportFailure(nullptr, UnknownFailure());
+        reportUnknownFailure(nullptr);
     }
     return false;
+}
+
+void reportUnknownFailure(QWidget *parent)
+{
+    reportFailure(parent, UnknownFailure());
+}
+
+void logFailure(const std::exception &e)
+{
+    if (dynamic_cast<const DbRefusal *>(&e))
+        return;
+    const Described d = describe(e);
+    appendToErrorLog(d.text, d.details);
 }
 
 QString failureText(const std::exception &e)
@@ -62,9 +78,15 @@ QString failureText(const std::exception &e)
     return describe(e).text;
 }
 
-void reportFailure(QWidget *parent, const std::exception &e)
+void reportFailure(QWidget *parent, const std::exception &e, const QString &lead)
 {
     const Described d = describe(e);
+    if (!parent)
+        parent = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow();
+    if (dynamic_cast<const DbRefusal *>(&e)) {
+        warning(parent, lead + d.text, kRefusalTitle);
+        return;
+    }
     // A failure while the message of another one is up (a handler that fails at every
     // repaint, say) is only logged: one message at a time, never an endless row.
     static bool showing = false;
@@ -72,12 +94,10 @@ void reportFailure(QWidget *parent, const std::exception &e)
         appendToErrorLog(d.text, d.details);
         return;
     }
-    QString text = d.text;
+    QString text = lead + d.text;
     if (appendToErrorLog(d.text, d.details))
         text += QStringLiteral("\n详细情况已记入日志文件 %1。")
                     .arg(QDir::toNativeSeparators(programPath(QString::fromLatin1(kErrorLogFile))));
-    if (!parent)
-        parent = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow();
     showing = true;
     struct Shown {
         ~Shown() { showing = false; }

@@ -51,7 +51,7 @@ void TasDialog::displayOnly(QWidget *w)
 
 void TasDialog::exitButton(QPushButton *b)
 {
-    connect(b, &QPushButton::clicked, this, &QDialog::reject);
+    connect(b, &QPushButton::clicked, this, guardedSlot(this, [this] { reject(); }));
 }
 
 void TasDialog::onFocusLeft(QWidget *w, std::function<void()> handler)
@@ -78,7 +78,7 @@ bool TasDialog::eventFilter(QObject *watched, QEvent *event)
         if (auto it = handlers.find(watched);
             it != handlers.end() && focusMovedWithinWindow(static_cast<QFocusEvent *>(event))) {
             auto handler = it.value();
-            handler();
+            guarded(this, handler);
         }
         return QDialog::eventFilter(watched, event);
     }
@@ -89,7 +89,7 @@ bool TasDialog::eventFilter(QObject *watched, QEvent *event)
         // Qt would not; the Enter chains end on buttons.
         if (enter && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && !m_enter.contains(watched))
             if (auto *b = qobject_cast<QPushButton *>(watched); b && b->isEnabled() && b->hasFocus()) {
-                b->click();
+                guarded(this, [b] { b->click(); });
                 return true;
             }
         // Tab and Shift+Tab walk the focus as everywhere else, and a key that types
@@ -105,14 +105,17 @@ bool TasDialog::eventFilter(QObject *watched, QEvent *event)
         if (enter) {
             if (auto it = m_enter.find(watched); it != m_enter.end()) {
                 auto handler = it.value();
-                handler();
+                guarded(this, handler);
                 return true;
             }
         } else if (auto it = m_chars.find(watched); it != m_chars.end() && !key->text().isEmpty()) {
             if (!key->text().at(0).isPrint())
                 return QDialog::eventFilter(watched, event);
+            // A handler that failed has had the key: it is not typed as well.
             auto handler = it.value();
-            return handler(key->text());
+            bool consumed = true;
+            guarded(this, [&] { consumed = handler(key->text()); });
+            return consumed;
         }
     }
     return QDialog::eventFilter(watched, event);

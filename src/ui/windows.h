@@ -3,7 +3,11 @@
 // on first use and shown modally through one seam that tests can replace; and the
 // keyboard conventions every window shares (Enter in a key box looks up, Enter in a
 // data box moves on, a check box in an Enter chain moves on at any key, Enter on the
-// focused button presses it, Tab and Shift+Tab leave a grid).
+// focused button presses it, Tab and Shift+Tab leave a grid). Every handler a window
+// registers here runs guarded (ui/application.h); its signals are connected through
+// guardedSlot, so that no failure unwinds through Qt's own code.
+#include "ui/application.h"
+
 #include <QDialog>
 #include <QHash>
 #include <QPointer>

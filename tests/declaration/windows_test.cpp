@@ -299,7 +299,7 @@ TEST_P(DeclarationWindows, RefusedSaveIsReportedWithoutConfirmation)
         child<QPushButton>(w, save)->click();
         ASSERT_EQ(rec.messages().size(), 1);
         EXPECT_EQ(rec.last().icon, MsgIcon::Exclamation);
-        EXPECT_TRUE(rec.last().text.startsWith("申报信息未保存：\n数据库操作失败：")) << rec.last().text.toStdString();
+        EXPECT_TRUE(rec.last().text.startsWith("申报信息未保存：\n数据库操作失败")) << rec.last().text.toStdString();
         EXPECT_FALSE(rec.last().text.contains("INSERT")) << rec.last().text.toStdString();
         w->close();
     }

@@ -297,7 +297,9 @@ TEST_P(SbMxWindow, AFailingGenerationChangesNothingAndSaysSo)
     control<QPushButton>(*w, "Command4")->click();
     ASSERT_EQ(rec.messages().size(), 1);
     EXPECT_EQ(rec.last().icon, MsgIcon::Exclamation);
-    EXPECT_TRUE(rec.last().text.contains("没有改变任何数据")) << rec.last().text.toStdString();
+    // The cause in the user's words; the driver's own text goes only to the log.
+    EXPECT_TRUE(rec.last().text.startsWith(causeText(DbCause::Other))) << rec.last().text.toStdString();
+    EXPECT_FALSE(rec.last().text.contains("refused")) << rec.last().text.toStdString();
     EXPECT_EQ(scalar(db(), "SELECT COUNT(*) FROM sbbmx").toInt(), 0);
     EXPECT_EQ(scalar(db(), "SELECT COUNT(*) FROM DWje").toInt(), 0);
     EXPECT_FALSE(control<QPushButton>(*w, "Command3")->isEnabled());

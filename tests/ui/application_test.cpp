@@ -1,10 +1,12 @@
-// A failure escaping any handler of a window (a button's slot, a key handler, a timer)
-// is shown once in Chinese, without SQL, its details are logged owner-only in the
-// program folder, and the program goes on.
+// A failure escaping any handler of a window (a button's slot, a key or focus handler,
+// an event no handler guards) is shown once in Chinese, without SQL, its details are
+// logged owner-only in the program folder, and the program goes on. A refusal in the
+// user's words is shown as it stands.
 #include "core/files.h"
 #include "db/db.h"
 #include "recorders.h"
 #include "ui/application.h"
+#include "ui/windows.h"
 #include "workbook/workbook.h"
 
 #include <QDir>
@@ -13,7 +15,6 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -22,22 +23,54 @@ using namespace tas;
 
 namespace {
 
-// A box whose key handler runs the given action.
-class ThrowingBox : public QLineEdit
+enum class Where { Button, EnterOnButton, EnterHandler, CharacterHandler, FocusLeft, FocusArrived, LastResort };
+
+// A window whose handlers of its box (Enter, a typed character, the focus leaving or
+// coming to it) run the given action when asked to fail there.
+class HandlerDialog : public TasDialog
 {
 public:
-    std::function<void()> onKey;
-
-protected:
-    void keyPressEvent(QKeyEvent *e) override
+    HandlerDialog(const Where &where, std::function<void()> fail) : TasDialog(QStringLiteral("t_guard"))
     {
-        if (onKey)
-            onKey();
-        QLineEdit::keyPressEvent(e);
+        box = new QLineEdit(this);
+        button = new QPushButton(QStringLiteral("保存"), this);
+        box->move(0, 0);
+        button->move(0, 40);
+        auto at = [&where, fail](Where w) {
+            return [&where, fail, w] {
+                if (where == w)
+                    fail();
+            };
+        };
+        onEnter(box, at(Where::EnterHandler));
+        onCharacter(box, [at](const QString &) {
+            at(Where::CharacterHandler)();
+            return false;
+        });
+        onFocusLeft(box, at(Where::FocusLeft));
+        onFocusArrived(box, at(Where::FocusArrived));
     }
+    QLineEdit *box;
+    QPushButton *button;
 };
 
-enum class Where { Slot, KeyHandler, Timer };
+// An object whose handler of an event of its own fails: the failure comes straight
+// from the event's delivery to the program's last resort, through no other handler.
+class FailingReceiver : public QObject
+{
+public:
+    std::function<void()> onEvent;
+
+protected:
+    bool event(QEvent *e) override
+    {
+        if (e->type() == QEvent::User && onEvent) {
+            onEvent();
+            return true;
+        }
+        return QObject::event(e);
+    }
+};
 
 struct FailureCase {
     const char *name;
@@ -51,55 +84,90 @@ const QString kStatement = QStringLiteral("INSERT INTO bma (bm) VALUES (?)");
 
 } // namespace
 
+// Each handler's failure is answered where it happens, by the guard: one that went on
+// through Qt's key or mouse handling to the last resort would leave Qt's objects of
+// that event behind, which the sanitizer run reports as leaks.
 TEST(ErrorPolicy, EveryHandlersFailureIsShownInChineseAndLogged)
 {
     QTemporaryDir dir;
     setProgramFolder(dir.path());
     const FailureCase cases[] = {
-        {"duplicate key from a button", Where::Slot,
+        {"duplicate key from a button", Where::Button,
          [] { throw DbError(DbCause::Duplicate, QStringLiteral("UNIQUE constraint failed: bma.bm"), kStatement); },
          causeText(DbCause::Duplicate), kStatement},
-        {"disk full from a key handler", Where::KeyHandler,
+        {"disk full from a key handler", Where::EnterHandler,
          [] { throw DbError(DbCause::DiskFull, QStringLiteral("database or disk is full"), kStatement); },
          causeText(DbCause::DiskFull), QStringLiteral("database or disk is full")},
-        {"workbook from a timer", Where::Timer,
+        {"workbook from an event no handler guards", Where::LastResort,
          [] { throw WorkbookError(QStringLiteral("工作表部件 xl/worksheets/sheet1.xml 没有单元格数据（sheetData）")); },
          QStringLiteral("报表工作簿文件出错"), QStringLiteral("sheetData")},
-        {"anything else from a button", Where::Slot, [] { throw std::logic_error("index out of range"); },
+        {"not a database from Enter on the focused button", Where::EnterOnButton,
+         [] { throw DbError(DbCause::NotADatabase, QStringLiteral("file is not a database"), kStatement); },
+         causeText(DbCause::NotADatabase), QStringLiteral("file is not a database")},
+        {"connection lost when the focus comes to a box", Where::FocusArrived,
+         [] { throw DbError(DbCause::ConnectionLost, QStringLiteral("server closed the connection"), kStatement); },
+         causeText(DbCause::ConnectionLost), QStringLiteral("server closed the connection")},
+        {"busy from a typed character", Where::CharacterHandler,
+         [] { throw DbError(DbCause::Busy, QStringLiteral("database is locked"), kStatement); },
+         causeText(DbCause::Busy), QStringLiteral("database is locked")},
+        {"read-only when the focus leaves a box", Where::FocusLeft,
+         [] { throw DbError(DbCause::ReadOnly, QStringLiteral("attempt to write a readonly database"), kStatement); },
+         causeText(DbCause::ReadOnly), QStringLiteral("readonly database")},
+        {"anything else from a button", Where::Button, [] { throw std::logic_error("index out of range"); },
          QStringLiteral("程序内部错误"), QStringLiteral("index out of range")},
-        {"not even an exception class", Where::Slot, [] { throw 42; }, QStringLiteral("程序内部错误"),
+        {"not even an exception class", Where::Button, [] { throw 42; }, QStringLiteral("程序内部错误"),
          QStringLiteral("unknown exception")},
+        {"not even an exception class, at the last resort", Where::LastResort, [] { throw 42; },
+         QStringLiteral("程序内部错误"), QStringLiteral("unknown exception")},
     };
     for (const FailureCase &c : cases) {
         SCOPED_TRACE(c.name);
         test::MessageRecorder messages;
-        QWidget window;
-        QPushButton button(QStringLiteral("保存"), &window);
-        ThrowingBox box;
-        box.setParent(&window);
-        int clicks = 0;
         bool armed = true;
-        QObject::connect(&button, &QPushButton::clicked, [&] {
-            ++clicks;
-            if (armed && c.where == Where::Slot)
+        Where where = c.where;
+        HandlerDialog window(where, [&] {
+            if (armed)
                 c.fail();
         });
-        box.onKey = [&] {
-            if (armed && c.where == Where::KeyHandler)
-                c.fail();
-        };
+        int clicks = 0;
+        QObject::connect(window.button, &QPushButton::clicked, &window, guardedSlot(&window, [&] {
+                             ++clicks;
+                             if (armed && (where == Where::Button || where == Where::EnterOnButton))
+                                 c.fail();
+                         }));
+        FailingReceiver receiver;
+        receiver.onEvent = c.fail;
         window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
         switch (c.where) {
-        case Where::Slot:
-            QTest::mouseClick(&button, Qt::LeftButton);
+        case Where::Button:
+            QTest::mouseClick(window.button, Qt::LeftButton);
             break;
-        case Where::KeyHandler:
-            QTest::keyClick(&box, Qt::Key_A);
+        case Where::EnterOnButton:
+            window.button->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(window.button, Qt::Key_Return);
             break;
-        case Where::Timer:
-            QTimer::singleShot(0, &window, [&] { c.fail(); });
-            QTest::qWait(20);
+        case Where::EnterHandler:
+            QTest::keyClick(window.box, Qt::Key_Return);
             break;
+        case Where::CharacterHandler:
+            QTest::keyClick(window.box, Qt::Key_7);
+            EXPECT_EQ(window.box->text(), QString()) << "the failed handler had the key";
+            break;
+        case Where::FocusLeft:
+            window.box->setFocus(Qt::OtherFocusReason);
+            window.button->setFocus(Qt::TabFocusReason);
+            break;
+        case Where::FocusArrived:
+            window.button->setFocus(Qt::OtherFocusReason);
+            window.box->setFocus(Qt::TabFocusReason);
+            break;
+        case Where::LastResort: {
+            QEvent event(QEvent::User);
+            QCoreApplication::sendEvent(&receiver, &event);
+            break;
+        }
         }
         ASSERT_EQ(messages.messages().size(), 1);
         const Message &m = messages.last();
@@ -117,8 +185,9 @@ TEST(ErrorPolicy, EveryHandlersFailureIsShownInChineseAndLogged)
 
         // The program goes on: the same button works afterwards.
         armed = false;
+        where = Where::Button;
         const int before = clicks;
-        QTest::mouseClick(&button, Qt::LeftButton);
+        QTest::mouseClick(window.button, Qt::LeftButton);
         EXPECT_EQ(clicks, before + 1);
         EXPECT_EQ(messages.messages().size(), 1);
     }
@@ -132,10 +201,10 @@ TEST(ErrorPolicy, AFailureWhileTheMessageIsUpIsLoggedNotShownAgain)
     test::MessageRecorder messages;
     QPushButton button(QStringLiteral("保存"));
     int failures = 0;
-    QObject::connect(&button, &QPushButton::clicked, [&] {
-        ++failures;
-        throw DbError(DbCause::Busy, QStringLiteral("database is locked #%1").arg(failures), kStatement);
-    });
+    QObject::connect(&button, &QPushButton::clicked, &button, guardedSlot(&button, [&] {
+                         ++failures;
+                         throw DbError(DbCause::Busy, QStringLiteral("database is locked #%1").arg(failures), kStatement);
+                     }));
     // While the first message is up, the failing handler runs again (as a repaint would).
     messages.onMessage([&](const Message &) {
         if (failures < 3)
@@ -149,6 +218,28 @@ TEST(ErrorPolicy, AFailureWhileTheMessageIsUpIsLoggedNotShownAgain)
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QString logged = QString::fromUtf8(log.readAll());
     EXPECT_TRUE(logged.contains(QStringLiteral("#1")) && logged.contains(QStringLiteral("#2"))) << logged.toStdString();
+    setProgramFolder(QString());
+}
+
+TEST(ErrorPolicy, ARefusalIsShownInItsOwnWordsAndNotLogged)
+{
+    QTemporaryDir dir;
+    setProgramFolder(dir.path());
+    test::MessageRecorder messages;
+    QPushButton button(QStringLiteral("生成"));
+    QString passed;
+    // The signal's argument reaches the handler; the handler's refusal stops there.
+    QObject::connect(&button, &QPushButton::clicked, &button, guardedSlot(&button, [&](bool checked) {
+                         passed = checked ? QStringLiteral("checked") : QStringLiteral("unchecked");
+                         throw DbRefusal(QStringLiteral("参数表中没有参数“dwyl”，不能分解到个人！"));
+                     }));
+    button.show();
+    QTest::mouseClick(&button, Qt::LeftButton);
+    EXPECT_EQ(passed, QStringLiteral("unchecked"));
+    ASSERT_EQ(messages.messages().size(), 1);
+    EXPECT_EQ(messages.last().text, QStringLiteral("参数表中没有参数“dwyl”，不能分解到个人！"));
+    EXPECT_EQ(messages.last().icon, MsgIcon::Exclamation);
+    EXPECT_FALSE(QFile::exists(QDir(dir.path()).filePath(QString::fromLatin1(kErrorLogFile))));
     setProgramFolder(QString());
 }
 

@@ -241,10 +241,10 @@ bjjsq::bjjsq() : TasDialog(QStringLiteral("bjjsq"))
     for (int k = 3; k <= 13; ++k)
         inputs << Text9[k];
     for (QLineEdit *e : inputs)
-        connect(e, &QLineEdit::textChanged, this, [this] { clearFlags(); });
+        connect(e, &QLineEdit::textChanged, this, guardedSlot(this, [this] { clearFlags(); }));
 
-    connect(SSTab1, &QTabWidget::currentChanged, this, [this](int tab) { SSTab1_Click(tab); });
-    connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
+    connect(SSTab1, &QTabWidget::currentChanged, this, guardedSlot(this, [this](int tab) { SSTab1_Click(tab); }));
+    connect(Command1, &QPushButton::clicked, this, guardedSlot(this, [this] { Command1_Click(); }));
     exitButton(Command2);
     setTabOrder(TextDWBM, Text1[0]);
 }

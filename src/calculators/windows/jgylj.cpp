@@ -132,7 +132,7 @@ jgylj::jgylj() : TasDialog(QStringLiteral("jgylj"))
     for (int i = 0; i + 1 < order.size(); ++i)
         setTabOrder(order[i], order[i + 1]);
 
-    connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
+    connect(Command1, &QPushButton::clicked, this, guardedSlot(this, [this] { Command1_Click(); }));
     exitButton(Command2);
 }
 

@@ -51,7 +51,7 @@ lljsq::lljsq() : TasDialog(QStringLiteral("lljsq"))
     for (int i = 0; i < 2; ++i) {
         Option1[i]->setObjectName(element("Option1", i));
         options->addWidget(Option1[i]);
-        connect(Option1[i], &QRadioButton::clicked, this, [this, i] { Option1_Click(i); });
+        connect(Option1[i], &QRadioButton::clicked, this, guardedSlot(this, [this, i] { Option1_Click(i); }));
     }
     options->addStretch();
 
@@ -107,7 +107,7 @@ lljsq::lljsq() : TasDialog(QStringLiteral("lljsq"))
         onEnter(Text1[2 * k], [this, k] { baseKeyPress(k); });
         onEnter(Text1[2 * k + 1], [this, k] { monthsKeyPress(k); });
     }
-    connect(com, &QPushButton::clicked, this, [this] { com_Click(); });
+    connect(com, &QPushButton::clicked, this, guardedSlot(this, [this] { com_Click(); }));
     exitButton(Command1);
 }
 

@@ -117,7 +117,7 @@ yljjsq::yljjsq() : TasDialog(QStringLiteral("yljjsq"))
         refresh();
         Command1->setFocus();
     });
-    connect(COMBO1, &QComboBox::currentIndexChanged, this, [this] { COMBO1_Click(); });
+    connect(COMBO1, &QComboBox::currentIndexChanged, this, guardedSlot(this, [this] { COMBO1_Click(); }));
     exitButton(Command1);
 }
 

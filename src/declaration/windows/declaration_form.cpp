@@ -150,17 +150,4 @@ QString DeclarationForm::exportWorkbook(const char *workbook, void (*fill)(Works
     return xls_output(this, spec, [&](Worksheet &sheet) { fill(sheet, label, lines); });
 }
 
-void DeclarationForm::reportFailure(const std::exception &e, const QString &title, const QString &prefix)
-{
-    QString text;
-    if (auto *sheet = dynamic_cast<const declaration::SheetError *>(&e))
-        text = sheet->message();
-    else if (auto *db = dynamic_cast<const DbError *>(&e))
-        // The database's own words, without the statement.
-        text = QStringLiteral("数据库操作失败：") + db->message().section(QStringLiteral("\n["), 0, 0);
-    else
-        text = QString::fromLocal8Bit(e.what());
-    warning(this, prefix + text, title);
-}
-
 } // namespace tas

@@ -55,9 +55,6 @@ protected:
     QString exportWorkbook(const char *workbook, void (*fill)(Worksheet &, const QString &, const QStringList &),
                         const QStringList &lines);
 
-    // Shows a failure: the message of a domain error, anything else with its text.
-    void reportFailure(const std::exception &e, const QString &title, const QString &prefix = QString());
-
     QLabel *Label1 = nullptr;
     QLabel *Label3 = nullptr;
     QLabel *ny = nullptr;

@@ -15,10 +15,6 @@ namespace tas {
 
 using namespace controls;
 
-namespace {
-const QString kTitle = QStringLiteral("提示");
-}
-
 DeclarationHistory::DeclarationHistory(const QString &formName, const Kind &kind) : DeclarationForm(formName), m_kind(kind)
 {
 }
@@ -61,7 +57,7 @@ void DeclarationHistory::addPicker(QVBoxLayout *main, bool shadowedCaption)
     row->addWidget(HS, 1);
     row->addWidget(last);
     main->addWidget(strip);
-    connect(HS, &QScrollBar::valueChanged, this, &DeclarationHistory::HS_Change);
+    connect(HS, &QScrollBar::valueChanged, this, guardedSlot(this, &DeclarationHistory::HS_Change));
 }
 
 void DeclarationHistory::setButtons(QPushButton *print, QPushButton *exit)
@@ -77,7 +73,7 @@ void DeclarationHistory::setButtons(QPushButton *print, QPushButton *exit)
             }
         enterMovesTo(m_boxes[i], next);
     }
-    connect(print, &QPushButton::clicked, this, &DeclarationHistory::Command1_Click);
+    connect(print, &QPushButton::clicked, this, guardedSlot(this, &DeclarationHistory::Command1_Click));
     exitButton(exit);
 }
 
@@ -101,7 +97,7 @@ void DeclarationHistory::Form_Load()
         m_archive = declaration::readArchive(g_conn());
     } catch (const std::exception &e) {
         m_archive.clear();
-        reportFailure(e, kTitle);
+        tas::reportFailure(this, e);
     }
     if (m_archive.isEmpty()) {
         m_print->setEnabled(false);

@@ -25,8 +25,8 @@ void DeclarationSheet::setButtons(QPushButton *save, QPushButton *print, QPushBu
     m_exit = exit;
     for (QLineEdit *b : m_boxes)
         displayOnly(b);
-    connect(save, &QPushButton::clicked, this, &DeclarationSheet::saveClicked);
-    connect(print, &QPushButton::clicked, this, &DeclarationSheet::printClicked);
+    connect(save, &QPushButton::clicked, this, guardedSlot(this, &DeclarationSheet::saveClicked));
+    connect(print, &QPushButton::clicked, this, guardedSlot(this, &DeclarationSheet::printClicked));
     exitButton(exit);
 }
 
@@ -48,7 +48,7 @@ void DeclarationSheet::Form_Load()
         if (m_sheet.empty)
             warning(this, declaration::emptyMonthMessage(), kTitle);
     } catch (const std::exception &e) {
-        reportFailure(e, kTitle);
+        tas::reportFailure(this, e);
     }
     m_save->setEnabled(m_ready);
     m_print->setEnabled(m_ready);
@@ -61,7 +61,7 @@ bool DeclarationSheet::store()
         m_kind.save(g_conn(), m_sheet);
         return true;
     } catch (const std::exception &e) {
-        reportFailure(e, kTitle, QStringLiteral("申报信息未保存：\n"));
+        tas::reportFailure(this, e, QStringLiteral("申报信息未保存：\n"));
         return false;
     }
 }

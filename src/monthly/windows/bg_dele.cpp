@@ -66,7 +66,7 @@ bg_dele::bg_dele() : TasDialog(QStringLiteral("bg_dele"))
     onEnter(Textdwbm, [this] { Textdwbm_KeyPress(); });
     onEnter(Text[1], [this] { Text1_KeyPress(); });
     withdrawOnEdit({Textdwbm, Text[1]}, [this] { forgetPerson(); });
-    connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
+    connect(Command1, &QPushButton::clicked, this, guardedSlot(this, [this] { Command1_Click(); }));
     exitButton(Command2);
 }
 

@@ -68,7 +68,7 @@ void bgtj::Form_Load()
                                                      monthly::monthChanges, monthly::monthBackPayments};
     for (int i = 1; i <= 4; ++i) {
         m_grids[i]->clearRows();
-        monthly::guarded(this, [&] { m_grids[i]->setResult(sources[i](g_conn())); });
+        guarded(this, [&] { m_grids[i]->setResult(sources[i](g_conn())); });
     }
     Command1->setFocus();
 }

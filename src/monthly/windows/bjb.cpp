@@ -90,7 +90,7 @@ bjb::bjb() : TasDialog(QStringLiteral("bjb"))
     Text1[4]->installEventFilter(this);
     Text1[5]->installEventFilter(this);
     withdrawOnEdit({Textdwbm, Text1[1]}, [this] { forgetPerson(); });
-    connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
+    connect(Command1, &QPushButton::clicked, this, guardedSlot(this, [this] { Command1_Click(); }));
     exitButton(Command2);
 }
 

@@ -70,8 +70,8 @@ gjj::gjj() : TasDialog(QStringLiteral("gjj"))
     });
     enterMovesTo(grgjj, Command1);
     withdrawOnEdit({Textdwbm, Text1}, [this] { forgetPerson(); });
-    connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
-    connect(Command3, &QPushButton::clicked, this, [this] { Command3_Click(); });
+    connect(Command1, &QPushButton::clicked, this, guardedSlot(this, [this] { Command1_Click(); }));
+    connect(Command3, &QPushButton::clicked, this, guardedSlot(this, [this] { Command3_Click(); }));
     exitButton(Command2);
 }
 

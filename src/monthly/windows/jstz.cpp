@@ -132,7 +132,7 @@ jstz::jstz() : TasDialog(QStringLiteral("jstz"))
         m_baseComputed = false;
         Command1->setEnabled(false);
     });
-    connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
+    connect(Command1, &QPushButton::clicked, this, guardedSlot(this, [this] { Command1_Click(); }));
     exitButton(Command2);
 }
 

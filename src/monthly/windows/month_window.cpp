@@ -7,7 +7,6 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QtGlobal>
 
 namespace tas::monthly {
 
@@ -28,20 +27,6 @@ QString loadPeriod(QWidget *window)
 void refusalMessage(QWidget *window, SaveOutcome o)
 {
     notice(window, refusalNotice(o), kTitle);
-}
-
-bool guarded(QWidget *window, const std::function<void()> &handler)
-{
-    try {
-        handler();
-        return true;
-    } catch (const reference::ParameterError &e) {
-        parameterMessage(window, e.message());
-    } catch (const DbError &e) {
-        qWarning("database failure: %s", qPrintable(e.message()));
-        notice(window, QStringLiteral("数据库操作失败，本次操作未完成！"), kTitle);
-    }
-    return false;
 }
 
 void parameterMessage(QWidget *window, const QString &why)

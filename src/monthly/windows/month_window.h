@@ -1,7 +1,6 @@
 #pragma once
 // What the month's entry windows share: loading the current period with its notice
-// when it is missing, the notice of a refused save, and handlers that turn an
-// unexpected database failure into a message instead of ending the program.
+// when it is missing, the notice of a refused save and of an unusable parameter.
 #include "monthly/month_person.h"
 
 #include <QString>
@@ -19,10 +18,6 @@ QString loadPeriod(QWidget *window);
 
 // The notice of a save that was refused (period changed, person gone, ...).
 void refusalMessage(QWidget *window, SaveOutcome o);
-
-// Runs the handler; a database failure is shown as a notice with the database's
-// cause and returns false.
-bool guarded(QWidget *window, const std::function<void()> &handler);
 
 // A parameter the window needs is missing or unusable: the notice says which.
 void parameterMessage(QWidget *window, const QString &why);

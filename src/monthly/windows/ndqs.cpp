@@ -52,12 +52,12 @@ ndqs::ndqs() : TasDialog(QStringLiteral("ndqs"))
     main->addWidget(Frame1);
     resize(680, 480);
 
-    connect(Command1, &QPushButton::clicked, this, &ndqs::Command1_Click);
-    connect(Command2, &QPushButton::clicked, this, &ndqs::Command2_Click);
+    connect(Command1, &QPushButton::clicked, this, guardedSlot(this, &ndqs::Command1_Click));
+    connect(Command2, &QPushButton::clicked, this, guardedSlot(this, &ndqs::Command2_Click));
     exitButton(Command3);
     for (QPushButton *b : {Command1, Command2, Command3})
         onEnter(b, [b] { b->click(); });
-    connect(data1, &DataGrid::cellEdited, this, &ndqs::data1_CellEdited);
+    connect(data1, &DataGrid::cellEdited, this, guardedSlot(this, &ndqs::data1_CellEdited));
 }
 
 void ndqs::resetForm()
@@ -74,7 +74,7 @@ void ndqs::Form_Load()
         for (int i = 0; i < 6; ++i)
             data1->setColumnWidth(i, widths[i]);
     } catch (const DbError &e) {
-        qWarning("ndqs: %s", qPrintable(e.message()));
+        logFailure(e);
         warning(this, QStringLiteral("无法读取年度清算表。"), kTitle);
     }
     data1->setFocus();
@@ -89,7 +89,7 @@ void ndqs::data1_CellEdited(int row, int column, const QVariant &oldValue, const
         result = monthly::setAnnualListValue(g_conn(), rid, kColumns[column].field, oldValue.toString(),
                                              newValue.toString(), &current);
     } catch (const DbError &e) {
-        qWarning("ndqs: %s", qPrintable(e.message()));
+        logFailure(e);
         data1->setValue(row, column, oldValue);
         warning(this, QStringLiteral("保存失败，原值未改。"), kTitle);
         return;
@@ -117,7 +117,7 @@ void ndqs::Command1_Click()
     try {
         tota->setText(monthly::annualListTotal(g_conn()));
     } catch (const DbError &e) {
-        qWarning("ndqs: %s", qPrintable(e.message()));
+        logFailure(e);
         warning(this, QStringLiteral("无法计算合计。"), kTitle);
     }
 }
@@ -143,7 +143,7 @@ void ndqs::Command2_Click()
         // The list as saved now, not as the grid was read.
         rs = monthly::readAnnualList(g_conn());
     } catch (const DbError &e) {
-        qWarning("ndqs: %s", qPrintable(e.message()));
+        logFailure(e);
         warning(this, QStringLiteral("无法读取年度清算表。"), kTitle);
         return;
     }

@@ -55,12 +55,12 @@ query::query() : TasDialog(QStringLiteral("query"))
     main->addLayout(top);
     main->addWidget(DataGrid1, 1);
 
-    connect(Check1, &QCheckBox::clicked, this, [this] { UnitCodePair::chooseMode(this, Textdwbm, Textdwmc, Check1->isChecked()); });
-    onEnter(Textdwbm, [this] { monthly::guarded(this, [this] { UnitCodePair::lookUp(Textdwbm, Textdwmc, unitName, Command2); }); });
+    connect(Check1, &QCheckBox::clicked, this, guardedSlot(this, [this] { UnitCodePair::chooseMode(this, Textdwbm, Textdwmc, Check1->isChecked()); }));
+    onEnter(Textdwbm, [this] { guarded(this, [this] { UnitCodePair::lookUp(Textdwbm, Textdwmc, unitName, Command2); }); });
     // Keyboard alone: the name fragment and the year-month lead on to "查询" too.
     enterMovesTo(Textdwmc, bgny);
     enterMovesTo(bgny, Command2);
-    connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
+    connect(Command2, &QPushButton::clicked, this, guardedSlot(this, [this] { Command2_Click(); }));
     exitButton(Command1);
 }
 
@@ -80,7 +80,7 @@ void query::Command2_Click()
     const bool byName = Check1->isChecked();
     const QString unit = byName ? Textdwmc->text() : Textdwbm->text();
     ResultSet rs;
-    if (!monthly::guarded(this, [&] { rs = monthly::changeHistory(g_conn(), byName, unit, bgny->text()); }))
+    if (!guarded(this, [&] { rs = monthly::changeHistory(g_conn(), byName, unit, bgny->text()); }))
         return;
     cx_count(this, rs.rows.size());
     DataGrid1->setResult(rs);

@@ -76,7 +76,7 @@ ryadd::ryadd() : TasDialog(QStringLiteral("ryadd"))
         withdraw();
     });
     withdrawOnEdit({T_pjgz_gjj}, [this] { withdraw(); });
-    connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
+    connect(Command1, &QPushButton::clicked, this, guardedSlot(this, [this] { Command1_Click(); }));
     exitButton(Command2);
 }
 
@@ -116,7 +116,7 @@ bool ryadd::eventFilter(QObject *watched, QEvent *event)
     // Leaving the base box computes its amounts, as Enter does, without moving on.
     if (watched == Text1[5] && event->type() == QEvent::FocusOut &&
         focusMovedWithinWindow(static_cast<QFocusEvent *>(event)) && isVisible())
-        computeBase();
+        guarded(this, [this] { computeBase(); });
     return TasDialog::eventFilter(watched, event);
 }
 
@@ -180,7 +180,7 @@ void ryadd::Command1_Click()
     try {
         outcome = addNewPerson(g_conn(), p);
     } catch (const DbError &e) {
-        qWarning("new person not saved: %s", qPrintable(e.message()));
+        logFailure(e);
         Command1->setEnabled(false);
         notice(this, QStringLiteral("核准输入是否正确？请重新输入！"), kTitle);
         Text1[1]->setFocus(Qt::TabFocusReason);

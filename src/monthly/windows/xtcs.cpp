@@ -1,5 +1,6 @@
 #include "monthly/windows/xtcs.h"
 
+#include "core/files.h"
 #include "core/globals.h"
 #include "db/db.h"
 #include "monthly/period.h"
@@ -54,7 +55,7 @@ xtcs::xtcs() : TasDialog(QStringLiteral("xtcs"))
     main->addLayout(buttons);
     resize(420, 400);
 
-    connect(Command1, &QPushButton::clicked, this, &xtcs::Command1_Click);
+    connect(Command1, &QPushButton::clicked, this, guardedSlot(this, &xtcs::Command1_Click));
     exitButton(Command2);
     // Enter presses the button that has the focus.
     for (QPushButton *b : {Command1, Command2})
@@ -86,7 +87,7 @@ void xtcs::Form_Load()
     try {
         old->setText(monthly::currentPeriod(g_conn()).value_or(QString()));
     } catch (const DbError &e) {
-        qWarning("xtcs: %s", qPrintable(e.message()));
+        logFailure(e);
         warning(this, QStringLiteral("无法读取当前年月。"), kTitle);
         Command1->setEnabled(false);
     }
@@ -146,7 +147,7 @@ void xtcs::Command1_Click()
     try {
         changes = monthly::changeRecordCount(g_conn());
     } catch (const DbError &e) {
-        qWarning("xtcs: %s", qPrintable(e.message()));
+        logFailure(e);
         warning(this, QStringLiteral("无法读取本月变更记录。月度初始化没有执行。"), kTitle);
         finish();
         return;
@@ -176,7 +177,7 @@ void xtcs::Command1_Click()
     const monthly::CloseOutcome out = close.run(shown, true);
     m_running = false;
     if (!out.technical.isEmpty())
-        qWarning("xtcs: %s", qPrintable(out.technical));
+        appendToErrorLog(out.message, out.technical);
 
     if (out.status == monthly::CloseOutcome::Status::Closed) {
         notice(this, QStringLiteral("月度初始化已完成。\n本月数据库已备份至：") + QDir::toNativeSeparators(out.backupPath),

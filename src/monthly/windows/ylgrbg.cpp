@@ -98,10 +98,10 @@ ylgrbg::ylgrbg() : TasDialog(QStringLiteral("ylgrbg"))
         m_person.reset();
         disableTypes();
     });
-    connect(Text[1], &QLineEdit::textChanged, this, [this](const QString &t) {
-        if (t.isEmpty())
-            disableTypes();
-    });
+    connect(Text[1], &QLineEdit::textChanged, this, guardedSlot(this, [this](const QString &t) {
+                if (t.isEmpty())
+                    disableTypes();
+            }));
 }
 
 void ylgrbg::resetForm()
@@ -141,7 +141,7 @@ void ylgrbg::buildButtons()
                                 exit ? QStringLiteral("退出") : literalCaption(m_types[i - 1].bgsm));
         b->setGeometry(QRect(buttonPosition(i), QSize(kButtonWidth, kButtonHeight)));
         b->setEnabled(exit);
-        connect(b, &QPushButton::clicked, this, [this, i] { c_Click(i); });
+        connect(b, &QPushButton::clicked, this, guardedSlot(this, [this, i] { c_Click(i); }));
         c << b;
     }
     max_count = n + 1;
@@ -252,7 +252,7 @@ void ylgrbg::c_Click(int i)
     try {
         outcome = recordChange(g_conn(), r);
     } catch (const DbError &e) {
-        qWarning("change not recorded: %s", qPrintable(e.message()));
+        logFailure(e);
         ok = false;
     }
     if (!ok)

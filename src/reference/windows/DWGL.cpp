@@ -54,10 +54,10 @@ DWGL::DWGL() : TasDialog(QStringLiteral("DWGL"))
         if (Command1->isEnabled())
             Command1->setFocus(Qt::TabFocusReason);
     });
-    connect(Command1, &QPushButton::clicked, this, &DWGL::Command1_Click);
-    connect(Command2, &QPushButton::clicked, this, &DWGL::Command2_Click);
+    connect(Command1, &QPushButton::clicked, this, guardedSlot(this, &DWGL::Command1_Click));
+    connect(Command2, &QPushButton::clicked, this, guardedSlot(this, &DWGL::Command2_Click));
     exitButton(Command3);
-    connect(Command4, &QPushButton::clicked, this, &DWGL::Command4_Click);
+    connect(Command4, &QPushButton::clicked, this, guardedSlot(this, &DWGL::Command4_Click));
 }
 
 QString DWGL::addNew() const

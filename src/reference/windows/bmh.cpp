@@ -72,13 +72,13 @@ bmh::bmh() : TasDialog(QStringLiteral("bmh"))
     buttons->addWidget(Command4);
     main->addLayout(buttons);
 
-    connect(Command1, &QPushButton::clicked, this, &bmh::Command1_Click);
+    connect(Command1, &QPushButton::clicked, this, guardedSlot(this, &bmh::Command1_Click));
     for (int i = 0; i < 6; ++i)
         onEnter(Text1[i], [this, i] { Text1_KeyPress(i); });
     // Another code than the one looked up: nothing may be saved until it is looked up.
     m_lookup = std::make_unique<KeyLookup>(QList<QLineEdit *>{Text1[0]}, Command2);
-    connect(Command2, &QPushButton::clicked, this, &bmh::Command2_Click);
-    connect(Command3, &QPushButton::clicked, this, &bmh::Command3_Click);
+    connect(Command2, &QPushButton::clicked, this, guardedSlot(this, &bmh::Command2_Click));
+    connect(Command3, &QPushButton::clicked, this, guardedSlot(this, &bmh::Command3_Click));
     exitButton(Command4);
 }
 

@@ -69,7 +69,7 @@ csb::csb() : TasDialog(QStringLiteral("csb"))
     main->addLayout(row);
     resize(460, 260);
 
-    connect(HScroll1, &QScrollBar::valueChanged, this, &csb::HScroll1_Change);
+    connect(HScroll1, &QScrollBar::valueChanged, this, guardedSlot(this, &csb::HScroll1_Change));
     onEnter(Text1[1], [this] { Text1_KeyPress(1); });
     onEnter(Text1[2], [this] { Text1_KeyPress(2); });
     // Only a move of the focus from another control counts: the focus coming back
@@ -77,8 +77,8 @@ csb::csb() : TasDialog(QStringLiteral("csb"))
     // box's starting text.
     onFocusArrived(Text1[1], [this] { old = Text1[1]->text(); });
     onFocusArrived(Text1[2], [this] { m_valueAtFocus = Text1[2]->text(); });
-    connect(Command1[0], &QPushButton::clicked, this, [this] { Command1_Click(0); });
-    connect(Command1[1], &QPushButton::clicked, this, [this] { Command1_Click(1); });
+    connect(Command1[0], &QPushButton::clicked, this, guardedSlot(this, [this] { Command1_Click(0); }));
+    connect(Command1[1], &QPushButton::clicked, this, guardedSlot(this, [this] { Command1_Click(1); }));
     exitButton(Command1[2]);
 }
 
@@ -119,6 +119,7 @@ void csb::Form_Activate()
             warning(this, QStringLiteral("本月已有变更或补缴，要修改参数必须删除变更和补缴！"), kTitle);
         m_rows = reference::readParameters(g_conn());
     } catch (const DbError &e) {
+        logFailure(e);
         m_rows.clear();
         warning(this, e.message(), kTitle);
     }
@@ -201,6 +202,7 @@ bool csb::confirmValue()
     try {
         reference::storeParameter(g_conn(), row.rid, description, value);
     } catch (const DbError &e) {
+        logFailure(e);
         warning(this, e.message(), kTitle);
         Text1[2]->setFocus();
         return false;
@@ -232,6 +234,7 @@ void csb::reject()
     try {
         reference::recomputeEmployees(g_conn());
     } catch (const DbError &e) {
+        logFailure(e);
         warning(this, e.message() + QStringLiteral("\n职工缴费未重新计算，已保存的参数值仍然有效。"), kTitle);
     }
     QDialog::reject();

@@ -82,14 +82,14 @@ csb_bglx::csb_bglx() : TasDialog(QStringLiteral("csb_bglx"))
     main->addLayout(middle);
     main->addLayout(buttons);
 
-    connect(Command1, &QPushButton::clicked, this, &csb_bglx::Command1_Click);
+    connect(Command1, &QPushButton::clicked, this, guardedSlot(this, &csb_bglx::Command1_Click));
     for (int i = 0; i < 5; ++i)
         onEnter(Text1[i], [this, i] { Text1_KeyPress(i); });
     for (int i = 0; i < 2; ++i)
-        connect(Command2[i], &QPushButton::clicked, this, [this, i] { Command2_Click(i); });
+        connect(Command2[i], &QPushButton::clicked, this, guardedSlot(this, [this, i] { Command2_Click(i); }));
     exitButton(Command3);
     onFocusArrived(Command3, [this] { Command3_GotFocus(); });
-    connect(DataGrid1, &DataGrid::cellEdited, this, &csb_bglx::DataGrid1_CellEdited);
+    connect(DataGrid1, &DataGrid::cellEdited, this, guardedSlot(this, &csb_bglx::DataGrid1_CellEdited));
 }
 
 void csb_bglx::resetForm()

@@ -48,8 +48,8 @@ dw_query::dw_query() : TasDialog(QStringLiteral("dw_query"))
 
     onEnter(Textdwbm, [this] { m_unit->lookUp(Command2); });
     enterMovesTo(Textdwmc, Command2);
-    connect(Check1, &QCheckBox::clicked, this, [this] { m_unit->chooseMode(this, Check1->isChecked()); });
-    connect(Command2, &QPushButton::clicked, this, &dw_query::Command2_Click);
+    connect(Check1, &QCheckBox::clicked, this, guardedSlot(this, [this] { m_unit->chooseMode(this, Check1->isChecked()); }));
+    connect(Command2, &QPushButton::clicked, this, guardedSlot(this, &dw_query::Command2_Click));
     exitButton(Command1);
 }
 

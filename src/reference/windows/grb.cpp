@@ -100,7 +100,7 @@ grb::grb() : TasDialog(QStringLiteral("grb"))
     const std::pair<QCheckBox *, QWidget *> checkChain[] = {{Check1, Check2}, {Check2, Check3}, {Check3, Text[12]}};
     for (auto [check, next] : checkChain) {
         anyKeyMovesTo(check, next);
-        connect(check, &QCheckBox::clicked, this, [next] { next->setFocus(Qt::TabFocusReason); });
+        connect(check, &QCheckBox::clicked, this, guardedSlot(this, [next] { next->setFocus(Qt::TabFocusReason); }));
     }
     onEnter(Text[12], [this] { Text12_KeyPress(); });
     enterMovesTo(Text[14], Text[15]);
@@ -111,8 +111,8 @@ grb::grb() : TasDialog(QStringLiteral("grb"))
     // the next look-up.
     m_lookup = std::make_unique<KeyLookup>(QList<QLineEdit *>{Textdwbm, Text[1]}, Command1);
 
-    connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
-    connect(Command3, &QPushButton::clicked, this, [this] { Command3_Click(); });
+    connect(Command1, &QPushButton::clicked, this, guardedSlot(this, [this] { Command1_Click(); }));
+    connect(Command3, &QPushButton::clicked, this, guardedSlot(this, [this] { Command3_Click(); }));
     exitButton(Command2);
 }
 

@@ -41,7 +41,7 @@ output::output() : TasDialog(QStringLiteral("output"))
     main->addWidget(List2);
     main->addLayout(buttons);
 
-    connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
+    connect(Command1, &QPushButton::clicked, this, guardedSlot(this, [this] { Command1_Click(); }));
     exitButton(Command2);
 }
 

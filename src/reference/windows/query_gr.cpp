@@ -86,16 +86,16 @@ EmployeeQueryDialog::EmployeeQueryDialog(const QString &formName, const QString 
     }
     // The tick sets the criterion (by mouse or by the space key); a click or any key
     // moves on.
-    connect(Check1, &QCheckBox::toggled, this, [this](bool on) { m_criteria.setMale(on); });
-    connect(Check2, &QCheckBox::toggled, this, [this](bool on) { m_criteria.setFemale(on); });
-    connect(Check1, &QCheckBox::clicked, this, [this] { Check2->setFocus(Qt::TabFocusReason); });
-    connect(Check2, &QCheckBox::clicked, this, [this] { Command1->setFocus(Qt::TabFocusReason); });
+    connect(Check1, &QCheckBox::toggled, this, guardedSlot(this, [this](bool on) { m_criteria.setMale(on); }));
+    connect(Check2, &QCheckBox::toggled, this, guardedSlot(this, [this](bool on) { m_criteria.setFemale(on); }));
+    connect(Check1, &QCheckBox::clicked, this, guardedSlot(this, [this] { Check2->setFocus(Qt::TabFocusReason); }));
+    connect(Check2, &QCheckBox::clicked, this, guardedSlot(this, [this] { Command1->setFocus(Qt::TabFocusReason); }));
     anyKeyMovesTo(Check1, Check2);
     anyKeyMovesTo(Check2, Command1);
 
-    connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
-    connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
-    connect(Command4, &QPushButton::clicked, this, [this] { Command4_Click(); });
+    connect(Command1, &QPushButton::clicked, this, guardedSlot(this, [this] { Command1_Click(); }));
+    connect(Command2, &QPushButton::clicked, this, guardedSlot(this, [this] { Command2_Click(); }));
+    connect(Command4, &QPushButton::clicked, this, guardedSlot(this, [this] { Command4_Click(); }));
     exitButton(Command3);
 }
 
@@ -187,8 +187,8 @@ query_gr::query_gr()
     m_options->addWidget(List1);
     m_options->addWidget(Label6, 0, Qt::AlignRight);
 
-    connect(Check3, &QCheckBox::clicked, this, [this] { Check3_Click(); });
-    connect(List1, &QListWidget::itemChanged, this, [this] { List1_Click(); });
+    connect(Check3, &QCheckBox::clicked, this, guardedSlot(this, [this] { Check3_Click(); }));
+    connect(List1, &QListWidget::itemChanged, this, guardedSlot(this, [this] { List1_Click(); }));
 }
 
 void query_gr::resetForm()
@@ -236,7 +236,7 @@ void query_gr::Command4_Click()
 bool query_gr::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == Label6 && event->type() == QEvent::Enter) {
-        showWindow(QStringLiteral("frmTip"));
+        guarded(this, [] { showWindow(QStringLiteral("frmTip")); });
         return false;
     }
     return EmployeeQueryDialog::eventFilter(watched, event);

@@ -1,5 +1,4 @@
 #include "settlement/windows/DWJE.h"
-#include "settlement/windows/guarded.h"
 
 #include "reference/units.h"
 #include "settlement/apportionment.h"
@@ -93,11 +92,11 @@ DWJE::DWJE() : TasDialog(QStringLiteral("DWJE"))
         if (Csave->isEnabled())
             Csave->setFocus(Qt::OtherFocusReason);
     });
-    connect(Csave, &QPushButton::clicked, this, [this] { guarded(this, [this] { Csave_Click(); }); });
-    connect(Command1, &QPushButton::clicked, this, [this] { guarded(this, [this] { Command1_Click(); }); });
-    connect(Command5, &QPushButton::clicked, this, [this] { guarded(this, [this] { Command5_Click(); }); });
-    connect(Command4, &QPushButton::clicked, this, [this] { guarded(this, [this] { Command4_Click(); }); });
-    connect(Command2, &QPushButton::clicked, this, [this] { guarded(this, [this] { Command2_Click(); }); });
+    connect(Csave, &QPushButton::clicked, this, guardedSlot(this, [this] { Csave_Click(); }));
+    connect(Command1, &QPushButton::clicked, this, guardedSlot(this, [this] { Command1_Click(); }));
+    connect(Command5, &QPushButton::clicked, this, guardedSlot(this, [this] { Command5_Click(); }));
+    connect(Command4, &QPushButton::clicked, this, guardedSlot(this, [this] { Command4_Click(); }));
+    connect(Command2, &QPushButton::clicked, this, guardedSlot(this, [this] { Command2_Click(); }));
     exitButton(Command3);
 }
 

@@ -1,5 +1,4 @@
 #include "settlement/windows/SBBMX_CX.h"
-#include "settlement/windows/guarded.h"
 
 #include "reference/units.h"
 #include "settlement/comparison.h"
@@ -65,8 +64,8 @@ SBBMX_CX::SBBMX_CX() : TasDialog(QStringLiteral("SBBMX_CX"))
 
     onEnter(Textdwbm, [this] { m_unit->lookUp(Command1); });
     enterMovesTo(Textdwmc, Command1);
-    connect(Check1, &QCheckBox::clicked, this, [this] { m_unit->chooseMode(this, Check1->isChecked()); });
-    connect(Command1, &QPushButton::clicked, this, [this] { guarded(this, [this] { Command1_Click(); }); });
+    connect(Check1, &QCheckBox::clicked, this, guardedSlot(this, [this] { m_unit->chooseMode(this, Check1->isChecked()); }));
+    connect(Command1, &QPushButton::clicked, this, guardedSlot(this, [this] { Command1_Click(); }));
     exitButton(Command2);
 }
 

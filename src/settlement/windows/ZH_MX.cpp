@@ -1,5 +1,4 @@
 #include "settlement/windows/ZH_MX.h"
-#include "settlement/windows/guarded.h"
 
 #include "core/numbers.h"
 #include "reference/parameters.h"
@@ -123,8 +122,8 @@ ZH_MX::ZH_MX() : TasDialog(QStringLiteral("ZH_MX"))
     main->addLayout(buttons);
     main->addWidget(SSTab1, 1);
 
-    connect(Command1, &QPushButton::clicked, this, [this] { guarded(this, [this] { Command1_Click(); }); });
-    connect(Command2, &QPushButton::clicked, this, [this] { guarded(this, [this] { Command2_Click(); }); });
+    connect(Command1, &QPushButton::clicked, this, guardedSlot(this, [this] { Command1_Click(); }));
+    connect(Command2, &QPushButton::clicked, this, guardedSlot(this, [this] { Command2_Click(); }));
     exitButton(Command3);
     connect(DataGrid1, &DataGrid::cellEdited, this,
             [this](int row, int column, const QVariant &oldValue, const QVariant &newValue) {

@@ -1,4 +1,3 @@
-#include "settlement/windows/guarded.h"
 #include "settlement/windows/sb_mx.h"
 
 #include "core/files.h"
@@ -150,11 +149,11 @@ sb_mx::sb_mx() : TasDialog(QStringLiteral("sb_mx"))
         if (List1->count() > 0)
             List1->setCurrentRow(0);
     });
-    connect(Command4, &QPushButton::clicked, this, [this] { guarded(this, [this] { Command4_Click(); }); });
-    connect(Command1, &QPushButton::clicked, this, [this] { guarded(this, [this] { Command1_Click(); }); });
-    connect(Command3, &QPushButton::clicked, this, [this] { guarded(this, [this] { Command3_Click(); }); });
-    connect(Command6, &QPushButton::clicked, this, [this] { guarded(this, [this] { Command6_Click(); }); });
-    connect(Command5, &QPushButton::clicked, this, [] { showWindow(QStringLiteral("zhdb"), QStringLiteral("对比")); });
+    connect(Command4, &QPushButton::clicked, this, guardedSlot(this, [this] { Command4_Click(); }));
+    connect(Command1, &QPushButton::clicked, this, guardedSlot(this, [this] { Command1_Click(); }));
+    connect(Command3, &QPushButton::clicked, this, guardedSlot(this, [this] { Command3_Click(); }));
+    connect(Command6, &QPushButton::clicked, this, guardedSlot(this, [this] { Command6_Click(); }));
+    connect(Command5, &QPushButton::clicked, this, guardedSlot(this, [] { showWindow(QStringLiteral("zhdb"), QStringLiteral("对比")); }));
     exitButton(Command2);
 }
 
@@ -249,6 +248,7 @@ void sb_mx::Command1_Click()
                        value("bgny")->text(), StatementForm::AllText);
         printWorkbook(this, book);
     } catch (const WorkbookError &e) {
+        logFailure(e);
         warning(this, QStringLiteral("单位明细表无法打印：%1").arg(e.message()), QStringLiteral("提示...."));
     }
 }
@@ -274,6 +274,7 @@ void sb_mx::Command3_Click()
             files << file;
         }
     } catch (const WorkbookError &e) {
+        logFailure(e);
         warning(this, QStringLiteral("单位明细表无法打印：%1").arg(e.message()), QStringLiteral("提示...."));
         return;
     }

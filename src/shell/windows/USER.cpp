@@ -53,7 +53,7 @@ USER::USER() : TasDialog(QStringLiteral("USER"))
     main->addLayout(left);
     main->addWidget(Frame1);
 
-    connect(COMBO1, &QComboBox::activated, this, &USER::COMBO1_Click);
+    connect(COMBO1, &QComboBox::activated, this, guardedSlot(this, &USER::COMBO1_Click));
     onEnter(Text1, [this] { Text1_KeyPress(); });
     enterMovesTo(Text2, Text3);
     onEnter(Text3, [this] { Text3_KeyPress(); });
@@ -180,7 +180,7 @@ void USER::Frame1_DblClick()
 bool USER::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == Frame1 && event->type() == QEvent::MouseButtonDblClick)
-        Frame1_DblClick();
+        guarded(this, [this] { Frame1_DblClick(); });
     return TasDialog::eventFilter(watched, event);
 }
 

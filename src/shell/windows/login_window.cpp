@@ -90,7 +90,7 @@ LoginWindow::LoginWindow(const QString &formName) : TasDialog(formName)
     grid->setColumnMinimumWidth(1, 200);
     setFixedSize(sizeHint().expandedTo(QSize(320, 120)));
 
-    connect(COMBO1, &QComboBox::activated, this, &LoginWindow::COMBO1_Click);
+    connect(COMBO1, &QComboBox::activated, this, guardedSlot(this, &LoginWindow::COMBO1_Click));
     // Every character typed in the list gets the notice; the list still selects by
     // it. Tab only moves the focus.
     auto pickFromList = [this] { notice(this, QStringLiteral("请在下拉列表中选择用户！"), QStringLiteral("使用提示")); };

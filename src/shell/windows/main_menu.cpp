@@ -232,7 +232,7 @@ QAction *MainMenu::addTool(QWidget *bandWidget, const QString &key, const QStrin
     auto *a = new QAction(caption, bandWidget);
     a->setObjectName(key);
     bandWidget->addAction(a);
-    connect(a, &QAction::triggered, this, [this, key] { ActiveBar21_ToolClick(key); });
+    connect(a, &QAction::triggered, this, guardedSlot(this, [this, key] { ActiveBar21_ToolClick(key); }));
     return a;
 }
 
