@@ -131,12 +131,9 @@ void addMonthlyTables(Definition &d)
          " FROM grb_d g LEFT JOIN DWB d ON d.DWBM = g.dwbm ORDER BY g.dwbm%C, val(g.gh), g.rid");
 
     // One row: the wage total of the annual list.
-    View tota;
-    tota.name = QStringLiteral("NDQSB_TOTA");
-    tota.sql = QStringLiteral("SELECT COALESCE(SUM(val(pjgz)), 0) AS tota FROM NDQSB");
-    tota.postgresSql = QStringLiteral("SELECT COALESCE(SUM(val(pjgz)::numeric), 0)::double precision AS tota FROM NDQSB");
-    tota.sinceVersion = kMonthlyVersion;
-    d.views << tota;
+    d.views << dialectView("NDQSB_TOTA", kMonthlyVersion, [](const Dialect &x) {
+        return QStringLiteral("SELECT val(%1) AS tota FROM NDQSB").arg(x.moneySum(QStringLiteral("pjgz")));
+    });
 }
 
 } // namespace tas::schema
