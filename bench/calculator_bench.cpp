@@ -8,7 +8,7 @@
 #include "reference/synthetic.h"
 #include "reference/units.h"
 
-#include "bench_options.h"
+#include "bench_support.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -15,7 +15,7 @@
 #include "ui/data_grid.h"
 #include "ui/messages.h"
 
-#include "bench_options.h"
+#include "bench_support.h"
 
 #include <QApplication>
 #include <QDir>

@@ -4,8 +4,7 @@
 // same rows, the generation against the bare grouped sums written in one statement.
 // SQLite always; PostgreSQL too when TAS_TEST_DSN names a reachable data source.
 //   settlement_bench [--employees N] [benchmark options]
-#include "bench_installation.h"
-#include "bench_options.h"
+#include "bench_support.h"
 #include "db/db.h"
 #include "settlement/apportionment.h"
 #include "settlement/apportionment_workbook.h"
@@ -28,12 +27,7 @@ using bench::timed;
 
 int g_employees = 100000;
 const QString kPeriod = QStringLiteral("202603");
-bench::Installations *g_installations = nullptr;
-
-QSqlDatabase connectionOf(tas::Engine e)
-{
-    return g_installations->connection(e);
-}
+using bench::connectionOf;
 
 void Rebuild(benchmark::State &state, tas::Engine engine)
 {
@@ -156,7 +150,6 @@ int main(int argc, char **argv)
         tas::exec(db, QStringLiteral("UPDATE grb_d SET bybz = '1'"));
         tas::exec(db, QStringLiteral("UPDATE CSB SET Val = ? WHERE cs = 'ny'"), {kPeriod});
     });
-    g_installations = &installations;
     const auto &engines = installations.engines();
     using Fn = void (*)(benchmark::State &, tas::Engine);
     const std::pair<const char *, Fn> benches[] = {{"RebuildFloor", RebuildFloor}, {"Rebuild", Rebuild},
@@ -179,7 +172,7 @@ int main(int argc, char **argv)
 
     for (auto [engine, label] : engines) {
         auto ratio = [&](const char *what, const char *floor) {
-            const double a = bench::meanSeconds()[key(what, engine)], f = bench::meanSeconds()[key(floor, engine)];
+            const double a = bench::meanSeconds(key(what, engine)), f = bench::meanSeconds(key(floor, engine));
             if (a > 0 && f > 0)
                 std::printf("%s, %d employees: %s %.1f ms, bare SQL %.1f ms, ratio %.2f\n", label, g_employees, what,
                             a * 1000, f * 1000, a / f);
@@ -187,12 +180,12 @@ int main(int argc, char **argv)
         ratio("Rebuild", "RebuildFloor");
         ratio("Generation", "GenerationFloor");
         std::printf("%s, %d employees: apportionment grid rows read in %.1f ms\n", label, g_employees,
-                    bench::meanSeconds()[key("GridRows", engine)] * 1000);
+                    bench::meanSeconds(key("GridRows", engine)) * 1000);
         std::printf("%s, %d employees: apportionment workbook written in %.1f ms\n", label, g_employees,
-                    bench::meanSeconds()[key("ApportionmentWorkbook", engine)] * 1000);
+                    bench::meanSeconds(key("ApportionmentWorkbook", engine)) * 1000);
         if (engine == tas::Engine::SQLite)
             std::printf("%s, %d employees: apportionment window opened in %.1f ms\n", label, g_employees,
-                        bench::meanSeconds()[key("ApportionmentWindow", engine)] * 1000);
+                        bench::meanSeconds(key("ApportionmentWindow", engine)) * 1000);
     }
     return 0;
 }
