@@ -6,6 +6,7 @@
 #include "recorders.h"
 #include "app/registration.h"
 #include "test_database.h"
+#include "seed_rows.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -101,10 +102,10 @@ class WindowKeyboard : public InstallationTest
 protected:
     void more() override
     {
-        exec(db(), "INSERT INTO DWB (DWBM, dwmc) VALUES ('001', '第一分公司')");
+        seedUnit(db(), {});
         exec(db(), "INSERT INTO bma (bm, BMsm1, bmsm2, bmsm3, bmsm4, bmsm5) VALUES ('88', '后勤', '', '', '', '')");
-        exec(db(), "INSERT INTO grb_d (gh, dwbm, xm, sfzh, CJGZNY, gl92, pjgz, bm, Y, e, s) VALUES"
-                   " ('7', '001', '张三', '110101700101123', '199001', '0203', ' 3000', '88', 1, 0, 1)");
+        seedEmployee(db(), {.gh = "7", .xm = "张三", .CJGZNY = "199001", .gl92 = "0203", .sfzh = "110101700101123",
+                            .pjgz = " 3000", .bm = "88", .Y = 1, .e = 0, .s = 1});
         registerReferenceWindows();
     }
     void TearDown() override
