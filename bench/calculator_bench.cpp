@@ -45,7 +45,7 @@ void timed(benchmark::State &state, const char *name, F work)
 
 void UnitLookUp(benchmark::State &state)
 {
-    timed(state, "unit", [](const Person &p) { benchmark::DoNotOptimize(tas::unitName(tas::g_conn(), p.dwbm)); });
+    timed(state, "unit", [](const Person &p) { benchmark::DoNotOptimize(tas::reference::unitName(tas::g_conn(), p.dwbm)); });
 }
 
 void EmployeeLookUp(benchmark::State &state)

@@ -95,7 +95,7 @@ bjjsq::bjjsq() : TasDialog(QStringLiteral("bjjsq"))
     auto *tab0 = new QWidget;
     auto *Frame1 = frame(tab0, QStringLiteral("Frame1"), QString());
     auto *top = new QGridLayout;
-    m_unit = std::make_unique<UnitCodePair>(Frame1, unitName);
+    m_unit = std::make_unique<UnitCodePair>(Frame1, reference::unitName);
     TextDWBM = m_unit->code();
     TextDWBM->setObjectName(QStringLiteral("TextDWBM"));
     TEXTDWMC = m_unit->name();
