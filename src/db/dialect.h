@@ -3,9 +3,10 @@
 // one object per engine: how a connection is opened and set up, the functions the
 // program's SQL relies on (val, numtext, dsum), column types and the hidden key,
 // whether a table exists, literal "contains", byte-order comparison of codes,
-// temporary tables, locking a table for one writer, upsert, the exact money sum, and
-// whether the program's own C++ functions can run inside a statement. No other file
-// asks which engine it talks to.
+// temporary tables, locking a table for one writer, one snapshot per transaction,
+// upsert, the exact money sum, the causes of failures, whether the database may be
+// written, whole-file copies, and whether the program's own C++ functions can run
+// inside a statement. No other file asks which engine it talks to.
 //
 // Functions every connection offers in SQL, with the same results on both engines:
 //   val(x)      the lenient numeric value of a text or number (tas::val): the leading
