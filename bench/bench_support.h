@@ -1,18 +1,25 @@
 #pragma once
-// What the database benchmarks share: a throwaway main database on each engine (an
-// SQLite file in a folder; a fresh schema behind TAS_TEST_DSN), removed at the end,
-// and the timing of runs with their mean kept by name for the closing summary.
+// What the benchmarks share: their own whole-number options on the command line, a
+// throwaway main database on each engine (an SQLite file in a folder; a fresh schema
+// behind TAS_TEST_DSN), removed at the end, and the timing of runs kept by name for
+// the closing summary.
+#include "core/files.h"
 #include "db/db.h"
 #include "db/schema.h"
+#include "reference/synthetic.h"
 
 #include <QDir>
 #include <QRandomGenerator>
+#include <QSqlQuery>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
-#include <map>
 #include <cstdlib>
+#include <functional>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace bench {
@@ -32,26 +39,9 @@ inline std::vector<char *> takeOptions(int argc, char **argv, const std::map<std
     return rest;
 }
 
-inline std::map<std::string, double> &seconds() // mean seconds per run, by benchmark name
+inline std::vector<char *> takeEmployeesOption(int argc, char **argv, int &employees)
 {
-    static std::map<std::string, double> s;
-    return s;
-}
-
-struct Installation {
-    QString connection;
-    QString schema; // PostgreSQL: the throwaway schema
-};
-
-inline std::map<tas::Engine, Installation> &installations()
-{
-    static std::map<tas::Engine, Installation> i;
-    return i;
-}
-
-inline QSqlDatabase connectionOf(tas::Engine e)
-{
-    return QSqlDatabase::database(installations()[e].connection, false);
+    return takeOptions(argc, argv, {{"--employees", &employees}});
 }
 
 inline const char *label(tas::Engine e)
@@ -64,66 +54,159 @@ inline std::string key(const char *what, tas::Engine engine)
     return std::string(what) + "/" + label(engine);
 }
 
-// Opens an empty main database with the whole schema: SQLite in folder, PostgreSQL in
-// a new schema behind TAS_TEST_DSN. An invalid connection when the engine is not
-// reachable (PostgreSQL without TAS_TEST_DSN).
-inline QSqlDatabase openEmptyDatabase(tas::Engine engine, const QString &folder)
+// The seconds of each timed round, by benchmark name.
+inline std::map<std::string, std::vector<double>> &roundSeconds()
 {
-    const QString name = engine == tas::Engine::SQLite ? QStringLiteral("bench_sqlite") : QStringLiteral("bench_pg");
-    QString error;
-    QSqlDatabase db;
-    Installation inst{name, QString()};
-    if (engine == tas::Engine::SQLite) {
-        db = tas::openSqlite(name, QDir(folder).filePath(QStringLiteral("bench.sqlite")), true, &error);
-    } else {
-        const QString dsn = qEnvironmentVariable("TAS_TEST_DSN");
-        if (dsn.isEmpty())
-            return QSqlDatabase();
-        db = tas::openOdbc(name, dsn, &error);
-        if (db.isValid()) {
-            inst.schema = QStringLiteral("bench_%1").arg(QRandomGenerator::global()->generate(), 0, 16);
-            tas::exec(db, QStringLiteral("CREATE SCHEMA %1").arg(inst.schema));
-            tas::exec(db, QStringLiteral("SET search_path TO %1").arg(inst.schema));
-        }
-    }
-    if (!db.isValid()) {
-        std::fprintf(stderr, "%s: %s\n", qPrintable(name), qPrintable(error));
-        return QSqlDatabase();
-    }
-    tas::schema::createOrUpgrade(db);
-    installations()[engine] = inst;
-    return db;
+    static std::map<std::string, std::vector<double>> s;
+    return s;
 }
 
-inline void dropInstallations()
+inline double meanSeconds(const std::string &name)
 {
-    for (auto &[engine, inst] : installations()) {
-        {
-            QSqlDatabase db = QSqlDatabase::database(inst.connection, false);
-            if (!inst.schema.isEmpty()) {
-                QSqlQuery q(db);
-                q.exec(QStringLiteral("SET search_path TO public"));
-                q.exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(inst.schema));
-            }
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(inst.connection);
-    }
-}
-
-// Times each run by the clock, keeps the mean under the name.
-template <class F> void timed(benchmark::State &state, const std::string &name, int employees, F &&run)
-{
+    const std::vector<double> &v = roundSeconds()[name];
     double total = 0;
+    for (double x : v)
+        total += x;
+    return v.empty() ? 0 : total / double(v.size());
+}
+
+inline double medianSeconds(const std::string &name)
+{
+    std::vector<double> v = roundSeconds()[name];
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Times each round of run by the clock and keeps the rounds under the name; before,
+// when given, runs untimed ahead of every round.
+template <class F>
+void timed(benchmark::State &state, const std::string &name, F &&run, const std::function<void()> &before = {})
+{
+    std::vector<double> &rounds = roundSeconds()[name];
+    rounds.clear();
     for (auto _ : state) {
+        if (before)
+            before();
         const auto start = std::chrono::steady_clock::now();
         run();
         const std::chrono::duration<double> d = std::chrono::steady_clock::now() - start;
-        total += d.count();
+        rounds.push_back(d.count());
         state.SetIterationTime(d.count());
     }
-    seconds()[name] = total / double(state.iterations());
+}
+
+// As above, with the number of employees shown beside the times.
+template <class F>
+void timed(benchmark::State &state, const std::string &name, int employees, F &&run,
+           const std::function<void()> &before = {})
+{
+    ::bench::timed(state, name, std::forward<F>(run), before);
     state.counters["employees"] = employees;
+}
+
+// A main database with the whole schema on every engine that can be reached: SQLite
+// in folder, PostgreSQL in a new schema behind TAS_TEST_DSN (left out without it);
+// fill adds the benchmark's data. Everything is removed when this is destroyed.
+class Installations
+{
+public:
+    using Fill = std::function<void(const QSqlDatabase &, tas::Engine)>;
+
+    Installations(const QString &folder, const Fill &fill)
+    {
+        current() = this;
+        for (tas::Engine engine : {tas::Engine::SQLite, tas::Engine::PostgreSQL}) {
+            try {
+                if (prepare(engine, folder, fill))
+                    m_engines.push_back({engine, label(engine)});
+            } catch (const tas::DbError &e) {
+                std::fprintf(stderr, "%s: %s\n", label(engine), qPrintable(e.message()));
+            }
+        }
+    }
+
+    // A synthetic installation of this size; more adds what the benchmark needs besides.
+    Installations(const QString &folder, const tas::reference::SyntheticOptions &options,
+                  const std::function<void(const QSqlDatabase &)> &more = {})
+        : Installations(folder, [&](const QSqlDatabase &db, tas::Engine engine) {
+              std::fprintf(stderr, "%s: generating %d employees...\n", label(engine), options.employees);
+              tas::reference::generateInstallation(db, options);
+              if (more)
+                  more(db);
+          })
+    {
+    }
+
+    ~Installations()
+    {
+        current() = nullptr;
+        for (auto &[engine, c] : m_connections) {
+            {
+                QSqlDatabase db = QSqlDatabase::database(c.first, false);
+                if (!c.second.isEmpty()) {
+                    QSqlQuery q(db);
+                    q.exec(QStringLiteral("SET search_path TO public"));
+                    q.exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(c.second));
+                }
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(c.first);
+        }
+    }
+    Installations(const Installations &) = delete;
+    Installations &operator=(const Installations &) = delete;
+
+    // The engines prepared, with their labels.
+    const std::vector<std::pair<tas::Engine, const char *>> &engines() const { return m_engines; }
+    QSqlDatabase connection(tas::Engine e) const { return QSqlDatabase::database(m_connections.at(e).first, false); }
+    // The installations of the running benchmark program.
+    static Installations *&current()
+    {
+        static Installations *c = nullptr;
+        return c;
+    }
+
+private:
+    bool prepare(tas::Engine engine, const QString &folder, const Fill &fill)
+    {
+        const QString name = QStringLiteral("bench_") + QString::fromLatin1(label(engine));
+        QString error, schema;
+        QSqlDatabase db;
+        if (engine == tas::Engine::SQLite) {
+            db = tas::openSqlite(name, QDir(folder).filePath(QStringLiteral("bench.sqlite")), true, &error);
+        } else {
+            const QString dsn = qEnvironmentVariable("TAS_TEST_DSN");
+            if (dsn.isEmpty())
+                return false;
+            db = tas::openOdbc(name, dsn, &error);
+            if (db.isValid()) {
+                schema = QStringLiteral("bench_%1").arg(QRandomGenerator::global()->generate(), 0, 16);
+                tas::exec(db, QStringLiteral("CREATE SCHEMA %1").arg(schema));
+                tas::exec(db, QStringLiteral("SET search_path TO %1").arg(schema));
+            }
+        }
+        if (!db.isValid()) {
+            std::fprintf(stderr, "%s: %s\n", qPrintable(name), qPrintable(error));
+            return false;
+        }
+        m_connections[engine] = {name, schema};
+        tas::schema::createOrUpgrade(db);
+        if (fill)
+            fill(db, engine);
+        return true;
+    }
+
+    std::vector<std::pair<tas::Engine, const char *>> m_engines;
+    std::map<tas::Engine, std::pair<QString, QString>> m_connections; // connection name, PostgreSQL schema
+};
+
+// The connection to the running program's installation on that engine.
+inline QSqlDatabase connectionOf(tas::Engine e)
+{
+    return Installations::current()->connection(e);
 }
 
 } // namespace bench

@@ -50,7 +50,7 @@ void timed(benchmark::State &state, const std::string &name, F work)
 void UnitLookUp(benchmark::State &state, tas::Engine engine)
 {
     QSqlDatabase db = g_installations->connection(engine);
-    timed(state, key("unit", engine), [&](const Person &p) { benchmark::DoNotOptimize(tas::unitName(db, p.dwbm)); });
+    timed(state, key("unit", engine), [&](const Person &p) { benchmark::DoNotOptimize(tas::reference::unitName(db, p.dwbm)); });
 }
 
 void EmployeeLookUp(benchmark::State &state, tas::Engine engine)

@@ -10,6 +10,7 @@
 #include "core/files.h"
 #include "db/database_copy.h"
 #include "db/db.h"
+#include "db/dialect.h"
 #include "db/schema.h"
 #include "monthly/month_end_close.h"
 #include "monthly/synthetic_month.h"
@@ -33,15 +34,14 @@ namespace {
 int g_employees = 100000;
 int g_units = 999;
 QString g_folder;
-using bench::connectionOf;
 using bench::key;
 using bench::label;
+using bench::connectionOf;
 
-bool prepareInstallation(tas::Engine engine)
+void fillInstallation(const QSqlDatabase &db, tas::Engine engine)
 {
-    QSqlDatabase db = bench::openEmptyDatabase(engine, g_folder);
-    if (!db.isValid())
-        return false;
+    std::fprintf(stderr, "%s: generating %d employees in %d units and their month...\n", label(engine), g_employees,
+                 g_units);
     tas::reference::SyntheticOptions o;
     o.units = g_units;
     o.employees = g_employees;
@@ -51,7 +51,6 @@ bool prepareInstallation(tas::Engine engine)
     tas::monthly::generateMonth(db);
     if (engine == tas::Engine::PostgreSQL)
         tas::exec(db, QStringLiteral("ANALYZE"));
-    return true;
 }
 
 template <class F> void timed(benchmark::State &state, const std::string &name, F &&run)
@@ -139,25 +138,23 @@ void Backup(benchmark::State &state, tas::Engine engine)
     timed(state, key("Backup", engine), [&] {
         if (!last.isEmpty())
             QFile::remove(last);
-        tas::TransactionGuard tx(db); // one snapshot on PostgreSQL, as under the close
-        if (engine == tas::Engine::PostgreSQL)
-            tas::exec(db, QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ"));
+        tas::TransactionGuard tx(db); // one snapshot, as under the close
+        tas::dialectOf(db).readOneSnapshot(db);
         last = tas::writeDatabaseCopy(db, folder, QStringLiteral("db202611"));
     });
     // The reference: a plain copy of a file of the same size.
     const QString source = engine == tas::Engine::SQLite ? QDir(g_folder).filePath(QStringLiteral("bench.sqlite")) : last;
-    double total = 0;
-    const int rounds = 3;
-    for (int i = 0; i < rounds; ++i) {
+    std::vector<double> &copies = bench::roundSeconds()[key("FileCopy", engine)];
+    copies.clear();
+    for (int i = 0; i < 3; ++i) {
         const QString target = QDir(folder).filePath(QStringLiteral("plain.copy"));
         QFile::remove(target);
         const auto start = std::chrono::steady_clock::now();
         QFile::copy(source, target);
         const std::chrono::duration<double> d = std::chrono::steady_clock::now() - start;
-        total += d.count();
+        copies.push_back(d.count());
         QFile::remove(target);
     }
-    bench::seconds()[key("FileCopy", engine)] = total / rounds;
     state.counters["MB"] = double(QFileInfo(last).size()) / 1e6;
     QFile::remove(last);
 }
@@ -174,17 +171,10 @@ int main(int argc, char **argv)
     QTemporaryDir folder;
     g_folder = folder.path();
     tas::setProgramFolder(folder.path());
+    bench::Installations installations(folder.path(), fillInstallation);
     std::vector<tas::Engine> engines;
-    for (tas::Engine engine : {tas::Engine::SQLite, tas::Engine::PostgreSQL}) {
-        std::fprintf(stderr, "%s: generating %d employees in %d units and their month...\n", label(engine), g_employees,
-                     g_units);
-        try {
-            if (prepareInstallation(engine))
-                engines.push_back(engine);
-        } catch (const std::exception &e) {
-            std::fprintf(stderr, "%s: %s\n", label(engine), e.what());
-        }
-    }
+    for (auto [engine, l] : installations.engines())
+        engines.push_back(engine);
     for (tas::Engine engine : engines) {
         const std::string l = label(engine);
         auto reg = [&](const std::string &name, auto fn) {
@@ -200,7 +190,7 @@ int main(int argc, char **argv)
     benchmark::Shutdown();
 
     for (tas::Engine engine : engines) {
-        auto ms = [&](const char *what) { return bench::seconds()[key(what, engine)] * 1000; };
+        auto ms = [&](const char *what) { return bench::meanSeconds(key(what, engine)) * 1000; };
         auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
         std::printf("%s, %d employees in %d units: close %.0f ms, bare statements %.0f ms, ratio %.2f;"
                     " December close %.0f ms, bare %.0f ms, ratio %.2f; copy of the database %.0f ms,"
@@ -210,6 +200,5 @@ int main(int argc, char **argv)
                     ratio(ms("CloseDecember"), ms("BareDecember")), ms("Backup"), ms("FileCopy"),
                     ratio(ms("Backup"), ms("FileCopy")));
     }
-    bench::dropInstallations();
     return 0;
 }

@@ -3,8 +3,7 @@
 // measured against the same aggregate as bare SQL with the engine's own binary sums.
 // SQLite always; PostgreSQL too when TAS_TEST_DSN names a reachable data source.
 //   declaration_bench [--employees N] [benchmark options]
-#include "bench_options.h"
-#include "installation.h"
+#include "bench_support.h"
 #include "declaration/declaration.h"
 
 #include <QCoreApplication>
@@ -13,10 +12,11 @@
 namespace {
 
 int g_employees = 100000;
+using bench::connectionOf;
 
 void OpenSheet(benchmark::State &state, tas::Engine engine)
 {
-    QSqlDatabase db = bench::connectionOf(engine);
+    QSqlDatabase db = connectionOf(engine);
     bench::timed(state, bench::key("OpenSheet", engine), g_employees, [&] {
         const tas::declaration::Sheet s = tas::declaration::computePensionSheet(db);
         benchmark::DoNotOptimize(s.lines);
@@ -25,7 +25,7 @@ void OpenSheet(benchmark::State &state, tas::Engine engine)
 
 void BareAggregate(benchmark::State &state, tas::Engine engine)
 {
-    QSqlDatabase db = bench::connectionOf(engine);
+    QSqlDatabase db = connectionOf(engine);
     bench::timed(state, bench::key("BareAggregate", engine), g_employees, [&] {
         QSqlQuery q = tas::exec(db, QStringLiteral("SELECT sum(val(pjgz)), sum(val(yld)), sum(val(eld)), sum(val(SYD)), COUNT(*)"
                                                    " FROM grb_d WHERE bybz = '1'"));
@@ -45,26 +45,19 @@ int main(int argc, char **argv)
 
     QTemporaryDir folder;
     tas::setProgramFolder(folder.path());
-    std::vector<tas::Engine> engines;
     tas::reference::SyntheticOptions o;
     o.units = 200;
     o.employees = g_employees;
     o.departments = 20;
-    for (tas::Engine engine : {tas::Engine::SQLite, tas::Engine::PostgreSQL}) {
-        std::fprintf(stderr, "%s: generating %d employees...\n", bench::engineLabel(engine), g_employees);
-        try {
-            if (bench::prepareInstallation(engine, folder.path(), o)) {
-                QSqlDatabase db = bench::connectionOf(engine);
-                tas::exec(db, QStringLiteral("INSERT INTO BJB (gh, dwbm, ZHGRBJ, GRELBJ, GRSYBJ, DWYLBJ, DWELBJ, DWSYBJ)"
-                                             " VALUES ('1', '001', 100.1, 20.2, 5.3, 200.4, 80.5, 10.6)"));
-                engines.push_back(engine);
-            }
-        } catch (const tas::DbError &e) {
-            std::fprintf(stderr, "%s: %s\n", bench::engineLabel(engine), qPrintable(e.message()));
-        }
-    }
+    bench::Installations installations(folder.path(), o, [](const QSqlDatabase &db) {
+        tas::exec(db, QStringLiteral("INSERT INTO BJB (gh, dwbm, ZHGRBJ, GRELBJ, GRSYBJ, DWYLBJ, DWELBJ, DWSYBJ)"
+                                     " VALUES ('1', '001', 100.1, 20.2, 5.3, 200.4, 80.5, 10.6)"));
+    });
+    std::vector<tas::Engine> engines;
+    for (auto [engine, label] : installations.engines())
+        engines.push_back(engine);
     for (tas::Engine engine : engines) {
-        const std::string label = bench::engineLabel(engine);
+        const std::string label = bench::label(engine);
         benchmark::RegisterBenchmark(("OpenSheet/" + label).c_str(), OpenSheet, engine)
             ->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
         benchmark::RegisterBenchmark(("BareAggregate/" + label).c_str(), BareAggregate, engine)
@@ -74,12 +67,11 @@ int main(int argc, char **argv)
     benchmark::Shutdown();
 
     for (tas::Engine engine : engines) {
-        const double sheet = bench::meanSeconds()[bench::key("OpenSheet", engine)];
-        const double bare = bench::meanSeconds()[bench::key("BareAggregate", engine)];
+        const double sheet = bench::meanSeconds(bench::key("OpenSheet", engine));
+        const double bare = bench::meanSeconds(bench::key("BareAggregate", engine));
         if (sheet > 0 && bare > 0)
             std::printf("%s, %d employees: opening the sheet %.1f ms, bare SQL aggregate %.1f ms, ratio %.2f\n",
-                        bench::engineLabel(engine), g_employees, sheet * 1000, bare * 1000, sheet / bare);
+                        bench::label(engine), g_employees, sheet * 1000, bare * 1000, sheet / bare);
     }
-    bench::dropInstallations();
     return 0;
 }

@@ -15,7 +15,7 @@
 #include "ui/data_grid.h"
 #include "ui/messages.h"
 
-#include "bench_options.h"
+#include "bench_support.h"
 
 #include <QApplication>
 #include <QDir>
@@ -65,9 +65,9 @@ bool prepareInstallation(const QString &folder)
 
 tas::ResultSet fetch(Query q)
 {
-    const tas::gr_query everyone;
-    return q == Query::Employees ? tas::queryEmployees(tas::g_conn(), everyone)
-                                 : tas::queryMonthlyContributions(tas::g_conn(), everyone);
+    const tas::reference::gr_query everyone;
+    return q == Query::Employees ? tas::reference::queryEmployees(tas::g_conn(), everyone)
+                                 : tas::reference::queryMonthlyContributions(tas::g_conn(), everyone);
 }
 
 std::unique_ptr<tas::EmployeeQueryDialog> openWindow(Query q)

@@ -56,7 +56,7 @@ SaveCheck checkBackPaymentSave(const QSqlDatabase &db, const QString &gh, const 
         c.refusal = SaveRefusal::NoEmployee;
     else if (e.rows > 1)
         c.refusal = SaveRefusal::SeveralEmployees;
-    else if (!unitName(db, dwbm))
+    else if (!reference::unitName(db, dwbm))
         c.refusal = SaveRefusal::NoUnit;
     else if (!currentPeriod(db))
         c.refusal = SaveRefusal::NoPeriod;

@@ -2,52 +2,11 @@
 
 #include "core/files.h"
 #include "db/db.h"
+#include "db/dialect.h"
 #include "db/schema.h"
 
-#include <QFileInfo>
-#include <QSqlError>
-#include <QUrl>
-#include <sqlite3.h>
 
 namespace tas {
-
-namespace {
-
-// The file behind an SQLite connection (opened by name or as a file: URI).
-QString sqliteFile(const QSqlDatabase &db)
-{
-    const QString name = db.databaseName();
-    if (name.startsWith(QLatin1String("file:")))
-        return QUrl(name.section(u'?', 0, 0)).toLocalFile();
-    return name;
-}
-
-// Whether the program could write: SQLite opens a file it may not write read-only
-// without a word, and needs its folder for the journal; PostgreSQL may refuse writes
-// for the whole session.
-bool writable(const QSqlDatabase &db)
-{
-    if (engineOf(db) == Engine::SQLite) {
-        if (scalar(db, QStringLiteral("PRAGMA query_only")).toInt() != 0)
-            return false;
-        sqlite3 *h = sqliteHandleOf(db);
-        if (h && sqlite3_db_readonly(h, "main") == 1)
-            return false;
-        const QFileInfo file(sqliteFile(db));
-        return file.isWritable() && QFileInfo(file.absolutePath()).isWritable();
-    }
-    return scalar(db, QStringLiteral("SHOW transaction_read_only")).toString() != u"on";
-}
-
-int relationCount(const QSqlDatabase &db)
-{
-    if (engineOf(db) == Engine::SQLite)
-        return scalar(db, QStringLiteral("SELECT COUNT(*) FROM sqlite_master")).toInt();
-    return scalar(db, QStringLiteral("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = current_schema()"))
-        .toInt();
-}
-
-} // namespace
 
 QString mainDatabaseName()
 {
@@ -61,7 +20,7 @@ DatabaseCheck checkMainDatabase(const QSqlDatabase &db, const QString &where)
     DatabaseCheck c;
     c.programVersion = schema::mainSchema().version;
     try {
-        if (relationCount(db) == 0) {
+        if (dialectOf(db).relationCount(db) == 0) {
             c.state = DatabaseState::Empty;
             c.message = QStringLiteral("数据库 %1 是空的，还没有建立数据表。\n请先运行 tas-setup 建立数据库。").arg(where);
             return c;
@@ -87,7 +46,7 @@ DatabaseCheck checkMainDatabase(const QSqlDatabase &db, const QString &where)
                         .arg(where)
                         .arg(c.storedVersion)
                         .arg(c.programVersion);
-    } else if (!writable(db)) {
+    } else if (!dialectOf(db).writable(db)) {
         c.state = DatabaseState::ReadOnly;
         c.message = QStringLiteral("数据库 %1 是只读的，程序无法保存任何数据。\n请让当前用户对该文件及其所在的文件夹有写权限。")
                         .arg(where);

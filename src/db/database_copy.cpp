@@ -1,6 +1,7 @@
 #include "db/database_copy.h"
 
 #include "db/db.h"
+#include "db/dialect.h"
 #include "db/schema.h"
 
 #include <QDir>
@@ -21,30 +22,9 @@ namespace tas {
 
 namespace {
 
-sqlite3 *sqliteHandle(const QSqlDatabase &db)
-{
-    QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3 *const *>(handle.constData());
-}
-
 QString sqliteMessage(sqlite3 *h, const char *what)
 {
     return QStringLiteral("%1: %2").arg(QString::fromUtf8(what), QString::fromUtf8(h ? sqlite3_errmsg(h) : "out of memory"));
-}
-
-// Copies the database behind src into dest with the online backup API, all pages in
-// one step (one read snapshot of the source).
-void onlineBackup(sqlite3 *dest, sqlite3 *src)
-{
-    sqlite3_backup *b = sqlite3_backup_init(dest, "main", src, "main");
-    if (!b)
-        throw DbError(sqliteMessage(dest, "backup"));
-    int rc = sqlite3_backup_step(b, -1);
-    sqlite3_backup_finish(b);
-    if (rc != SQLITE_DONE)
-        throw DbError(sqliteMessage(dest, "backup") + QStringLiteral(" (%1)").arg(rc));
 }
 
 // Writes the file's data through to the disk.
@@ -54,21 +34,6 @@ void flushToDisk(const QString &path)
     if (!f.open(QIODevice::ReadWrite) || ::fsync(f.handle()) != 0)
         throw DbError(QStringLiteral("无法写入 %1").arg(QDir::toNativeSeparators(path)));
 }
-
-struct SqliteFile {
-    sqlite3 *h = nullptr;
-    SqliteFile(const QString &path, int flags)
-    {
-        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &h, flags, nullptr) != SQLITE_OK) {
-            QString why = sqliteMessage(h, "open");
-            sqlite3_close(h);
-            h = nullptr;
-            throw DbError(why + QStringLiteral(" [%1]").arg(path));
-        }
-        sqlite3_busy_timeout(h, kCommandTimeoutSeconds * 1000);
-    }
-    ~SqliteFile() { sqlite3_close(h); }
-};
 
 // The columns of a table as the copy reads and writes them: the defined ones and the
 // hidden key.
@@ -210,7 +175,7 @@ class SqliteAppender
 public:
     SqliteAppender(const QSqlDatabase &db, const schema::Table &t) : m_types(columnTypes(t))
     {
-        m_h = sqliteHandle(db);
+        m_h = sqliteHandleOf(db);
         const QStringList cols = copyColumns(t);
         const QByteArray sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                    .arg(schema::quoted(t.name), cols.join(QStringLiteral(", ")),
@@ -291,22 +256,11 @@ QString writeDatabaseCopy(const QSqlDatabase &db, const QString &folder, const Q
     const QString temp = dir.filePath(QStringLiteral(".%1.%2.part").arg(stem).arg(QRandomGenerator::global()->generate64(), 0, 16));
     QFile::remove(temp);
     try {
-        if (engineOf(db) == Engine::SQLite) {
-            sqlite3 *main = sqliteHandle(db);
-            const char *file = main ? sqlite3_db_filename(main, "main") : nullptr;
-            if (!file || !*file)
-                throw DbError(QStringLiteral("数据库不是文件，无法备份"));
-            // A second connection reads the last committed state.
-            SqliteFile src(QString::fromUtf8(file), SQLITE_OPEN_READONLY);
-            SqliteFile dest(temp, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-            // A new file under a temporary name needs no journal: a failed copy is
-            // removed. It is flushed to the disk once, before the rename.
-            sqlite3_exec(dest.h, "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
-            onlineBackup(dest.h, src.h);
+        // The copy is flushed to the disk once, before the rename.
+        if (dialectOf(db).copyDatabaseFile(db, temp))
             flushToDisk(temp);
-        } else {
+        else
             copyServerInto(db, temp);
-        }
     } catch (...) {
         QFile::remove(temp);
         throw;
@@ -328,14 +282,8 @@ void restoreDatabaseCopy(const QSqlDatabase &db, const QString &copyPath)
 {
     if (!QFileInfo(copyPath).isFile())
         throw DbError(QStringLiteral("找不到备份文件 %1").arg(QDir::toNativeSeparators(copyPath)));
-    if (engineOf(db) == Engine::SQLite) {
-        sqlite3 *main = sqliteHandle(db);
-        if (!main)
-            throw DbError(QStringLiteral("数据库连接不可用"));
-        SqliteFile src(copyPath, SQLITE_OPEN_READONLY);
-        onlineBackup(main, src.h);
+    if (dialectOf(db).restoreDatabaseFile(db, copyPath))
         return;
-    }
     withSqliteFile(copyPath, false, [&](const QSqlDatabase &copy) {
         TransactionGuard tx(db);
         for (const schema::Table &t : schema::mainSchema().tables) {

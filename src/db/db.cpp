@@ -8,9 +8,6 @@
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QSqlResult>
-#include <sql.h>
-#include <sqlext.h>
-#include <sqlite3.h>
 
 namespace tas {
 
@@ -22,14 +19,6 @@ bool localModeBuild()
 QString buildDsn()
 {
     return QString::fromUtf8(TAS_DSN);
-}
-
-sqlite3 *sqliteHandleOf(const QSqlDatabase &db)
-{
-    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3 *const *>(handle.constData());
 }
 
 // What every opening of a connection sets up, also when it is opened again: the
@@ -159,131 +148,15 @@ QString causeText(DbCause cause)
 
 namespace {
 
-DbCause sqliteCause(int code, const QSqlError &e)
-{
-    switch (code & 0xff) {
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-        return DbCause::Busy;
-    case SQLITE_READONLY:
-        return DbCause::ReadOnly;
-    case SQLITE_FULL:
-        return DbCause::DiskFull;
-    case SQLITE_NOTADB:
-    case SQLITE_CORRUPT:
-        return DbCause::NotADatabase;
-    case SQLITE_CONSTRAINT:
-        if (code == SQLITE_CONSTRAINT_UNIQUE || code == SQLITE_CONSTRAINT_PRIMARYKEY
-            || e.databaseText().contains(QLatin1String("UNIQUE constraint failed")))
-            return DbCause::Duplicate;
-        return DbCause::Other;
-    default:
-        return DbCause::Other;
-    }
-}
-
-// The diagnostics of the last failure on an ODBC handle: SQLSTATE and the driver's
-// own number of each record.
-struct OdbcDiagnostic {
-    QString state;
-    int native = 0;
-};
-
-QList<OdbcDiagnostic> odbcDiagnostics(const QVariant &handle, SQLSMALLINT handleType)
-{
-    QList<OdbcDiagnostic> found;
-    if (!handle.isValid() || !handle.constData())
-        return found;
-    SQLHANDLE h = *static_cast<const SQLHANDLE *>(handle.constData());
-    if (!h)
-        return found;
-    for (SQLSMALLINT record = 1; record <= 8; ++record) {
-        SQLCHAR state[SQL_SQLSTATE_SIZE + 1] = {};
-        SQLINTEGER native = 0;
-        SQLSMALLINT length = 0;
-        const SQLRETURN r = SQLGetDiagRecA(handleType, h, record, state, &native, nullptr, 0, &length);
-        if (r != SQL_SUCCESS && r != SQL_SUCCESS_WITH_INFO)
-            break;
-        found << OdbcDiagnostic{QString::fromLatin1(reinterpret_cast<const char *>(state)), int(native)};
-    }
-    return found;
-}
-
-// psqlODBC's own number for a connection that is gone.
-constexpr int kOdbcConnectionLost = 35;
-
-DbCause postgresCause(const OdbcDiagnostic &d)
-{
-    const QString &state = d.state;
-    if (d.native == kOdbcConnectionLost)
-        return DbCause::ConnectionLost;
-    if (state == u"23505")
-        return DbCause::Duplicate;
-    if (state == u"40001" || state == u"40P01" || state == u"55P03" || state == u"57014")
-        return DbCause::Busy;
-    if (state == u"25006")
-        return DbCause::ReadOnly;
-    if (state == u"53100")
-        return DbCause::DiskFull;
-    if (state.startsWith(u"08") || state == u"57P01" || state == u"57P02" || state == u"57P03")
-        return DbCause::ConnectionLost;
-    return DbCause::Other;
-}
-
-// Whether the driver knows the connection to be gone (a failure noticed while
-// preparing a statement carries no SQLSTATE of its own).
-bool odbcConnectionDead(const QVariant &connection)
-{
-    if (!connection.isValid() || !connection.constData())
-        return false;
-    SQLHANDLE h = *static_cast<const SQLHANDLE *>(connection.constData());
-    SQLUINTEGER dead = SQL_CD_FALSE;
-    if (!h || !SQL_SUCCEEDED(SQLGetConnectAttr(h, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr)))
-        return false;
-    return dead == SQL_CD_TRUE;
-}
-
-// The cause of an ODBC failure and the driver's text with its SQLSTATEs.
-DbError odbcFailure(const QSqlError &e, const QVariant &connection, const QVariant &handle, SQLSMALLINT handleType,
-                    const QString &statement)
-{
-    DbCause cause = DbCause::Other;
-    QStringList states;
-    for (const OdbcDiagnostic &d : odbcDiagnostics(handle, handleType)) {
-        states << QStringLiteral("%1/%2").arg(d.state).arg(d.native);
-        if (cause == DbCause::Other)
-            cause = postgresCause(d);
-    }
-    if (cause == DbCause::Other && odbcConnectionDead(connection))
-        cause = DbCause::ConnectionLost;
-    return DbError(cause, QStringLiteral("%1 (SQLSTATE %2)").arg(e.text(), states.join(u' ')), statement);
-}
-
-DbCause sqliteCause(const QSqlError &e)
-{
-    bool ok = false;
-    const int code = e.nativeErrorCode().toInt(&ok);
-    return ok ? sqliteCause(code, e) : DbCause::Other;
-}
-
 DbError failure(const QSqlQuery &q, const QString &sql)
 {
-    const QSqlError e = q.lastError();
-    if (q.driver() && q.driver()->dbmsType() == QSqlDriver::SQLite)
-        return DbError(sqliteCause(e), e.text(), sql.simplified());
-    return odbcFailure(e, q.driver()->handle(), q.result()->handle(), SQL_HANDLE_STMT, sql.simplified());
+    return dialectOf(q.driver()).statementFailure(q, sql.simplified());
 }
 
 // A failure of the connection itself (beginning or ending a transaction).
 DbError connectionFailure(const QSqlDatabase &db, const QString &what)
 {
-    const QSqlError e = db.lastError();
-    if (engineOf(db) == Engine::SQLite) {
-        // The driver's error of a transaction carries no code: the connection has it.
-        sqlite3 *h = sqliteHandleOf(db);
-        return DbError(h ? sqliteCause(sqlite3_extended_errcode(h), e) : sqliteCause(e), e.text(), what);
-    }
-    return odbcFailure(e, db.driver()->handle(), db.driver()->handle(), SQL_HANDLE_DBC, what);
+    return dialectOf(db).connectionFailure(db, what);
 }
 
 } // namespace

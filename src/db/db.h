@@ -94,7 +94,8 @@ bool reopenConnection(QSqlDatabase &db, QString *error);
 // connection's dialect (db/dialect.h), never by asking for the engine.
 Engine engineOf(const QSqlDatabase &db);
 
-// The SQLite connection behind db; nullptr on another engine.
+// The SQLite connection behind db; nullptr on another engine. For work on SQLite
+// files whatever the main engine (the copies of the database).
 sqlite3 *sqliteHandleOf(const QSqlDatabase &db);
 
 // Runs a statement with bound values; throws DbError on failure.

@@ -3,12 +3,17 @@
 #include "core/numbers.h"
 #include "db/schema.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlResult>
 #include <QUrl>
 #include <algorithm>
 #include <cmath>
+#include <sql.h>
+#include <sqlext.h>
 #include <sqlite3.h>
 
 namespace tas {
@@ -52,14 +57,165 @@ void execOrThrow(QSqlQuery &q, const QString &sql)
         throw DbError(QStringLiteral("%1\n[%2]").arg(q.lastError().text(), sql));
 }
 
+// ---------------------------------------------------------------- Failure causes
+
+DbCause sqliteCause(int code, const QSqlError &e)
+{
+    switch (code & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return DbCause::Busy;
+    case SQLITE_READONLY:
+        return DbCause::ReadOnly;
+    case SQLITE_FULL:
+        return DbCause::DiskFull;
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+        return DbCause::NotADatabase;
+    case SQLITE_CONSTRAINT:
+        if (code == SQLITE_CONSTRAINT_UNIQUE || code == SQLITE_CONSTRAINT_PRIMARYKEY
+            || e.databaseText().contains(QLatin1String("UNIQUE constraint failed")))
+            return DbCause::Duplicate;
+        return DbCause::Other;
+    default:
+        return DbCause::Other;
+    }
+}
+
+// The diagnostics of the last failure on an ODBC handle: SQLSTATE and the driver's
+// own number of each record.
+struct OdbcDiagnostic {
+    QString state;
+    int native = 0;
+};
+
+QList<OdbcDiagnostic> odbcDiagnostics(const QVariant &handle, SQLSMALLINT handleType)
+{
+    QList<OdbcDiagnostic> found;
+    if (!handle.isValid() || !handle.constData())
+        return found;
+    SQLHANDLE h = *static_cast<const SQLHANDLE *>(handle.constData());
+    if (!h)
+        return found;
+    for (SQLSMALLINT record = 1; record <= 8; ++record) {
+        SQLCHAR state[SQL_SQLSTATE_SIZE + 1] = {};
+        SQLINTEGER native = 0;
+        SQLSMALLINT length = 0;
+        const SQLRETURN r = SQLGetDiagRecA(handleType, h, record, state, &native, nullptr, 0, &length);
+        if (r != SQL_SUCCESS && r != SQL_SUCCESS_WITH_INFO)
+            break;
+        found << OdbcDiagnostic{QString::fromLatin1(reinterpret_cast<const char *>(state)), int(native)};
+    }
+    return found;
+}
+
+// psqlODBC's own number for a connection that is gone.
+constexpr int kOdbcConnectionLost = 35;
+
+DbCause postgresCause(const OdbcDiagnostic &d)
+{
+    const QString &state = d.state;
+    if (d.native == kOdbcConnectionLost)
+        return DbCause::ConnectionLost;
+    if (state == u"23505")
+        return DbCause::Duplicate;
+    if (state == u"40001" || state == u"40P01" || state == u"55P03" || state == u"57014")
+        return DbCause::Busy;
+    if (state == u"25006")
+        return DbCause::ReadOnly;
+    if (state == u"53100")
+        return DbCause::DiskFull;
+    if (state.startsWith(u"08") || state == u"57P01" || state == u"57P02" || state == u"57P03")
+        return DbCause::ConnectionLost;
+    return DbCause::Other;
+}
+
+// Whether the driver knows the connection to be gone (a failure noticed while
+// preparing a statement carries no SQLSTATE of its own).
+bool odbcConnectionDead(const QVariant &connection)
+{
+    if (!connection.isValid() || !connection.constData())
+        return false;
+    SQLHANDLE h = *static_cast<const SQLHANDLE *>(connection.constData());
+    SQLUINTEGER dead = SQL_CD_FALSE;
+    if (!h || !SQL_SUCCEEDED(SQLGetConnectAttr(h, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr)))
+        return false;
+    return dead == SQL_CD_TRUE;
+}
+
+// The cause of an ODBC failure and the driver's text with its SQLSTATEs.
+DbError odbcFailure(const QSqlError &e, const QVariant &connection, const QVariant &handle, SQLSMALLINT handleType,
+                    const QString &statement)
+{
+    DbCause cause = DbCause::Other;
+    QStringList states;
+    for (const OdbcDiagnostic &d : odbcDiagnostics(handle, handleType)) {
+        states << QStringLiteral("%1/%2").arg(d.state).arg(d.native);
+        if (cause == DbCause::Other)
+            cause = postgresCause(d);
+    }
+    if (cause == DbCause::Other && odbcConnectionDead(connection))
+        cause = DbCause::ConnectionLost;
+    return DbError(cause, QStringLiteral("%1 (SQLSTATE %2)").arg(e.text(), states.join(u' ')), statement);
+}
+
+DbCause sqliteCause(const QSqlError &e)
+{
+    bool ok = false;
+    const int code = e.nativeErrorCode().toInt(&ok);
+    return ok ? sqliteCause(code, e) : DbCause::Other;
+}
+
 // ---------------------------------------------------------------- SQLite
 
 sqlite3 *sqliteHandle(const QSqlDatabase &db)
 {
-    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3 *const *>(handle.constData());
+    return sqliteHandleOf(db);
+}
+
+QString sqliteMessage(sqlite3 *h, const char *what)
+{
+    return QStringLiteral("%1: %2").arg(QString::fromUtf8(what), QString::fromUtf8(h ? sqlite3_errmsg(h) : "out of memory"));
+}
+
+// Copies the database behind src into dest with the online backup API, all pages in
+// one step (one read snapshot of the source).
+void onlineBackup(sqlite3 *dest, sqlite3 *src)
+{
+    sqlite3_backup *b = sqlite3_backup_init(dest, "main", src, "main");
+    if (!b)
+        throw DbError(sqliteMessage(dest, "backup"));
+    int rc = sqlite3_backup_step(b, -1);
+    sqlite3_backup_finish(b);
+    if (rc != SQLITE_DONE)
+        throw DbError(sqliteMessage(dest, "backup") + QStringLiteral(" (%1)").arg(rc));
+}
+
+// An SQLite file opened outside QtSql, for the online backup.
+struct SqliteFile {
+    sqlite3 *h = nullptr;
+    SqliteFile(const QString &path, int flags)
+    {
+        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &h, flags, nullptr) != SQLITE_OK) {
+            QString why = sqliteMessage(h, "open");
+            sqlite3_close(h);
+            h = nullptr;
+            throw DbError(why + QStringLiteral(" [%1]").arg(path));
+        }
+        sqlite3_busy_timeout(h, kCommandTimeoutSeconds * 1000);
+    }
+    ~SqliteFile() { sqlite3_close(h); }
+    SqliteFile(const SqliteFile &) = delete;
+    SqliteFile &operator=(const SqliteFile &) = delete;
+};
+
+// The file behind an SQLite connection (opened by name or as a file: URI).
+QString sqliteFile(const QSqlDatabase &db)
+{
+    const QString name = db.databaseName();
+    if (name.startsWith(QLatin1String("file:")))
+        return QUrl(name.section(u'?', 0, 0)).toLocalFile();
+    return name;
 }
 
 // The number an argument stands for, read as val() reads it.
@@ -251,6 +407,12 @@ public:
 
     // Text compares by its bytes unless told otherwise.
     QString byteOrder(const QString &expression) const override { return expression; }
+    QString byteOrderClause() const override { return QString(); }
+
+    QString moneySumOrNull(const QString &expression) const override
+    {
+        return QStringLiteral("CASE WHEN COUNT(%1) = 0 THEN NULL ELSE dsum(%1) END").arg(expression);
+    }
 
     QString moneySum(const QString &expression) const override
     {
@@ -296,6 +458,69 @@ public:
             != SQLITE_OK)
             throw DbError(QString::fromUtf8(sqlite3_errmsg(h)));
         return std::make_unique<SqliteFunction>(h, utf8, argumentCount);
+    }
+
+    DbError statementFailure(const QSqlQuery &q, const QString &statement) const override
+    {
+        return DbError(sqliteCause(q.lastError()), q.lastError().text(), statement);
+    }
+
+    // The driver's error of a transaction carries no code: the connection has it.
+    DbError connectionFailure(const QSqlDatabase &db, const QString &what) const override
+    {
+        const QSqlError e = db.lastError();
+        sqlite3 *h = sqliteHandle(db);
+        return DbError(h ? sqliteCause(sqlite3_extended_errcode(h), e) : sqliteCause(e), e.text(), what);
+    }
+
+    // SQLite opens a file it may not write read-only without a word, and needs the
+    // file's folder for its journal.
+    bool writable(const QSqlDatabase &db) const override
+    {
+        if (scalar(db, QStringLiteral("PRAGMA query_only")).toInt() != 0)
+            return false;
+        sqlite3 *h = sqliteHandle(db);
+        if (h && sqlite3_db_readonly(h, "main") == 1)
+            return false;
+        const QFileInfo file(sqliteFile(db));
+        return file.isWritable() && QFileInfo(file.absolutePath()).isWritable();
+    }
+
+    int relationCount(const QSqlDatabase &db) const override
+    {
+        return scalar(db, QStringLiteral("SELECT COUNT(*) FROM sqlite_master")).toInt();
+    }
+
+    // Writers exclude each other anyway.
+    QString rowShareLock() const override { return QString(); }
+
+    // A transaction that writes reads one snapshot from its first statement on.
+    void readOneSnapshot(const QSqlDatabase &) const override {}
+
+    bool copyDatabaseFile(const QSqlDatabase &db, const QString &target) const override
+    {
+        sqlite3 *main = sqliteHandle(db);
+        const char *file = main ? sqlite3_db_filename(main, "main") : nullptr;
+        if (!file || !*file)
+            throw DbError(QStringLiteral("数据库不是文件，无法备份"));
+        // A second connection reads the last committed state.
+        SqliteFile src(QString::fromUtf8(file), SQLITE_OPEN_READONLY);
+        SqliteFile dest(target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        // A new file under a temporary name needs no journal: a failed copy is
+        // removed by the caller.
+        sqlite3_exec(dest.h, "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
+        onlineBackup(dest.h, src.h);
+        return true;
+    }
+
+    bool restoreDatabaseFile(const QSqlDatabase &db, const QString &copyPath) const override
+    {
+        sqlite3 *main = sqliteHandle(db);
+        if (!main)
+            throw DbError(QStringLiteral("数据库连接不可用"));
+        SqliteFile src(copyPath, SQLITE_OPEN_READONLY);
+        onlineBackup(main, src.h);
+        return true;
     }
 
     static QString commonType(schema::Type type)
@@ -472,7 +697,14 @@ public:
 
     QString byteOrder(const QString &expression) const override
     {
-        return QStringLiteral("(%1) COLLATE \"C\"").arg(expression);
+        return QStringLiteral("(%1)").arg(expression) + byteOrderClause();
+    }
+
+    QString byteOrderClause() const override { return QStringLiteral(" COLLATE \"C\""); }
+
+    QString moneySumOrNull(const QString &expression) const override
+    {
+        return QStringLiteral("sum(CAST(val(%1) AS numeric)) FILTER (WHERE %1 IS NOT NULL)").arg(expression);
     }
 
     // The built-in sum over numeric, summed in parallel if the server likes: exact,
@@ -514,6 +746,39 @@ public:
     bool hasProgramFunctions() const override { return false; }
     bool bindsTextArrays() const override { return true; }
 
+    DbError statementFailure(const QSqlQuery &q, const QString &statement) const override
+    {
+        return odbcFailure(q.lastError(), q.driver()->handle(), q.result()->handle(), SQL_HANDLE_STMT, statement);
+    }
+
+    DbError connectionFailure(const QSqlDatabase &db, const QString &what) const override
+    {
+        return odbcFailure(db.lastError(), db.driver()->handle(), db.driver()->handle(), SQL_HANDLE_DBC, what);
+    }
+
+    // The server may refuse writes for the whole session.
+    bool writable(const QSqlDatabase &db) const override
+    {
+        return scalar(db, QStringLiteral("SHOW transaction_read_only")).toString() != u"on";
+    }
+
+    int relationCount(const QSqlDatabase &db) const override
+    {
+        return scalar(db, QStringLiteral("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = current_schema()"))
+            .toInt();
+    }
+
+    QString rowShareLock() const override { return QStringLiteral(" FOR SHARE"); }
+
+    void readOneSnapshot(const QSqlDatabase &db) const override
+    {
+        exec(db, QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ"));
+    }
+
+    // There is no file: the caller copies the tables.
+    bool copyDatabaseFile(const QSqlDatabase &, const QString &) const override { return false; }
+    bool restoreDatabaseFile(const QSqlDatabase &, const QString &) const override { return false; }
+
     std::unique_ptr<InstalledFunction> installTextFunction(const QSqlDatabase &, const QString &name, int,
                                                            TextFunction) const override
     {
@@ -543,6 +808,19 @@ const Dialect &dialectFor(Engine engine)
 const Dialect &dialectOf(const QSqlDatabase &db)
 {
     return db.driverName() == QLatin1String("QSQLITE") ? sqliteDialect() : postgresDialect();
+}
+
+const Dialect &dialectOf(const QSqlDriver *driver)
+{
+    return driver && driver->dbmsType() == QSqlDriver::SQLite ? sqliteDialect() : postgresDialect();
+}
+
+sqlite3 *sqliteHandleOf(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.constData());
 }
 
 Engine engineOf(const QSqlDatabase &db)

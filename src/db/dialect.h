@@ -3,9 +3,10 @@
 // one object per engine: how a connection is opened and set up, the functions the
 // program's SQL relies on (val, numtext, dsum), column types and the hidden key,
 // whether a table exists, literal "contains", byte-order comparison of codes,
-// temporary tables, locking a table for one writer, upsert, the exact money sum, and
-// whether the program's own C++ functions can run inside a statement. No other file
-// asks which engine it talks to.
+// temporary tables, locking a table for one writer, one snapshot per transaction,
+// upsert, the exact money sum, the causes of failures, whether the database may be
+// written, whole-file copies, and whether the program's own C++ functions can run
+// inside a statement. No other file asks which engine it talks to.
 //
 // Functions every connection offers in SQL, with the same results on both engines:
 //   val(x)      the lenient numeric value of a text or number (tas::val): the leading
@@ -21,10 +22,13 @@
 
 #include <QByteArray>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <memory>
+
+class QSqlDriver;
 
 namespace tas {
 
@@ -106,6 +110,13 @@ public:
     // empty text) and a mask holding '1' for each NULL and '0' otherwise. Empty where
     // cells are read as fast one by one.
     virtual QStringList packedTexts(const QStringList &expressions) const = 0;
+    // The exact sum of the 15-digit values of expression over a group, NULL when no
+    // row has a value: SQLite dsum's text, PostgreSQL numeric (which keeps the 15 digits
+    // of each amount). Read it with val().
+    virtual QString moneySumOrNull(const QString &expression) const = 0;
+    // The clause written after a text to compare and sort it in byte order (the codes'
+    // order): empty where text compares so anyway. byteOrder() with the expression.
+    virtual QString byteOrderClause() const = 0;
     // The plain 15-digit text of a numeric expression: numtext(expression).
     QString numberText(const QString &expression) const;
     // INSERT INTO table (columns) VALUES (?, ...) with one bound value per column;
@@ -134,6 +145,39 @@ public:
     // the server (PostgreSQL); otherwise bulk rows go as multi-row inserts.
     virtual bool bindsTextArrays() const = 0;
 
+    // --- Failures ---
+    // The failed statement's error with its cause (DbCause) read from the engine's
+    // own codes: SQLite's result codes, or the SQLSTATEs the ODBC driver reports.
+    virtual DbError statementFailure(const QSqlQuery &q, const QString &statement) const = 0;
+    // A failure of the connection itself (beginning or ending a transaction).
+    virtual DbError connectionFailure(const QSqlDatabase &db, const QString &what) const = 0;
+
+    // --- The database as a whole ---
+    // Whether the program could write: SQLite opens a file it may not write read-only
+    // without a word and needs the folder for its journal; PostgreSQL may refuse
+    // writes for the whole session.
+    virtual bool writable(const QSqlDatabase &db) const = 0;
+    // How many tables, views and other relations the database holds (0: never set up).
+    virtual int relationCount(const QSqlDatabase &db) const = 0;
+    // Copies the whole database into a new SQLite file at target and returns true
+    // (SQLite: the online backup, read by a second connection from the last committed
+    // state); false when the database is no file (PostgreSQL) and the caller must copy
+    // it table by table. Throws DbError.
+    virtual bool copyDatabaseFile(const QSqlDatabase &db, const QString &target) const = 0;
+    // Replaces the whole database by the SQLite file copyPath and returns true
+    // (SQLite: the online backup into the connection); false on PostgreSQL, where the
+    // caller replaces it table by table. Throws DbError.
+    virtual bool restoreDatabaseFile(const QSqlDatabase &db, const QString &copyPath) const = 0;
+
+    // --- Transactions that see the whole database at once ---
+    // Called as the first statement of a transaction: it reads one snapshot throughout
+    // (PostgreSQL: repeatable read; SQLite's writing transaction does so anyway).
+    virtual void readOneSnapshot(const QSqlDatabase &db) const = 0;
+    // The clause that share-locks the rows a SELECT reads until the transaction ends,
+    // so that a lock taken by lockForWriting in another transaction is waited for:
+    // " FOR SHARE" on PostgreSQL, nothing on SQLite, whose writers exclude each other.
+    virtual QString rowShareLock() const = 0;
+
     // --- The program's own functions inside SQL ---
     // Whether a statement can call C++ functions of the program (SQLite, running in
     // the program's process); otherwise work is sent to the server as data.
@@ -147,6 +191,7 @@ public:
 
 // The dialect of the connection's engine.
 const Dialect &dialectOf(const QSqlDatabase &db);
+const Dialect &dialectOf(const QSqlDriver *driver);
 const Dialect &dialectFor(Engine engine);
 const Dialect &sqliteDialect();
 const Dialect &postgresDialect();

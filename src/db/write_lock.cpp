@@ -1,89 +1,42 @@
 #include "db/write_lock.h"
 
-#include <QSqlError>
+#include "db/dialect.h"
 
 namespace tas {
 
 QString rowShareLock(const QSqlDatabase &db)
 {
-    return engineOf(db) == Engine::PostgreSQL ? QStringLiteral(" FOR SHARE") : QString();
+    return dialectOf(db).rowShareLock();
 }
 
-WriteLockTransaction::WriteLockTransaction(const QSqlDatabase &db, int lockWaitSeconds) : m_db(db)
+// The lock is taken on the parameter table, which every writing workstation reads
+// its period from with rowShareLock.
+WriteLockTransaction::WriteLockTransaction(const QSqlDatabase &db, int lockWaitSeconds)
+    : m_tx(std::make_unique<TransactionGuard>(db))
 {
-    if (engineOf(db) == Engine::SQLite) {
-        // IMMEDIATE takes the write lock at once; the busy time-out bounds the wait.
-        QSqlQuery q(m_db);
-        q.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(lockWaitSeconds * 1000));
-        if (!q.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
-            QString why = q.lastError().text();
-            q.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(kCommandTimeoutSeconds * 1000));
-            if (why.contains(QLatin1String("locked"), Qt::CaseInsensitive) || why.contains(QLatin1String("busy"), Qt::CaseInsensitive))
-                throw LockBusy(why);
-            throw DbError(why);
-        }
-        q.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(kCommandTimeoutSeconds * 1000));
-        m_open = true;
-        return;
-    }
-    if (!m_db.transaction())
-        throw DbError(QStringLiteral("无法开始事务：") + m_db.lastError().text());
-    m_open = true;
-    try {
-        // The isolation level must come first; the snapshot is taken by the first
-        // statement after the lock.
-        exec(m_db, QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ"));
-        exec(m_db, QStringLiteral("SET LOCAL lock_timeout = '%1s'").arg(lockWaitSeconds));
-        QSqlQuery q(m_db);
-        if (!q.exec(QStringLiteral("LOCK TABLE CSB IN EXCLUSIVE MODE"))) {
-            QString why = q.lastError().text();
-            if (why.contains(QLatin1String("lock timeout"), Qt::CaseInsensitive) || why.contains(QLatin1String("55P03")))
-                throw LockBusy(why);
-            throw DbError(why);
-        }
-    } catch (...) {
-        rollback();
-        throw;
+    const Dialect &dialect = dialectOf(db);
+    // The snapshot is fixed by the first statement after the lock.
+    dialect.readOneSnapshot(db);
+    if (!dialect.lockForWriting(db, QStringLiteral("CSB"), lockWaitSeconds)) {
+        m_tx.reset();
+        throw LockBusy(QStringLiteral("CSB is locked by another connection"));
     }
 }
 
-WriteLockTransaction::~WriteLockTransaction()
-{
-    rollback();
-}
+WriteLockTransaction::~WriteLockTransaction() = default;
 
 void WriteLockTransaction::rollback()
 {
-    if (!m_open)
-        return;
-    m_open = false;
-    if (engineOf(m_db) == Engine::SQLite) {
-        QSqlQuery q(m_db);
-        q.exec(QStringLiteral("ROLLBACK"));
-    } else {
-        m_db.rollback();
-    }
+    m_tx.reset();
 }
 
 void WriteLockTransaction::commit()
 {
-    if (!m_open)
+    if (!m_tx)
         return;
-    bool ok;
-    QString why;
-    if (engineOf(m_db) == Engine::SQLite) {
-        QSqlQuery q(m_db);
-        ok = q.exec(QStringLiteral("COMMIT"));
-        why = q.lastError().text();
-    } else {
-        ok = m_db.commit();
-        why = m_db.lastError().text();
-    }
-    if (!ok) {
-        rollback();
-        throw DbError(QStringLiteral("无法提交事务：") + why);
-    }
-    m_open = false;
+    // A failed commit has rolled back already.
+    std::unique_ptr<TransactionGuard> tx = std::move(m_tx);
+    tx->commit();
 }
 
 } // namespace tas

@@ -6,6 +6,8 @@
 // the whole database at once, such as the month-end close.
 #include "db/db.h"
 
+#include <memory>
+
 namespace tas {
 
 // The clause that share-locks the rows a SELECT reads until the transaction ends, so
@@ -33,8 +35,7 @@ public:
     };
 
 private:
-    QSqlDatabase m_db;
-    bool m_open = false;
+    std::unique_ptr<TransactionGuard> m_tx;
 };
 
 } // namespace tas

@@ -1,14 +1,15 @@
 #include "monthly/annual_list.h"
 
 #include "core/numbers.h"
+#include "db/dialect.h"
 
 namespace tas::monthly {
 
 ResultSet readAnnualList(const QSqlDatabase &db)
 {
-    const QString byBytes = engineOf(db) == Engine::PostgreSQL ? QStringLiteral(" COLLATE \"C\"") : QString();
-    return fetchAll(db, QStringLiteral("SELECT rid, dwbm, gh, xm, sfzh, zryue, pjgz FROM NDQSB"
-                                       " ORDER BY dwbm%1, gh%1, rid").arg(byBytes));
+    const Dialect &dialect = dialectOf(db);
+    return fetchAll(db, QStringLiteral("SELECT rid, dwbm, gh, xm, sfzh, zryue, pjgz FROM NDQSB ORDER BY %1, %2, rid")
+                            .arg(dialect.byteOrder(QStringLiteral("dwbm")), dialect.byteOrder(QStringLiteral("gh"))));
 }
 
 QString annualListTotal(const QSqlDatabase &db)

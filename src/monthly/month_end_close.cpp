@@ -3,6 +3,7 @@
 #include "core/files.h"
 #include "db/database_copy.h"
 #include "db/db.h"
+#include "db/dialect.h"
 #include "db/schema.h"
 #include "db/write_lock.h"
 #include "monthly/period.h"
@@ -102,8 +103,8 @@ QString appendSql(const char *archive, const QString &source, const QStringList 
 
 void MonthEndClose::closeStatements(const QString &ny, const QString &next)
 {
-    const bool pg = engineOf(m_db) == Engine::PostgreSQL;
-    const QString codeOrder = pg ? QStringLiteral(" COLLATE \"C\"") : QString();
+    const Dialect &dialect = dialectOf(m_db);
+    const QString unitOrder = dialect.byteOrder(QStringLiteral("dwbm"));
 
     statement(appendSql("bgbak", QStringLiteral("BGLSB"), columnsOf("BGLSB"), QStringLiteral("ORDER BY rid")));
     progress(1, QStringLiteral("当月变更数据备份已完成！"));
@@ -112,15 +113,15 @@ void MonthEndClose::closeStatements(const QString &ny, const QString &next)
     statement(appendSql("SBBBAK", QStringLiteral("sbb"), columnsOf("SBBBAK"), QStringLiteral("ORDER BY rid")));
     progress(3, QStringLiteral("当月结算数据备份已完成！"));
     statement(appendSql("SBBMXBAK", QStringLiteral("SBBMX_BF"), columnsOf("SBBMXBAK"),
-                        QStringLiteral("ORDER BY dwbm%1").arg(codeOrder)));
+                        QStringLiteral("ORDER BY ") + unitOrder));
     progress(4, QStringLiteral("当月结算数据(单位）备份已完成！"));
     statement(appendSql("dwje_bak", QStringLiteral("dwje_v"), columnsOf("dwje_bak"),
-                        QStringLiteral("ORDER BY \"单位编码\"%1").arg(codeOrder)));
+                        QStringLiteral("ORDER BY ") + dialect.byteOrder(QStringLiteral("\"单位编码\""))));
     progress(5, QStringLiteral("当月单位预存帐户信息备份已完成！"));
     // The apportionment is archived only when it was made for the month being
     // closed: a month without a new apportionment still holds last month's rows.
     statement(appendSql("grb_fz_view_bak", QStringLiteral("grb_fz_view"), columnsOf("grb_fz_view_bak"),
-                        QStringLiteral("WHERE bgny = ? ORDER BY dwbm%1, val(gh), gh%1").arg(codeOrder)),
+                        QStringLiteral("WHERE bgny = ? ORDER BY %1, val(gh), %2").arg(unitOrder, dialect.byteOrder(QStringLiteral("gh")))),
               {ny});
 
     // Counters of the contributing employees, on the employee table itself.

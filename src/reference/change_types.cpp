@@ -1,6 +1,6 @@
 #include "reference/change_types.h"
 
-namespace tas {
+namespace tas::reference {
 
 namespace {
 
@@ -84,4 +84,4 @@ ValiditySaved setChangeTypeValidity(const QSqlDatabase &db, qint64 rid, const QS
     return ValiditySaved::ChangedMeanwhile;
 }
 
-} // namespace tas
+} // namespace tas::reference

@@ -6,7 +6,7 @@
 #include <QSqlDatabase>
 #include <QString>
 
-namespace tas {
+namespace tas::reference {
 
 // The five boxes of a new change type, in the order they are typed.
 enum ChangeTypeField { kTypeCode = 0, kTypeDescription, kTypeContributes, kTypeNewPerson, kTypeValid, kTypeFieldCount };
@@ -51,4 +51,4 @@ enum class ValiditySaved { Saved, NotAFlag, ChangedMeanwhile };
 ValiditySaved setChangeTypeValidity(const QSqlDatabase &db, qint64 rid, const QString &readValue,
                                     const QString &newValue, QString *current = nullptr);
 
-} // namespace tas
+} // namespace tas::reference

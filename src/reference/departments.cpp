@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-namespace tas {
+namespace tas::reference {
 
 namespace {
 
@@ -73,4 +73,4 @@ DepartmentAdded addDepartment(const QSqlDatabase &db, const QString &code, const
     return r == Inserted::Row ? DepartmentAdded::Added : DepartmentAdded::CodeTaken;
 }
 
-} // namespace tas
+} // namespace tas::reference

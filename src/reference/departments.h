@@ -7,7 +7,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace tas {
+namespace tas::reference {
 
 // The default department of every new employee; it is listed but never chosen or changed.
 inline const QString kDefaultDepartment = QStringLiteral("00");
@@ -45,4 +45,4 @@ enum class DepartmentAdded {
 // throws DbError.
 DepartmentAdded addDepartment(const QSqlDatabase &db, const QString &code, const QStringList &descriptions);
 
-} // namespace tas
+} // namespace tas::reference

@@ -4,7 +4,7 @@
 #include "core/numbers.h"
 #include "workbook/workbook.h"
 
-namespace tas {
+namespace tas::reference {
 
 namespace {
 
@@ -265,4 +265,4 @@ void fillFieldExport(Worksheet &ws, const QStringList &captions, const ResultSet
     }
 }
 
-} // namespace tas
+} // namespace tas::reference

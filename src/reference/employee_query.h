@@ -10,8 +10,10 @@
 #include <optional>
 
 namespace tas {
-
 class Worksheet;
+}
+
+namespace tas::reference {
 
 // One criterion: neutral (restricts nothing) or a condition. The condition's SQL is
 // made of fixed column names and ? markers only; what the user typed travels in the
@@ -104,4 +106,4 @@ ResultSet queryFieldExport(const QSqlDatabase &db, const QStringList &columns);
 // in row 3, and from row 4 on the chosen columns of each employee.
 void fillFieldExport(Worksheet &ws, const QStringList &captions, const ResultSet &employees);
 
-} // namespace tas
+} // namespace tas::reference

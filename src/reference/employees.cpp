@@ -2,7 +2,7 @@
 
 #include "db/db.h"
 
-namespace tas {
+namespace tas::reference {
 
 namespace {
 
@@ -112,4 +112,4 @@ EmployeeSaved saveEmployee(const QSqlDatabase &db, const EmployeeRecord &r)
     return EmployeeSaved::Saved;
 }
 
-} // namespace tas
+} // namespace tas::reference

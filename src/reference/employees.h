@@ -6,7 +6,7 @@
 #include <QString>
 #include <optional>
 
-namespace tas {
+namespace tas::reference {
 
 // The columns of grb_d that the employee record shows and saves, as texts (yes/no
 // columns as flags). rid names the row; it is 0 for a record not read from the table.
@@ -51,4 +51,4 @@ std::optional<FieldProblem> recordProblem(const EmployeeRecord &r);
 enum class EmployeeSaved { Saved, ChangedMeanwhile };
 EmployeeSaved saveEmployee(const QSqlDatabase &db, const EmployeeRecord &r);
 
-} // namespace tas
+} // namespace tas::reference

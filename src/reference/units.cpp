@@ -1,6 +1,6 @@
 #include "reference/units.h"
 
-namespace tas {
+namespace tas::reference {
 
 namespace {
 
@@ -73,4 +73,4 @@ ResultSet queryUnits(const QSqlDatabase &db, bool byName, const QString &text)
     return fetchAll(db, sql + QStringLiteral(" ORDER BY DWBM"), values);
 }
 
-} // namespace tas
+} // namespace tas::reference

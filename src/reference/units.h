@@ -7,7 +7,7 @@
 #include <QString>
 #include <optional>
 
-namespace tas {
+namespace tas::reference {
 
 struct Unit {
     QString dwbm; // unit code, three characters
@@ -53,4 +53,4 @@ UnitSaved updateUnit(const QSqlDatabase &db, const Unit &u);
 // code equals it (byName false) or whose name contains it literally (byName true).
 ResultSet queryUnits(const QSqlDatabase &db, bool byName, const QString &text);
 
-} // namespace tas
+} // namespace tas::reference

@@ -18,32 +18,18 @@ QList<Column> declarationColumns()
             text("sum_el"), text("eltcl1"),     text("eltcl2")};
 }
 
-// An exact decimal sum of the amounts' 15-digit values; empty when no row has a
-// value (the sheets tell "no back payment" from a sum of 0). SQLite: the exact
-// aggregate dsum() installed on every connection; PostgreSQL: numeric, which keeps the
-// 15 digits of each amount.
-QString exactSum(const char *column, bool postgres)
-{
-    const QString c = QString::fromLatin1(column);
-    if (postgres)
-        return QStringLiteral("sum(CAST(val(%1) AS numeric)) FILTER (WHERE %1 IS NOT NULL)").arg(c);
-    return QStringLiteral("CASE WHEN COUNT(%1) = 0 THEN NULL ELSE dsum(%1) END").arg(c);
-}
-
+// The sums of the amounts, each exact and empty when no row has a value (the sheets
+// tell "no back payment" from a sum of 0).
 View sumView(const char *name, const QList<std::pair<const char *, const char *>> &sums, const char *tail,
              int sinceVersion)
 {
-    View v;
-    v.name = QString::fromLatin1(name);
-    v.sinceVersion = sinceVersion;
-    for (bool postgres : {false, true}) {
+    return dialectView(name, sinceVersion, [&](const Dialect &x) {
         QStringList columns;
         for (const auto &[column, alias] : sums)
-            columns << QStringLiteral("%1 AS %2").arg(exactSum(column, postgres), QString::fromLatin1(alias));
-        QString sql = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QString::fromLatin1(tail);
-        (postgres ? v.postgresSql : v.sql) = sql;
-    }
-    return v;
+            columns << QStringLiteral("%1 AS %2").arg(x.moneySumOrNull(QString::fromLatin1(column)),
+                                                     QString::fromLatin1(alias));
+        return QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QString::fromLatin1(tail);
+    });
 }
 
 } // namespace

@@ -9,7 +9,6 @@ const Definition &mainSchema()
         Definition d;
         addReferenceTables(d);
         addMonthlyTables(d);
-        addMonthlyEntryTables(d);
         addDeclarationTables(d);
         addSettlementTables(d);
         addCalculatorTables(d);

@@ -132,13 +132,9 @@ void addMonthlyTables(Definition &d)
          " FROM grb_d g LEFT JOIN DWB d ON d.DWBM = g.dwbm ORDER BY g.dwbm%C, val(g.gh), g.rid");
 
     // One row: the wage total of the annual list, an exact decimal sum (0 for no wages).
-    View tota;
-    tota.name = QStringLiteral("NDQSB_TOTA");
-    const QString total = QStringLiteral("SELECT val(%1) AS tota FROM NDQSB");
-    tota.sql = total.arg(sqliteDialect().moneySum(QStringLiteral("pjgz")));
-    tota.postgresSql = total.arg(postgresDialect().moneySum(QStringLiteral("pjgz")));
-    tota.sinceVersion = kMonthlyVersion;
-    d.views << tota;
+    d.views << dialectView("NDQSB_TOTA", kMonthlyVersion, [](const Dialect &x) {
+        return QStringLiteral("SELECT val(%1) AS tota FROM NDQSB").arg(x.moneySum(QStringLiteral("pjgz")));
+    });
 }
 
 } // namespace tas::schema

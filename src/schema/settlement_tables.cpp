@@ -40,24 +40,9 @@ Table table(const char *name, QList<Column> columns)
     return keyedTable(name, std::move(columns), kSettlementVersion);
 }
 
-View view(const char *name, const QString &sql, const QString &postgresSql = QString())
+View view(const char *name, const QString &sql)
 {
-    View v = codeOrderedView(name, sql, kSettlementVersion);
-    if (!postgresSql.isEmpty())
-        v.postgresSql = postgresSql;
-    return v;
-}
-
-// A stored query whose text is written once for each engine's dialect (exact money
-// sums differ in form between the engines, not in result).
-View dialectView(const char *name, int since, const std::function<QString(const Dialect &)> &sql)
-{
-    View v;
-    v.name = QString::fromUtf8(name);
-    v.sql = sql(sqliteDialect());
-    v.postgresSql = sql(postgresDialect());
-    v.sinceVersion = since;
-    return v;
+    return codeOrderedView(name, sql, kSettlementVersion);
 }
 
 // The exact money sum of a column as a number: 0 over no rows or missing values.

@@ -1,6 +1,9 @@
 #pragma once
 // Each subsystem adds the tables and stored queries it specifies.
+#include "db/dialect.h"
 #include "db/schema.h"
+
+#include <functional>
 
 namespace tas::schema {
 
@@ -20,22 +23,31 @@ inline Table keyedTable(const char *name, QList<Column> columns, int sinceVersio
     return t;
 }
 
-// A stored query whose text may hold "%C" after a code it sorts or compares: nothing on
-// SQLite, the byte-order collation on PostgreSQL, so codes sort the same on both.
-inline View codeOrderedView(const char *name, const QString &sql, int sinceVersion)
+// A stored query whose text is written once for each engine's dialect (sums, byte
+// order and the like differ in form between the engines, not in result).
+inline View dialectView(const char *name, int sinceVersion, const std::function<QString(const Dialect &)> &sql)
 {
     View v;
     v.name = QString::fromUtf8(name);
-    v.sql = QString(sql).replace(QStringLiteral("%C"), QString());
-    if (sql.contains(QStringLiteral("%C")))
-        v.postgresSql = QString(sql).replace(QStringLiteral("%C"), QStringLiteral(" COLLATE \"C\""));
+    v.sql = sql(sqliteDialect());
+    const QString postgres = sql(postgresDialect());
+    if (postgres != v.sql)
+        v.postgresSql = postgres;
     v.sinceVersion = sinceVersion;
     return v;
 }
 
+// A stored query whose text may hold "%C" after a code it sorts or compares: the
+// dialect's byte-order clause, so codes sort the same on both engines.
+inline View codeOrderedView(const char *name, const QString &sql, int sinceVersion)
+{
+    return dialectView(name, sinceVersion, [&sql](const Dialect &d) {
+        return QString(sql).replace(QStringLiteral("%C"), d.byteOrderClause());
+    });
+}
+
 void addReferenceTables(Definition &d);   // parameters, units, departments, change types, employees
 void addMonthlyTables(Definition &d);     // the month's changes, back payments, archives
-void addMonthlyEntryTables(Definition &d); // what the month's entry windows read and write besides
 void addDeclarationTables(Definition &d); // declaration sheets
 void addSettlementTables(Definition &d);  // settlements, prepaid accounts, apportionment
 void addCalculatorTables(Definition &d);  // yearly average wages; keys the calculators read and write by

@@ -9,7 +9,7 @@
 #include <QFileInfo>
 #include <QTextStream>
 
-namespace tas::setup {
+namespace tas::shell::setup {
 
 namespace {
 
@@ -74,29 +74,29 @@ bool prepareMainDatabase(const Options &o, QTextStream &out, QString *error)
 
 bool prepareUsers(const Options &o, QTextStream &out, QString *error)
 {
-    const QString usersPath = users::usersDatabasePath(o.folder);
+    const QString usersPath = shell::users::usersDatabasePath(o.folder);
     const bool usersExist = QFileInfo::exists(usersPath);
     try {
-        if (!users::installationPasswordConfigured(o.folder)) {
+        if (!shell::users::installationPasswordConfigured(o.folder)) {
             // A new password would lock the existing users out for good.
             if (usersExist) {
                 *error = QStringLiteral("用户数据库 %1 已存在，但没有它的安装密码：请恢复设置文件 %2 或设置环境变量 %3。")
-                             .arg(shown(usersPath), shown(users::settingsFilePath(o.folder)),
-                                  QString::fromLatin1(users::kPasswordVariable));
+                             .arg(shown(usersPath), shown(shell::users::settingsFilePath(o.folder)),
+                                  QString::fromLatin1(shell::users::kPasswordVariable));
                 return false;
             }
-            users::createSettingsFile(o.folder);
+            shell::users::createSettingsFile(o.folder);
             out << QStringLiteral("已建立设置文件 %1（含新生成的安装密码，仅所有者可读）\n")
-                       .arg(shown(users::settingsFilePath(o.folder)));
+                       .arg(shown(shell::users::settingsFilePath(o.folder)));
         }
-        QByteArray password = users::installationPassword(o.folder);
+        QByteArray password = shell::users::installationPassword(o.folder);
         // The password is needed only to open or create the file.
         struct Wipe {
             QByteArray &b;
             ~Wipe() { b.fill('\0'); }
         } wipe{password};
         if (usersExist) {
-            auto db = users::UsersDatabase::open(usersPath, password);
+            auto db = shell::users::UsersDatabase::open(usersPath, password);
             out << QStringLiteral("用户数据库 %1 已存在，保留其中的 %2 个用户\n").arg(shown(usersPath)).arg(db->rows().size());
             return true;
         }
@@ -106,11 +106,11 @@ bool prepareUsers(const Options &o, QTextStream &out, QString *error)
             *error = why.isEmpty() ? QStringLiteral("系统管理员 SYSTEM 的口令不能为空。") : why;
             return false;
         }
-        users::UsersDatabase::create(usersPath, password,
-                                     {{QString::fromLatin1(users::kAdministrator), users::hashPassword(system)}});
+        shell::users::UsersDatabase::create(usersPath, password,
+                                     {{QString::fromLatin1(shell::users::kAdministrator), shell::users::hashPassword(system)}});
         out << QStringLiteral("已建立用户数据库 %1，含系统管理员 SYSTEM\n").arg(shown(usersPath));
         return true;
-    } catch (const users::UsersError &e) {
+    } catch (const shell::users::UsersError &e) {
         *error = e.message();
         return false;
     }
@@ -158,4 +158,4 @@ bool run(const Options &o, QTextStream &out, QString *error)
            && installFiles(o, kHelpFolder, {}, out, error);
 }
 
-} // namespace tas::setup
+} // namespace tas::shell::setup

@@ -10,7 +10,7 @@
 
 class QTextStream;
 
-namespace tas::setup {
+namespace tas::shell::setup {
 
 struct Options {
     // The program folder to prepare.
@@ -35,4 +35,4 @@ struct Options {
 // message in *error; the steps already done stay done and a new run picks up.
 bool run(const Options &options, QTextStream &out, QString *error);
 
-} // namespace tas::setup
+} // namespace tas::shell::setup

@@ -13,7 +13,7 @@
 #include <sodium.h>
 #include <sys/stat.h>
 
-namespace tas::users {
+namespace tas::shell::users {
 
 namespace {
 
@@ -402,4 +402,4 @@ void addUser(const QString &folder, const QString &currentUser, const QString &n
     db->save();
 }
 
-} // namespace tas::users
+} // namespace tas::shell::users

@@ -16,7 +16,7 @@
 #include <memory>
 #include <stdexcept>
 
-namespace tas::users {
+namespace tas::shell::users {
 
 // The settings file of the installation in the program folder, and the environment
 // variable that overrides it.
@@ -130,4 +130,4 @@ int changePassword(const QString &folder, const QString &name, const QString &ne
 // administrator may: throws UsersError when currentUser, trimmed, is not "SYSTEM".
 void addUser(const QString &folder, const QString &currentUser, const QString &name, const QString &password);
 
-} // namespace tas::users
+} // namespace tas::shell::users

@@ -78,6 +78,7 @@ bool TasDialog::eventFilter(QObject *watched, QEvent *event)
         if (auto it = handlers.find(watched);
             it != handlers.end() && focusMovedWithinWindow(static_cast<QFocusEvent *>(event))) {
             auto handler = it.value();
+            m_focusReason = static_cast<QFocusEvent *>(event)->reason();
             guarded(this, handler);
         }
         return QDialog::eventFilter(watched, event);

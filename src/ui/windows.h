@@ -65,6 +65,10 @@ protected:
     // The rule of the two above: the focus event moved the focus between controls of
     // the window, not because the window lost or regained activation.
     static bool focusMovedWithinWindow(const QFocusEvent *e);
+    // Why the focus moved, while a handler of the two above runs: Qt::BacktabFocusReason
+    // for Shift+Tab, Qt::TabFocusReason for Tab, Qt::MouseFocusReason for a click,
+    // Qt::OtherFocusReason when a handler moved it.
+    Qt::FocusReason focusReason() const { return m_focusReason; }
 
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -76,6 +80,7 @@ private:
     QHash<QObject *, std::function<bool(const QString &)>> m_chars;
     QHash<QObject *, std::function<void()>> m_focusLeft;
     QHash<QObject *, std::function<void()>> m_focusArrived;
+    Qt::FocusReason m_focusReason = Qt::OtherFocusReason;
 };
 
 using WindowFactory = std::function<TasDialog *()>;

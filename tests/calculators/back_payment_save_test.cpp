@@ -11,6 +11,7 @@
 #include "reference/synthetic.h"
 #include "second_connection.h"
 #include "test_database.h"
+#include "seed_rows.h"
 
 #include <QDate>
 #include <QDir>
@@ -35,9 +36,11 @@ protected:
             return;
         reference::seedInstallation(db(), QDate(2003, 6, 15));
         exec(db(), QStringLiteral("UPDATE CSB SET Val = ? WHERE cs = ?"), {QStringLiteral("200306"), QStringLiteral("ny")});
-        exec(db(), QStringLiteral("INSERT INTO DWB (DWBM, dwmc) VALUES ('001', '机械厂'), ('002', '纺织厂')"));
-        exec(db(), QStringLiteral("INSERT INTO grb_d (gh, xm, dwbm) VALUES ('7', '张伟', '001'), ('8', '李娜', '001'),"
-                                  " ('8', '李娜二', '001'), ('9', '王芳', '003')"));
+        tas::test::seedUnits(db(), {{.dwbm = "001", .dwmc = "机械厂"}, {.dwbm = "002", .dwmc = "纺织厂"}});
+        tas::test::seedEmployees(db(), {{.gh = "7", .xm = "张伟"},
+                             {.gh = "8", .xm = "李娜"},
+                             {.gh = "8", .xm = "李娜二"},
+                             {.gh = "9", .dwbm = "003", .xm = "王芳"}});
     }
 
     // A second connection to the same database (another workstation).
@@ -130,7 +133,7 @@ TEST_P(BackPaymentSave, WritesOneRowWithExactAmountsAndAsksBeforeReplacingAmount
 
     // A row of the employee without amounts is replaced without a question.
     exec(db(), QStringLiteral("INSERT INTO BJB (gh, dwbm, xm, ZHBJY, DWYLBJ) VALUES ('8', '002', 'x', 0, NULL)"));
-    exec(db(), QStringLiteral("INSERT INTO grb_d (gh, xm, dwbm) VALUES ('8', '李娜', '002')"));
+    tas::test::seedEmployee(db(), {.gh = "8", .dwbm = "002", .xm = "李娜"});
     EXPECT_FALSE(checkBackPaymentSave(db(), QStringLiteral("8"), QStringLiteral("002")).replacesAmounts);
 }
 

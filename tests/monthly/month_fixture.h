@@ -6,6 +6,7 @@
 #include "reference/seed.h"
 #include "second_connection.h"
 #include "test_database.h"
+#include "seed_rows.h"
 
 #include <QDate>
 #include <QDir>
@@ -22,15 +23,19 @@ inline const QString kPeriod = QStringLiteral("200312");
 inline void seedMonth(const QSqlDatabase &db)
 {
     reference::seedInstallation(db, QDate(2003, 12, 1));
-    exec(db, "INSERT INTO DWB (DWBM, dwmc) VALUES ('001', '第一分公司'), ('002', '第二分公司')");
-    exec(db, "INSERT INTO grb_d (gh, dwbm, xm, sfzh, pjgz, yld, yl2d, eld, SYD, dnjfy, dnjfze, dngrjf, gjjpjgz, dwgjj,"
-             " grgjj, sybz, bybz, bm, Y, e, s) VALUES"
-             " ('7', '001', '张三', '110101197001011234', '5000', ' 400', ' 400', ' 100', ' 25', '11', '8800', '4400',"
-             "  '5000', ' 600', ' 600', '1', '1', '00', 1, 1, 1),"
-             " ('8', '001', '李四', '110101197001011235', '4000', ' 320', ' 320', ' 80', ' 20', '11', '', '', '4000',"
-             "  ' 480', ' 480', '1', '0', '00', 1, 1, 1),"
-             " ('7', '002', '王五', '110101197001011236', '6000', ' 480', ' 480', ' 120', ' 30', '11', '', '', '6000',"
-             "  ' 720', ' 720', '1', '1', '00', 1, 1, 1)");
+    seedUnits(db, {{.dwbm = "001", .dwmc = "第一分公司"}, {.dwbm = "002", .dwmc = "第二分公司"}});
+    seedEmployees(db, {{.gh = "7", .dwbm = "001", .xm = "张三", .sfzh = "110101197001011234", .pjgz = "5000",
+                        .yld = " 400", .yl2d = " 400", .eld = " 100", .SYD = " 25", .dnjfy = "11", .dnjfze = "8800",
+                        .dngrjf = "4400", .sybz = "1", .bybz = "1", .bm = "00", .Y = 1, .e = 1, .s = 1,
+                        .gjjpjgz = "5000", .dwgjj = " 600", .grgjj = " 600"},
+                       {.gh = "8", .dwbm = "001", .xm = "李四", .sfzh = "110101197001011235", .pjgz = "4000",
+                        .yld = " 320", .yl2d = " 320", .eld = " 80", .SYD = " 20", .dnjfy = "11", .dnjfze = "",
+                        .dngrjf = "", .sybz = "1", .bybz = "0", .bm = "00", .Y = 1, .e = 1, .s = 1,
+                        .gjjpjgz = "4000", .dwgjj = " 480", .grgjj = " 480"},
+                       {.gh = "7", .dwbm = "002", .xm = "王五", .sfzh = "110101197001011236", .pjgz = "6000",
+                        .yld = " 480", .yl2d = " 480", .eld = " 120", .SYD = " 30", .dnjfy = "11", .dnjfze = "",
+                        .dngrjf = "", .sybz = "1", .bybz = "1", .bm = "00", .Y = 1, .e = 1, .s = 1,
+                        .gjjpjgz = "6000", .dwgjj = " 720", .grgjj = " 720"}});
 }
 
 // A test on either engine in the month above.

@@ -11,6 +11,7 @@
 #include <QPushButton>
 
 using namespace tas;
+using namespace tas::reference;
 using namespace tas::test;
 
 namespace {

@@ -53,7 +53,7 @@ TEST_P(UnitQuery, SelectsByExactCodeOrLiteralPartOfTheName)
         {true, "", {"001", "002", "003", "010"}},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(codes(queryUnits(db(), c.byName, QString::fromUtf8(c.text))), c.found) << c.byName << c.text;
+        EXPECT_EQ(codes(reference::queryUnits(db(), c.byName, QString::fromUtf8(c.text))), c.found) << c.byName << c.text;
 }
 
 class UnitQueryWindow : public WindowTest<dw_query>

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 using namespace tas;
+using namespace tas::reference;
 
 namespace {
 

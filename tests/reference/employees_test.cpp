@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 using namespace tas;
+using namespace tas::reference;
 
 class Employees : public tas::test::DbTest
 {

@@ -4,6 +4,7 @@
 #include "reference/windows/grb.h"
 #include "recorders.h"
 #include "test_database.h"
+#include "seed_rows.h"
 
 #include <QCheckBox>
 #include <QInputMethodEvent>
@@ -23,13 +24,15 @@ protected:
         DbTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        exec(db(), "INSERT INTO DWB (DWBM, dwmc) VALUES ('001', '第一分公司')");
+        tas::test::seedUnit(db(), {});
         exec(db(), "INSERT INTO bma (bm, BMsm1, bmsm2, bmsm3, bmsm4, bmsm5) VALUES"
                    " ('00', '默认', '', '', '', ''), ('01', '财务', '', '', '', '')");
-        exec(db(), "INSERT INTO grb_d (gh, dwbm, xm, sfzh, CJGZNY, gl92, pjgz, bm, Y, e, s) VALUES"
-                   " ('7', '001', '张三', '110101700101123', '199001', '0203', ' 3000', '01', 1, 0, 1),"
-                   " ('8', '001', '王五', '110101700101124', '199001', '0000', ' 3000', '00', 0, 0, 0),"
-                   " ('8', '001', '赵六', '110101700101125', '199001', '0000', ' 3000', '00', 0, 0, 0)");
+        tas::test::seedEmployees(db(), {{.gh = "7", .xm = "张三", .CJGZNY = "199001", .gl92 = "0203", .sfzh = "110101700101123",
+                              .pjgz = " 3000", .bm = "01", .Y = 1, .e = 0, .s = 1},
+                             {.gh = "8", .xm = "王五", .CJGZNY = "199001", .gl92 = "0000", .sfzh = "110101700101124",
+                              .pjgz = " 3000", .bm = "00", .Y = 0, .e = 0, .s = 0},
+                             {.gh = "8", .xm = "赵六", .CJGZNY = "199001", .gl92 = "0000", .sfzh = "110101700101125",
+                              .pjgz = " 3000", .bm = "00", .Y = 0, .e = 0, .s = 0}});
         w = std::make_unique<grb>();
         tas::test::openActive(*w);
     }

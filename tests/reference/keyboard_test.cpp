@@ -6,6 +6,7 @@
 #include "recorders.h"
 #include "app/registration.h"
 #include "test_database.h"
+#include "seed_rows.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -22,20 +23,7 @@ using namespace tas::test;
 
 namespace {
 
-// One key press of a chain: Enter in the control, after typing the text (when given).
-struct Step {
-    const char *control;
-    const char *typed = nullptr;
-};
-
-struct Chain {
-    const char *form;
-    std::vector<Step> steps; // the first step's control gets the focus; each later one must have it
-    const char *button;      // where the chain ends
-    const char *message;     // what pressing the button says
-};
-
-const Chain kChains[] = {
+const EnterChain kChains[] = {
     {"DWGL",
      {{"Textdwbm", "001"}, {"Textdwmc"}, {"lxr"}, {"lxdh"}, {"lxdz"}, {"yzbm"}, {"bz"}},
      "Command1",
@@ -66,33 +54,11 @@ const Chain kChains[] = {
     {"dw_query", {{"Textdwbm", "001"}}, "Command2", "共找到符合条件的数据1 条     "},
 };
 
-// Every window of the reference subsystem with controls to reach. A code window's
-// panel opens first (panel: the button that opens it), so that its boxes count too;
-// the change-types window hides its panel when the focus comes to "退出", so the walk
-// backwards starts from the panel's last button (backFrom).
-struct Form {
-    const char *form;
-    const char *panel = nullptr;
-    const char *backFrom = nullptr;
-};
-
-const Form kForms[] = {{"DWGL"},     {"grb"},      {"csb"},      {"bmh", "Command1"}, {"csb_bglx", "Command1", "Command2(1)"},
+// Every window of the reference subsystem with controls to reach. The change-types
+// window hides its panel when the focus comes to "退出", so the walk backwards starts
+// from the panel's last button.
+const TabForm kForms[] = {{"DWGL"},     {"grb"},      {"csb"},      {"bmh", "Command1"}, {"csb_bglx", "Command1", "Command2(1)"},
                        {"query_gr"}, {"qy_grbfz"}, {"dw_query"}, {"output"}};
-
-// Opens the window through the window seam, as the menu does, and drives it on screen.
-void throughTheSeam(const char *form, const std::function<void(TasDialog *)> &drive)
-{
-    WindowRecorder windows([&](TasDialog *w) {
-        w->show();
-        w->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(w));
-        drive(w);
-        w->hide();
-        return 0;
-    });
-    showWindow(QString::fromLatin1(form));
-    EXPECT_EQ(windows.opened(), QStringList{QString::fromLatin1(form)});
-}
 
 } // namespace
 
@@ -101,10 +67,10 @@ class WindowKeyboard : public InstallationTest
 protected:
     void more() override
     {
-        exec(db(), "INSERT INTO DWB (DWBM, dwmc) VALUES ('001', '第一分公司')");
+        seedUnit(db(), {});
         exec(db(), "INSERT INTO bma (bm, BMsm1, bmsm2, bmsm3, bmsm4, bmsm5) VALUES ('88', '后勤', '', '', '', '')");
-        exec(db(), "INSERT INTO grb_d (gh, dwbm, xm, sfzh, CJGZNY, gl92, pjgz, bm, Y, e, s) VALUES"
-                   " ('7', '001', '张三', '110101700101123', '199001', '0203', ' 3000', '88', 1, 0, 1)");
+        seedEmployee(db(), {.gh = "7", .xm = "张三", .CJGZNY = "199001", .gl92 = "0203", .sfzh = "110101700101123",
+                            .pjgz = " 3000", .bm = "88", .Y = 1, .e = 0, .s = 1});
         registerReferenceWindows();
     }
     void TearDown() override
@@ -116,55 +82,14 @@ protected:
 
 TEST_P(WindowKeyboard, EnterOnTheButtonThatEndsAChainPressesIt)
 {
-    for (const Chain &chain : kChains) {
-        SCOPED_TRACE(chain.form);
-        MessageRecorder rec;
-        throughTheSeam(chain.form, [&](TasDialog *w) {
-            for (size_t i = 0; i < chain.steps.size(); ++i) {
-                const Step &s = chain.steps[i];
-                QWidget *c = control(*w, QString::fromLatin1(s.control));
-                if (!c)
-                    return;
-                if (i == 0)
-                    c->setFocus();
-                EXPECT_EQ(focusName(), QLatin1String(s.control));
-                if (s.typed)
-                    qobject_cast<QLineEdit *>(c)->setText(QString::fromUtf8(s.typed));
-                QTest::keyClick(c, Qt::Key_Return);
-            }
-            auto *button = control<QPushButton>(*w, QString::fromLatin1(chain.button));
-            EXPECT_EQ(focusName(), QLatin1String(chain.button));
-            EXPECT_FALSE(button->isDefault() || button->autoDefault());
-            QSignalSpy pressed(button, &QPushButton::clicked);
-            rec.clear();
-            QTest::keyClick(button, Qt::Key_Return);
-            EXPECT_EQ(pressed.count(), 1);
-            if (chain.message) {
-                EXPECT_FALSE(rec.messages().isEmpty());
-                if (!rec.messages().isEmpty()) {
-                    EXPECT_EQ(rec.last().text, QString::fromUtf8(chain.message));
-                }
-            }
-        });
-    }
+    for (const EnterChain &chain : kChains)
+        expectEnterChainPressesTheButton(chain);
 }
 
 TEST_P(WindowKeyboard, TabAndShiftTabReachEveryControlAndLeaveGrids)
 {
-    for (const Form &form : kForms) {
-        SCOPED_TRACE(form.form);
-        MessageRecorder rec;
-        throughTheSeam(form.form, [&](TasDialog *w) {
-            for (bool backwards : {false, true}) {
-                if (form.panel)
-                    control<QPushButton>(*w, QString::fromLatin1(form.panel))->click();
-                if (backwards && form.backFrom)
-                    control(*w, QString::fromLatin1(form.backFrom))->setFocus();
-                expectTabReachesEveryControl(w, backwards);
-            }
-            expectOneTabLeavesGrids(w);
-        });
-    }
+    for (const TabForm &form : kForms)
+        expectTabWalkReachesEverything(form);
 }
 
 TAS_BOTH_ENGINES(WindowKeyboard);

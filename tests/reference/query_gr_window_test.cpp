@@ -7,6 +7,7 @@
 #include "recorders.h"
 #include "ui/data_grid.h"
 #include "test_database.h"
+#include "seed_rows.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -31,13 +32,12 @@ protected:
         DbTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        exec(db(), "INSERT INTO DWB (DWBM, dwmc) VALUES ('001', '第一分公司'), ('002', '第二分公司')");
+        tas::test::seedUnits(db(), {{.dwbm = "001", .dwmc = "第一分公司"}, {.dwbm = "002", .dwmc = "第二分公司"}});
         exec(db(), "INSERT INTO bma (bm, BMsm1, bmsm2, bmsm3, bmsm4, bmsm5) VALUES"
                    " ('01', '财务', '', '', '', ''), ('03', '销售', '', '', '', '')");
-        exec(db(), "INSERT INTO grb_d (gh, dwbm, xm, sfzh, bm) VALUES"
-                   " ('10', '001', '张三', '110101700101123', '01'),"
-                   " ('9', '001', '李四', '110101197001011242', '03'),"
-                   " ('11', '002', '王五', '110101198512011251', '03')");
+        tas::test::seedEmployees(db(), {{.gh = "10", .xm = "张三", .sfzh = "110101700101123", .bm = "01"},
+                             {.gh = "9", .xm = "李四", .sfzh = "110101197001011242", .bm = "03"},
+                             {.gh = "11", .dwbm = "002", .xm = "王五", .sfzh = "110101198512011251", .bm = "03"}});
     }
     template <class W> std::unique_ptr<W> open()
     {

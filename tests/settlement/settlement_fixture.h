@@ -4,6 +4,7 @@
 #include "db/db.h"
 #include "reference/seed.h"
 #include "test_database.h"
+#include "seed_rows.h"
 
 #include <QDate>
 
@@ -24,18 +25,16 @@ protected:
     }
     void addUnit(const QString &code, const QString &name)
     {
-        exec(db(), QStringLiteral("INSERT INTO DWB (DWBM, dwmc, lxr, lxdh) VALUES (?, ?, '联系人', '5551234')"),
-             {code, name});
+        seedUnit(db(), {.dwbm = code, .dwmc = name, .lxr = "联系人", .lxdh = "5551234"});
     }
     // An employee contributing this month (bybz "1") unless told otherwise.
     void addEmployee(const QString &unit, const QString &gh, const QString &base, const QString &bybz = "1",
                      const QString &yl = " 10", const QString &el = " 2", const QString &sy = " 1",
                      const QString &dwgjj = "50", const QString &grgjj = "50")
     {
-        exec(db(),
-             QStringLiteral("INSERT INTO grb_d (gh, xm, sfzh, pjgz, yld, yl2d, eld, SYD, sybz, bybz, bm, dwgjj, grgjj, dwbm)"
-                            " VALUES (?, ?, '110101199001010011', ?, ?, ?, ?, ?, '1', ?, '00', ?, ?, ?)"),
-             {gh, QStringLiteral("职工") + gh, base, yl, yl, el, sy, bybz, dwgjj, grgjj, unit});
+        seedEmployee(db(), {.gh = gh, .dwbm = unit, .xm = QStringLiteral("职工") + gh, .sfzh = "110101199001010011",
+                            .pjgz = base, .yld = yl, .yl2d = yl, .eld = el, .SYD = sy, .sybz = "1", .bybz = bybz,
+                            .bm = "00", .dwgjj = dwgjj, .grgjj = grgjj});
     }
     void addBackPayment(const QString &unit, const QString &gh, double dwyl, double gryl, double dwgjj, double grgjj)
     {

@@ -128,7 +128,7 @@ TEST_F(UserWindowTest, PasswordChangeAfterTheOldPasswordSetsEveryRowOfTheName)
         EXPECT_FALSE(m.text.contains(QStringLiteral("new")));
     }
     EXPECT_FALSE(m_w->isVisible());
-    users::UserList list = users::loadUsers(folder());
+    shell::users::UserList list = shell::users::loadUsers(folder());
     EXPECT_TRUE(list.verify(1, "new"));
     EXPECT_TRUE(list.verify(2, "new"));
     EXPECT_TRUE(list.verify(0, "a"));
@@ -193,7 +193,7 @@ TEST_F(UserWindowTest, PasswordMayBecomeEmpty)
     box("Text2")->setText("");
     enter("Text3", "   ");
     EXPECT_EQ(m_messages.last().text, QStringLiteral(" 口令修改成功！"));
-    EXPECT_TRUE(users::loadUsers(folder()).verify(0, ""));
+    EXPECT_TRUE(shell::users::loadUsers(folder()).verify(0, ""));
 }
 
 TEST_F(UserWindowTest, ChangeThatFindsNoRowIsNotReportedAsSuccess)
@@ -209,7 +209,7 @@ TEST_F(UserWindowTest, ChangeThatFindsNoRowIsNotReportedAsSuccess)
     EXPECT_TRUE(m_messages.last().text.contains(QStringLiteral("eve")));
     EXPECT_EQ(m_messages.last().title, kTitle);
     EXPECT_TRUE(m_w->isVisible());
-    EXPECT_TRUE(users::loadUsers(folder()).verify(3, "e"));
+    EXPECT_TRUE(shell::users::loadUsers(folder()).verify(3, "e"));
 }
 
 TEST_F(UserWindowTest, AdministratorAddsAUserWithTrimmedNameAndPassword)
@@ -220,21 +220,21 @@ TEST_F(UserWindowTest, AdministratorAddsAUserWithTrimmedNameAndPassword)
     box("Text6")->setText("q");
     QTest::keyClick(box("Text6"), Qt::Key_Return);
     EXPECT_EQ(m_messages.last().text, QStringLiteral("二次密码输入不一致，请重新输入！"));
-    EXPECT_EQ(users::loadUsers(folder()).names().size(), 4);
+    EXPECT_EQ(shell::users::loadUsers(folder()).names().size(), 4);
 
     enter("Text6", "p1");
     EXPECT_EQ(m_messages.texts().mid(1),
               QStringList({QStringLiteral("已添加用户 newbie。"), QStringLiteral(" 用户添加已成功！")}));
     EXPECT_EQ(m_messages.last().title, kTitle);
     EXPECT_FALSE(m_w->isVisible());
-    users::UserList list = users::loadUsers(folder());
+    shell::users::UserList list = shell::users::loadUsers(folder());
     EXPECT_EQ(list.names(), QStringList({"SYSTEM", "bob", "bob", " eve ", "newbie"}));
     EXPECT_TRUE(list.verify(4, "p1"));
 }
 
 TEST_F(UserWindowTest, UnusableUsersDatabaseIsReportedAndTheWindowCloses)
 {
-    qputenv(users::kPasswordVariable, "not the installation's");
+    qputenv(shell::users::kPasswordVariable, "not the installation's");
     open(QStringLiteral("SYSTEM"));
     ASSERT_EQ(m_messages.messages().size(), 1);
     EXPECT_EQ(m_messages.last().icon, MsgIcon::Exclamation);

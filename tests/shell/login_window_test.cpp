@@ -306,7 +306,7 @@ TEST_F(LoginTest, UnusableUsersDatabaseIsReportedAndEndsTheLogin)
     EXPECT_TRUE(m_messages.last().text.contains(QStringLiteral("tas-setup"))) << m_messages.last().text.toStdString();
 
     makeUsers({{"SYSTEM", "a"}});
-    qputenv(users::kPasswordVariable, "not the installation's");
+    qputenv(shell::users::kPasswordVariable, "not the installation's");
     destroyAllWindows();
     m_messages.clear();
     w = login("input_net");

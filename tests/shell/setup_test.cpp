@@ -53,8 +53,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.isValid());
-        qunsetenv(users::kPasswordVariable);
-        users::setHashCost(users::HashCost::Minimum);
+        qunsetenv(shell::users::kPasswordVariable);
+        shell::users::setHashCost(shell::users::HashCost::Minimum);
         m_folder = QDir(m_dir.path()).filePath(QStringLiteral("prog"));
         m_source = QDir(m_dir.path()).filePath(QStringLiteral("stage"));
         writeFile(m_source + QStringLiteral("/print/grbxx.xlsx"), "template");
@@ -63,9 +63,9 @@ protected:
     }
     void TearDown() override { setProgramFolder(QString()); }
 
-    setup::Options options(const char *systemPassword)
+    shell::setup::Options options(const char *systemPassword)
     {
-        setup::Options o;
+        shell::setup::Options o;
         o.folder = m_folder;
         o.sourceFolder = m_source;
         o.prepareDatabase = prepareMain;
@@ -75,12 +75,12 @@ protected:
         };
         return o;
     }
-    bool run(const setup::Options &o)
+    bool run(const shell::setup::Options &o)
     {
         QString out;
         QTextStream s(&out);
         m_error.clear();
-        return setup::run(o, s, &m_error);
+        return shell::setup::run(o, s, &m_error);
     }
     QString path(const char *relative) const { return QDir(m_folder).filePath(QString::fromUtf8(relative)); }
 
@@ -98,7 +98,7 @@ TEST_F(SetupTest, FirstRunBuildsTheFolderAndSecondRunKeepsEverything)
     struct stat st;
     ASSERT_EQ(::stat(QFile::encodeName(path("tas.conf")).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
-    users::UserList list = users::loadUsers(m_folder);
+    shell::users::UserList list = shell::users::loadUsers(m_folder);
     EXPECT_EQ(list.names(), QStringList({"SYSTEM"}));
     EXPECT_TRUE(list.verify(0, "Root-pw"));
     EXPECT_EQ(readFile(path("print/grbxx.xlsx")), QByteArray("template"));
@@ -115,14 +115,14 @@ TEST_F(SetupTest, FirstRunBuildsTheFolderAndSecondRunKeepsEverything)
         db.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("setup_check"));
-    users::addUser(m_folder, "SYSTEM", "bob", "b");
+    shell::users::addUser(m_folder, "SYSTEM", "bob", "b");
     writeFile(path("print/grbxx.xlsx"), "edited by the user");
     const QByteArray conf = readFile(path("tas.conf"));
 
     ASSERT_TRUE(run(options("never asked"))) << m_error.toStdString();
     EXPECT_EQ(m_asked, 1);
     EXPECT_EQ(readFile(path("tas.conf")), conf);
-    list = users::loadUsers(m_folder);
+    list = shell::users::loadUsers(m_folder);
     EXPECT_EQ(list.names(), QStringList({"SYSTEM", "bob"}));
     EXPECT_TRUE(list.verify(0, "Root-pw"));
     EXPECT_EQ(readFile(path("print/grbxx.xlsx")), QByteArray("edited by the user"));
@@ -141,7 +141,7 @@ TEST_F(SetupTest, RefusesWhatWouldLoseUsersOrExposeThePassword)
     EXPECT_FALSE(run(options("   ")));
     EXPECT_TRUE(m_error.contains(QStringLiteral("SYSTEM"))) << m_error.toStdString();
     EXPECT_FALSE(QFileInfo::exists(path("tas.users")));
-    setup::Options o = options("");
+    shell::setup::Options o = options("");
     o.systemPassword = [](QString *error) {
         *error = QStringLiteral("二次输入的口令不一致。");
         return QString();
@@ -166,13 +166,13 @@ TEST_F(SetupTest, RefusesWhatWouldLoseUsersOrExposeThePassword)
 
     // The environment's password is used as it is: no settings file is written.
     QTemporaryDir other;
-    qputenv(users::kPasswordVariable, "from-the-environment");
+    qputenv(shell::users::kPasswordVariable, "from-the-environment");
     o = options("pw");
     o.folder = other.path();
     EXPECT_TRUE(run(o)) << m_error.toStdString();
     EXPECT_FALSE(QFileInfo::exists(QDir(other.path()).filePath("tas.conf")));
-    EXPECT_EQ(users::loadUsers(other.path()).names(), QStringList({"SYSTEM"}));
-    qunsetenv(users::kPasswordVariable);
+    EXPECT_EQ(shell::users::loadUsers(other.path()).names(), QStringList({"SYSTEM"}));
+    qunsetenv(shell::users::kPasswordVariable);
 }
 
 TEST(SetupCommand, PreparesAFolderFromAScriptTwice)
@@ -188,7 +188,7 @@ TEST(SetupCommand, PreparesAFolderFromAScriptTwice)
     QTemporaryDir dir;
     const QString folder = QDir(dir.path()).filePath(QStringLiteral("prog"));
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QString::fromLatin1(users::kPasswordVariable));
+    env.remove(QString::fromLatin1(shell::users::kPasswordVariable));
     env.remove(QStringLiteral("TAS_HOME"));
     auto runSetup = [&](const QStringList &args, const QByteArray &input, QString *output) {
         QProcess p;
@@ -208,7 +208,7 @@ TEST(SetupCommand, PreparesAFolderFromAScriptTwice)
     ASSERT_EQ(runSetup({QStringLiteral("--system-password-stdin")}, "s3cret\n", &output), 0) << output.toStdString();
     ASSERT_EQ(runSetup({}, {}, &output), 0) << output.toStdString();
     EXPECT_TRUE(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("DB.sqlite"))));
-    users::UserList list = users::loadUsers(folder);
+    shell::users::UserList list = shell::users::loadUsers(folder);
     EXPECT_EQ(list.names(), QStringList({"SYSTEM"}));
     EXPECT_TRUE(list.verify(0, "s3cret"));
 
@@ -231,19 +231,19 @@ class SetupDatabase : public DbTest {};
 
 TEST_P(SetupDatabase, SecondRunKeepsTheRows)
 {
-    qunsetenv(users::kPasswordVariable);
-    users::setHashCost(users::HashCost::Minimum);
-    setup::Options o;
+    qunsetenv(shell::users::kPasswordVariable);
+    shell::users::setHashCost(shell::users::HashCost::Minimum);
+    shell::setup::Options o;
     o.folder = folder();
     o.prepareDatabase = prepareMain;
     o.openDatabase = [](QString *) { return g_conn(); };
     o.systemPassword = [](QString *) { return QStringLiteral("pw"); };
     QString out, error;
     QTextStream s(&out);
-    ASSERT_TRUE(setup::run(o, s, &error)) << error.toStdString();
+    ASSERT_TRUE(shell::setup::run(o, s, &error)) << error.toStdString();
     exec(db(), QStringLiteral("INSERT INTO CSB (cs, sm, Val) VALUES (?, ?, ?)"), {"zz", "kept", "1"});
     const int before = scalar(db(), QStringLiteral("SELECT COUNT(*) FROM CSB")).toInt();
-    ASSERT_TRUE(setup::run(o, s, &error)) << error.toStdString();
+    ASSERT_TRUE(shell::setup::run(o, s, &error)) << error.toStdString();
     EXPECT_EQ(csbRows(db(), "zz"), 1);
     EXPECT_EQ(scalar(db(), QStringLiteral("SELECT COUNT(*) FROM CSB")).toInt(), before);
     EXPECT_EQ(schema::storedVersion(db()), schema::mainSchema().version);

@@ -20,28 +20,28 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.isValid());
-        users::setHashCost(users::HashCost::Minimum);
-        qputenv(users::kPasswordVariable, kTestInstallationPassword);
+        shell::users::setHashCost(shell::users::HashCost::Minimum);
+        qputenv(shell::users::kPasswordVariable, kTestInstallationPassword);
         setProgramFolder(m_dir.path());
         g_user.clear();
         g_menu = QStringLiteral("b");
     }
     void TearDown() override
     {
-        qunsetenv(users::kPasswordVariable);
+        qunsetenv(shell::users::kPasswordVariable);
         setProgramFolder(QString());
         g_user.clear();
     }
     QString folder() const { return m_dir.path(); }
-    QString usersPath() const { return users::usersDatabasePath(folder()); }
+    QString usersPath() const { return shell::users::usersDatabasePath(folder()); }
 
     // Creates the users database with these (name, password) rows, in this order.
     void makeUsers(const QList<QPair<QString, QString>> &rows)
     {
-        QList<users::UserRow> out;
+        QList<shell::users::UserRow> out;
         for (const auto &r : rows)
-            out.append({r.first, users::hashPassword(r.second)});
-        users::UsersDatabase::create(usersPath(), kTestInstallationPassword, out);
+            out.append({r.first, shell::users::hashPassword(r.second)});
+        shell::users::UsersDatabase::create(usersPath(), kTestInstallationPassword, out);
     }
 
     QTemporaryDir m_dir;

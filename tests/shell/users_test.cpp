@@ -12,9 +12,9 @@
 namespace tas::test {
 namespace {
 
-using users::UserList;
-using users::UsersDatabase;
-using users::UsersError;
+using shell::users::UserList;
+using shell::users::UsersDatabase;
+using shell::users::UsersError;
 
 QByteArray readAll(const QString &path)
 {
@@ -45,7 +45,7 @@ class UsersDatabaseTest : public UsersFolder {};
 TEST_F(UsersDatabaseTest, RoundTripKeepsStoredOrderAndChecksTrimmedPasswordsWithCase)
 {
     makeUsers({{"SYSTEM", "Adm1n"}, {"bob", "pw"}, {"bob", "other"}, {"empty", ""}});
-    UserList list = users::loadUsers(folder());
+    UserList list = shell::users::loadUsers(folder());
     EXPECT_EQ(list.names(), QStringList({"SYSTEM", "bob", "bob", "empty"}));
 
     struct Case { int index; const char *typed; bool right; };
@@ -62,10 +62,10 @@ TEST_F(UsersDatabaseTest, RoundTripKeepsStoredOrderAndChecksTrimmedPasswordsWith
 TEST_F(UsersDatabaseTest, NeitherHashNorFileShowsAPasswordOrAName)
 {
     const QString secret = QStringLiteral("Geheim-口令-42");
-    QByteArray hash = users::hashPassword(QStringLiteral("  ") + secret);
+    QByteArray hash = shell::users::hashPassword(QStringLiteral("  ") + secret);
     EXPECT_TRUE(hash.startsWith("$argon2id$")) << hash.constData();
     EXPECT_FALSE(hash.contains(secret.toUtf8()));
-    EXPECT_TRUE(users::verifyPassword(hash, secret));
+    EXPECT_TRUE(shell::users::verifyPassword(hash, secret));
 
     makeUsers({{"SYSTEM", secret}, {"张三", secret}});
     QByteArray file = readAll(usersPath());
@@ -80,8 +80,8 @@ TEST_F(UsersDatabaseTest, WrongInstallationPasswordIsRefusedClearly)
     QString error = openError(usersPath(), "another password");
     EXPECT_TRUE(error.contains(QStringLiteral("wrong installation password or damaged file"))) << error.toStdString();
 
-    qputenv(users::kPasswordVariable, "another password");
-    EXPECT_THROW(users::loadUsers(folder()), UsersError);
+    qputenv(shell::users::kPasswordVariable, "another password");
+    EXPECT_THROW(shell::users::loadUsers(folder()), UsersError);
 }
 
 TEST_F(UsersDatabaseTest, AlteredOrCutFileIsRefused)
@@ -137,22 +137,22 @@ TEST_F(UsersDatabaseTest, OpenFileIsHeldForExclusiveUse)
 {
     makeUsers({{"SYSTEM", "x"}});
     {
-        auto first = users::openUsersDatabase(folder());
+        auto first = shell::users::openUsersDatabase(folder());
         QString error = openError(usersPath(), kTestInstallationPassword);
         EXPECT_TRUE(error.contains(QStringLiteral("正被另一个程序使用"))) << error.toStdString();
-        EXPECT_THROW(users::changePassword(folder(), "SYSTEM", "y"), UsersError);
+        EXPECT_THROW(shell::users::changePassword(folder(), "SYSTEM", "y"), UsersError);
     }
     EXPECT_TRUE(openError(usersPath(), kTestInstallationPassword).isEmpty());
-    EXPECT_TRUE(users::loadUsers(folder()).verify(0, "x"));
+    EXPECT_TRUE(shell::users::loadUsers(folder()).verify(0, "x"));
 }
 
 TEST_F(UsersDatabaseTest, FailedWriteLeavesTheOldFileWhole)
 {
     makeUsers({{"SYSTEM", "x"}});
     const QByteArray before = readAll(usersPath());
-    auto db = users::openUsersDatabase(folder());
+    auto db = shell::users::openUsersDatabase(folder());
     for (int i = 0; i < 100; ++i)
-        db->rows().append({QStringLiteral("user%1").arg(i), users::hashPassword("p")});
+        db->rows().append({QStringLiteral("user%1").arg(i), shell::users::hashPassword("p")});
 
     // The disk takes no more than 1000 bytes per file: the new content cannot be
     // written completely.
@@ -174,7 +174,7 @@ TEST_F(UsersDatabaseTest, FailedWriteLeavesTheOldFileWhole)
     db.reset();
 
     EXPECT_EQ(readAll(usersPath()), before);
-    EXPECT_EQ(users::loadUsers(folder()).names(), QStringList({"SYSTEM"}));
+    EXPECT_EQ(shell::users::loadUsers(folder()).names(), QStringList({"SYSTEM"}));
     QStringList left = QDir(folder()).entryList(QDir::Files | QDir::Hidden);
     left.removeAll(QStringLiteral("tas.users"));
     EXPECT_TRUE(left.isEmpty()) << left.join(' ').toStdString();
@@ -183,14 +183,14 @@ TEST_F(UsersDatabaseTest, FailedWriteLeavesTheOldFileWhole)
 TEST_F(UsersDatabaseTest, PasswordChangeTouchesEveryRowOfTheNameAndOnlyThose)
 {
     makeUsers({{"bob", "a"}, {" carol", "c"}, {"bob", "b"}});
-    EXPECT_EQ(users::changePassword(folder(), "bob", "  new "), 2);
-    UserList list = users::loadUsers(folder());
+    EXPECT_EQ(shell::users::changePassword(folder(), "bob", "  new "), 2);
+    UserList list = shell::users::loadUsers(folder());
     EXPECT_TRUE(list.verify(0, "new"));
     EXPECT_TRUE(list.verify(2, "new"));
     EXPECT_TRUE(list.verify(1, "c"));
 
     const QByteArray before = readAll(usersPath());
-    EXPECT_EQ(users::changePassword(folder(), "carol", "z"), 0);
+    EXPECT_EQ(shell::users::changePassword(folder(), "carol", "z"), 0);
     EXPECT_EQ(readAll(usersPath()), before);
 }
 
@@ -199,53 +199,53 @@ TEST_F(UsersDatabaseTest, OnlyTheAdministratorAddsUsers)
     makeUsers({{"SYSTEM", "x"}, {"bob", "y"}});
     const QByteArray before = readAll(usersPath());
     for (const char *who : {"bob", "", "system", "SYSTEMX"})
-        EXPECT_THROW(users::addUser(folder(), who, "eve", "e"), UsersError) << who;
+        EXPECT_THROW(shell::users::addUser(folder(), who, "eve", "e"), UsersError) << who;
     EXPECT_EQ(readAll(usersPath()), before);
 
-    users::addUser(folder(), " SYSTEM ", "  eve ", " e1 ");
-    UserList list = users::loadUsers(folder());
+    shell::users::addUser(folder(), " SYSTEM ", "  eve ", " e1 ");
+    UserList list = shell::users::loadUsers(folder());
     EXPECT_EQ(list.names(), QStringList({"SYSTEM", "bob", "eve"}));
     EXPECT_TRUE(list.verify(2, "e1"));
 }
 
 TEST_F(UsersDatabaseTest, InstallationPasswordComesFromTheEnvironmentOrAPrivateSettingsFile)
 {
-    const QString conf = users::settingsFilePath(folder());
-    EXPECT_EQ(users::installationPassword(folder()), QByteArray(kTestInstallationPassword));
+    const QString conf = shell::users::settingsFilePath(folder());
+    EXPECT_EQ(shell::users::installationPassword(folder()), QByteArray(kTestInstallationPassword));
 
-    qunsetenv(users::kPasswordVariable);
-    EXPECT_FALSE(users::installationPasswordConfigured(folder()));
-    EXPECT_THROW(users::installationPassword(folder()), UsersError);
+    qunsetenv(shell::users::kPasswordVariable);
+    EXPECT_FALSE(shell::users::installationPasswordConfigured(folder()));
+    EXPECT_THROW(shell::users::installationPassword(folder()), UsersError);
 
-    users::createSettingsFile(folder());
+    shell::users::createSettingsFile(folder());
     struct stat st;
     ASSERT_EQ(::stat(QFile::encodeName(conf).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
-    const QByteArray generated = users::installationPassword(folder());
+    const QByteArray generated = shell::users::installationPassword(folder());
     EXPECT_GE(generated.size(), 40);
-    EXPECT_THROW(users::createSettingsFile(folder()), UsersError);
-    EXPECT_EQ(users::installationPassword(folder()), generated);
+    EXPECT_THROW(shell::users::createSettingsFile(folder()), UsersError);
+    EXPECT_EQ(shell::users::installationPassword(folder()), generated);
 
     // A hand-written file: comments and blanks around the entry.
     writeAll(conf, "# settings\n\n  users_password = hand written \n");
-    EXPECT_EQ(users::installationPassword(folder()), QByteArray("hand written"));
+    EXPECT_EQ(shell::users::installationPassword(folder()), QByteArray("hand written"));
 
     // The environment wins over the file.
-    qputenv(users::kPasswordVariable, "from-env");
-    EXPECT_EQ(users::installationPassword(folder()), QByteArray("from-env"));
-    qunsetenv(users::kPasswordVariable);
+    qputenv(shell::users::kPasswordVariable, "from-env");
+    EXPECT_EQ(shell::users::installationPassword(folder()), QByteArray("from-env"));
+    qunsetenv(shell::users::kPasswordVariable);
 
     for (mode_t mode : {0640, 0604, 0644}) {
         ::chmod(QFile::encodeName(conf).constData(), mode);
         try {
-            users::installationPassword(folder());
+            shell::users::installationPassword(folder());
             ADD_FAILURE() << "mode " << std::oct << mode << " accepted";
         } catch (const UsersError &e) {
             EXPECT_TRUE(e.message().contains(QStringLiteral("chmod 600"))) << e.message().toStdString();
         }
     }
     ::chmod(QFile::encodeName(conf).constData(), 0600);
-    EXPECT_EQ(users::installationPassword(folder()), QByteArray("hand written"));
+    EXPECT_EQ(shell::users::installationPassword(folder()), QByteArray("hand written"));
 }
 
 } // namespace

@@ -18,7 +18,7 @@ TEST_P(UnitLookup, ComparesTheCodeAsTypedAndMovesOnEitherWay)
 {
     exec(db(), QStringLiteral("INSERT INTO DWB (DWBM, dwmc) VALUES ('001', '第一分公司'), ('002', '')"));
     QWidget w;
-    UnitCodePair pair(&w, unitName);
+    UnitCodePair pair(&w, reference::unitName);
     QLineEdit *code = pair.code();
     QLineEdit *name = pair.name();
     auto *next = new QPushButton(&w);

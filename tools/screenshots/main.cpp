@@ -68,11 +68,11 @@ void settle()
 bool loginShot(const QString &out)
 {
     const QString folder = tas::programFolder();
-    tas::users::setHashCost(tas::users::HashCost::Minimum);
-    tas::users::createSettingsFile(folder);
-    tas::users::UsersDatabase::create(tas::users::usersDatabasePath(folder), tas::users::installationPassword(folder),
-                                      {{QStringLiteral("SYSTEM"), tas::users::hashPassword(QStringLiteral("1234"))},
-                                       {QStringLiteral("张三"), tas::users::hashPassword(QStringLiteral("1234"))}});
+    tas::shell::users::setHashCost(tas::shell::users::HashCost::Minimum);
+    tas::shell::users::createSettingsFile(folder);
+    tas::shell::users::UsersDatabase::create(tas::shell::users::usersDatabasePath(folder), tas::shell::users::installationPassword(folder),
+                                      {{QStringLiteral("SYSTEM"), tas::shell::users::hashPassword(QStringLiteral("1234"))},
+                                       {QStringLiteral("张三"), tas::shell::users::hashPassword(QStringLiteral("1234"))}});
     tas::TasDialog *login = tas::windowInstance(QStringLiteral("input_sin"));
     login->load();
     login->show();
@@ -212,7 +212,7 @@ int main(int argc, char *argv[])
     bool ok = true;
     try {
         ok = loginShot(out) && ok;
-    } catch (const tas::users::UsersError &e) {
+    } catch (const tas::shell::users::UsersError &e) {
         std::fprintf(stderr, "login: %s\n", qPrintable(e.message()));
         ok = false;
     }

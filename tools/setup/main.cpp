@@ -91,7 +91,7 @@ int main(int argc, char *argv[])
         return 2;
     }
 
-    tas::setup::Options o;
+    tas::shell::setup::Options o;
     o.folder = parser.isSet(folderOpt) ? parser.value(folderOpt) : tas::programFolder();
     o.network = parser.isSet(networkOpt);
     o.sourceFolder = QCoreApplication::applicationDirPath();
@@ -119,7 +119,7 @@ int main(int argc, char *argv[])
     };
 
     QString error;
-    const bool ok = tas::setup::run(o, out, &error);
+    const bool ok = tas::shell::setup::run(o, out, &error);
     out.flush();
     if (!ok) {
         err << "tas-setup: " << error << "\n";

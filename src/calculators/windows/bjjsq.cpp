@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QTabBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -95,7 +96,7 @@ bjjsq::bjjsq() : TasDialog(QStringLiteral("bjjsq"))
     auto *tab0 = new QWidget;
     auto *Frame1 = frame(tab0, QStringLiteral("Frame1"), QString());
     auto *top = new QGridLayout;
-    m_unit = std::make_unique<UnitCodePair>(Frame1, unitName);
+    m_unit = std::make_unique<UnitCodePair>(Frame1, reference::unitName);
     TextDWBM = m_unit->code();
     TextDWBM->setObjectName(QStringLiteral("TextDWBM"));
     TEXTDWMC = m_unit->name();
@@ -227,12 +228,10 @@ bjjsq::bjjsq() : TasDialog(QStringLiteral("bjjsq"))
         // A base left with the mouse or Tab is limited and copied as on Enter.
         onFocusLeft(Text9[k], [this, k] { applyBase(1990 + k); });
     }
-    // The tab strip taking the focus hands it to the staff number while the input
-    // tab is in front (Ctrl+Tab still changes the tab from any box).
-    onFocusArrived(SSTab1->tabBar(), [this] {
-        if (SSTab1->currentIndex() == 0)
-            Text1[0]->setFocus();
-    });
+    // The tab strip takes no focus: Tab and Shift+Tab walk the boxes and buttons only
+    // (a strip that handed the focus on to a box trapped Shift+Tab between the strip
+    // and the first boxes). Ctrl+Tab changes the tab from any box.
+    SSTab1->tabBar()->setFocusPolicy(Qt::NoFocus);
 
     // Any edit of an input invalidates the computed totals.
     QList<QLineEdit *> inputs{TextDWBM, Text1[0]};
@@ -344,7 +343,9 @@ void bjjsq::TextSY_LostFocus()
                                                            TextEL[1]->text(), TextSY[0]->text(), TextSY[1]->text());
     for (int k = 3; k <= 12; ++k)
         Text9[k]->setEnabled(b.enabled[size_t(k - 3)]);
-    if (b.focusYear)
+    // Shift+Tab goes back to the range boxes and stays there: moving on to the first
+    // base would leave every box above unreachable from the keyboard.
+    if (b.focusYear && focusReason() != Qt::BacktabFocusReason)
         Text9[b.focusYear - 1990]->setFocus();
 }
 

@@ -95,7 +95,7 @@ void bg_dele::forgetPerson()
 
 void bg_dele::Textdwbm_KeyPress()
 {
-    guarded(this, [this] { UnitCodePair::lookUp(Textdwbm, Textdwmc, unitName, Text[1]); });
+    guarded(this, [this] { UnitCodePair::lookUp(Textdwbm, Textdwmc, reference::unitName, Text[1]); });
 }
 
 void bg_dele::Text1_KeyPress()

@@ -134,7 +134,7 @@ void bjb::clearFigures()
 
 void bjb::Textdwbm_KeyPress()
 {
-    guarded(this, [this] { UnitCodePair::lookUp(Textdwbm, Textdwmc, unitName, Text1[1]); });
+    guarded(this, [this] { UnitCodePair::lookUp(Textdwbm, Textdwmc, reference::unitName, Text1[1]); });
 }
 
 void bjb::Text1_KeyPress()

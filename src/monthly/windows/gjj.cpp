@@ -99,7 +99,7 @@ void gjj::forgetPerson()
 
 void gjj::Textdwbm_KeyPress()
 {
-    guarded(this, [this] { UnitCodePair::lookUp(Textdwbm, Textdwmc, unitName, Text1); });
+    guarded(this, [this] { UnitCodePair::lookUp(Textdwbm, Textdwmc, reference::unitName, Text1); });
 }
 
 void gjj::Text1_KeyPress()

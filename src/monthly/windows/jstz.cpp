@@ -168,7 +168,7 @@ void jstz::clearComputed()
 
 void jstz::Textdwbm_KeyPress()
 {
-    guarded(this, [this] { UnitCodePair::lookUp(Textdwbm, Textdwmc, unitName, Text1); });
+    guarded(this, [this] { UnitCodePair::lookUp(Textdwbm, Textdwmc, reference::unitName, Text1); });
 }
 
 void jstz::Text1_KeyPress()

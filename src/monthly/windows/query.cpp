@@ -56,7 +56,7 @@ query::query() : TasDialog(QStringLiteral("query"))
     main->addWidget(DataGrid1, 1);
 
     connect(Check1, &QCheckBox::clicked, this, guardedSlot(this, [this] { UnitCodePair::chooseMode(this, Textdwbm, Textdwmc, Check1->isChecked()); }));
-    onEnter(Textdwbm, [this] { guarded(this, [this] { UnitCodePair::lookUp(Textdwbm, Textdwmc, unitName, Command2); }); });
+    onEnter(Textdwbm, [this] { guarded(this, [this] { UnitCodePair::lookUp(Textdwbm, Textdwmc, reference::unitName, Command2); }); });
     // Keyboard alone: the name fragment and the year-month lead on to "查询" too.
     enterMovesTo(Textdwmc, bgny);
     enterMovesTo(bgny, Command2);

@@ -171,7 +171,7 @@ void ylgrbg::enable_xz()
 
 void ylgrbg::Textdwbm_KeyPress()
 {
-    guarded(this, [this] { UnitCodePair::lookUp(Textdwbm, Textdwmc, unitName, Text[1]); });
+    guarded(this, [this] { UnitCodePair::lookUp(Textdwbm, Textdwmc, reference::unitName, Text[1]); });
 }
 
 void ylgrbg::Text1_KeyPress()

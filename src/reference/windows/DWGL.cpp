@@ -20,7 +20,7 @@ DWGL::DWGL() : TasDialog(QStringLiteral("DWGL"))
 
     auto *form = new QGridLayout;
     addFields(form, this,
-              {{&Textdwbm, "Textdwbm", "单位编码", "Label_Textdwbm", kUnitCodeLength},
+              {{&Textdwbm, "Textdwbm", "单位编码", "Label_Textdwbm", reference::kUnitCodeLength},
                {&Textdwmc, "Textdwmc", "单位名称", "Label_Textdwmc", 38},
                {&lxr, "lxr", "联系人", "Label_lxr", 18},
                {&lxdh, "lxdh", "联系电话", "Label_lxdh", 20},
@@ -85,14 +85,14 @@ void DWGL::Textdwbm_KeyPress()
     const QString code = Textdwbm->text();
     // Only a code of three characters can name a unit: anything else is refused here,
     // before a new unit is offered.
-    if (code.size() != kUnitCodeLength) {
+    if (code.size() != reference::kUnitCodeLength) {
         m_lookup->forget();
-        notice(this, QStringLiteral("单位编码必须是%1位！").arg(kUnitCodeLength), QStringLiteral("提示"));
+        notice(this, QStringLiteral("单位编码必须是%1位！").arg(reference::kUnitCodeLength), QStringLiteral("提示"));
         Textdwbm->selectAll();
         Textdwbm->setFocus(Qt::OtherFocusReason);
         return;
     }
-    const UnitRows found = findUnit(g_conn(), code);
+    const reference::UnitRows found = reference::findUnit(g_conn(), code);
     if (found.rows == 0) {
         if (question(this, QStringLiteral("无此单位，需要增加新的单位吗？"), QStringLiteral("提示"))) {
             m_lookup->settle(KeyLookup::Mode::Add, false);
@@ -105,7 +105,7 @@ void DWGL::Textdwbm_KeyPress()
             Textdwbm->setFocus(Qt::OtherFocusReason);
         }
     } else if (found.rows == 1) {
-        const Unit &u = found.unit;
+        const reference::Unit &u = found.unit;
         Textdwmc->setText(u.dwmc);
         lxr->setText(u.lxr);
         lxdh->setText(u.lxdh);
@@ -132,10 +132,10 @@ void DWGL::Textdwbm_LostFocus()
 void DWGL::Command1_Click()
 {
     if (m_lookup->ready()) {
-        Unit u{m_lookup->code(), Textdwmc->text(), lxr->text(),  lxdh->text(),
+        reference::Unit u{m_lookup->code(), Textdwmc->text(), lxr->text(),  lxdh->text(),
                lxdz->text(),     yzbm->text(),     jfrs->text(), bz->text()};
-        const UnitSaved saved = m_lookup->adding() ? addUnit(g_conn(), u) : updateUnit(g_conn(), u);
-        if (saved == UnitSaved::Saved) {
+        const reference::UnitSaved saved = m_lookup->adding() ? addUnit(g_conn(), u) : updateUnit(g_conn(), u);
+        if (saved == reference::UnitSaved::Saved) {
             notice(this, QStringLiteral("保存成功！"), QStringLiteral("提示："));
             // The unit exists now: a further save changes it instead of adding it again.
             m_lookup->added();

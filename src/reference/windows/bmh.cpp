@@ -101,7 +101,7 @@ void bmh::Form_Load()
 
 void bmh::refreshGrid()
 {
-    DataGrid1->setResult(loadDepartments(g_conn()));
+    DataGrid1->setResult(reference::loadDepartments(g_conn()));
 }
 
 void bmh::Command1_Click()
@@ -127,13 +127,13 @@ void bmh::Text1_KeyPress(int index)
         next->setFocus(Qt::TabFocusReason);
         return;
     }
-    const DepartmentFound found = lookupDepartment(g_conn(), Text1[0]->text());
+    const reference::DepartmentFound found = reference::lookupDepartment(g_conn(), Text1[0]->text());
     if (found.rows == 0) {
         m_lookup->forget();
         if (!question(this, QStringLiteral("00 部门号不可修改 或 此部门不存在！需要增加新的部门吗？"), kTitle))
             return;
-        Text2->setText(highestDepartmentCode(g_conn()));
-        Text1[0]->setText(departmentCodeAfter(Text2->text()));
+        Text2->setText(reference::highestDepartmentCode(g_conn()));
+        Text1[0]->setText(reference::departmentCodeAfter(Text2->text()));
         Text1[0]->setEnabled(false);
         m_lookup->settle(KeyLookup::Mode::Add);
     } else {
@@ -155,15 +155,15 @@ void bmh::Command2_Click()
         Text1[1]->setFocus(Qt::OtherFocusReason);
     } else {
         if (m_lookup->ready() && !m_lookup->adding()) {
-            if (updateDepartment(g_conn(), m_lookup->code(), descriptions))
+            if (reference::updateDepartment(g_conn(), m_lookup->code(), descriptions))
                 notice(this, QStringLiteral("部门说明已修改！"), kTitle);
         } else if (m_lookup->ready()) {
-            if (addDepartment(g_conn(), m_lookup->code(), descriptions) == DepartmentAdded::CodeTaken) {
+            if (reference::addDepartment(g_conn(), m_lookup->code(), descriptions) == reference::DepartmentAdded::CodeTaken) {
                 // Another workstation took the code since the look-up: offer the next one,
                 // with the descriptions still in their boxes.
                 const QString taken = m_lookup->code();
-                Text2->setText(highestDepartmentCode(g_conn()));
-                const QString next = departmentCodeAfter(Text2->text());
+                Text2->setText(reference::highestDepartmentCode(g_conn()));
+                const QString next = reference::departmentCodeAfter(Text2->text());
                 Text1[0]->setText(next);
                 m_lookup->settle(KeyLookup::Mode::Add);
                 notice(this,

@@ -102,7 +102,7 @@ void csb_bglx::resetForm()
 
 void csb_bglx::Form_Load()
 {
-    DataGrid1->setResult(loadChangeTypes(g_conn()));
+    DataGrid1->setResult(reference::loadChangeTypes(g_conn()));
 }
 
 void csb_bglx::Command1_Click()
@@ -116,9 +116,9 @@ void csb_bglx::Text1_KeyPress(int index)
     const QString text = Text1[index]->text();
     if (text.isEmpty())
         return;
-    const QString problem = changeTypeProblem(ChangeTypeField(index), text);
+    const QString problem = reference::changeTypeProblem(reference::ChangeTypeField(index), text);
     if (!problem.isEmpty()) {
-        notice(this, problem, kChangeTypeTitle);
+        notice(this, problem, reference::kChangeTypeTitle);
         Text1[index]->setFocus(Qt::OtherFocusReason);
         return;
     }
@@ -134,20 +134,20 @@ void csb_bglx::Command2_Click(int index)
         Command3_GotFocus();
         return;
     }
-    ChangeType t{Text1[0]->text(), Text1[1]->text(), Text1[2]->text(), Text1[3]->text(), Text1[4]->text()};
+    reference::ChangeType t{Text1[0]->text(), Text1[1]->text(), Text1[2]->text(), Text1[3]->text(), Text1[4]->text()};
     int failed = -1;
-    const TypeAdded added = addChangeType(g_conn(), t, &failed);
-    if (added == TypeAdded::Added) {
-        notice(this, kSaved, kChangeTypeTitle);
+    const reference::TypeAdded added = addChangeType(g_conn(), t, &failed);
+    if (added == reference::TypeAdded::Added) {
+        notice(this, kSaved, reference::kChangeTypeTitle);
         return;
     }
-    if (added == TypeAdded::FieldRefused) {
+    if (added == reference::TypeAdded::FieldRefused) {
         // A box that was never confirmed with Enter is checked now, with its own words.
-        notice(this, changeTypeProblem(ChangeTypeField(failed), Text1[failed]->text()), kChangeTypeTitle);
+        notice(this, reference::changeTypeProblem(reference::ChangeTypeField(failed), Text1[failed]->text()), reference::kChangeTypeTitle);
         Text1[failed]->setFocus(Qt::OtherFocusReason);
         return;
     }
-    notice(this, kSaveFailed, kChangeTypeTitle);
+    notice(this, kSaveFailed, reference::kChangeTypeTitle);
 }
 
 void csb_bglx::Command3_GotFocus()
@@ -161,17 +161,17 @@ void csb_bglx::DataGrid1_CellEdited(int row, int column, const QVariant &oldValu
         return;
     const qint64 rid = DataGrid1->resultRow(row).at(0).toLongLong();
     QString current;
-    switch (setChangeTypeValidity(g_conn(), rid, oldValue.toString(), newValue.toString(), &current)) {
-    case ValiditySaved::Saved:
-        DataGrid1->setValue(row, column, storedFlag(newValue.toString()));
+    switch (reference::setChangeTypeValidity(g_conn(), rid, oldValue.toString(), newValue.toString(), &current)) {
+    case reference::ValiditySaved::Saved:
+        DataGrid1->setValue(row, column, reference::storedFlag(newValue.toString()));
         break;
-    case ValiditySaved::NotAFlag:
-        notice(this, changeTypeProblem(kTypeValid, QString()), kChangeTypeTitle);
+    case reference::ValiditySaved::NotAFlag:
+        notice(this, reference::changeTypeProblem(reference::kTypeValid, QString()), reference::kChangeTypeTitle);
         DataGrid1->setValue(row, column, oldValue);
         break;
-    case ValiditySaved::ChangedMeanwhile:
+    case reference::ValiditySaved::ChangedMeanwhile:
         // Show what the row holds now instead of writing over another user's change.
-        notice(this, kChangedMeanwhile, kChangeTypeTitle);
+        notice(this, kChangedMeanwhile, reference::kChangeTypeTitle);
         DataGrid1->setValue(row, column, current);
         break;
     }

@@ -17,7 +17,7 @@ dw_query::dw_query() : TasDialog(QStringLiteral("dw_query"))
     setWindowTitle(QStringLiteral("单位信息查询"));
     resize(760, 480);
 
-    m_unit = std::make_unique<UnitCodePair>(this, unitName, true);
+    m_unit = std::make_unique<UnitCodePair>(this, reference::unitName, true);
     Textdwbm = m_unit->code();
     Textdwmc = m_unit->name();
     Check1 = new QCheckBox(this);
@@ -65,7 +65,7 @@ void dw_query::resetForm()
 void dw_query::Command2_Click()
 {
     const bool byName = Check1->isChecked();
-    const ResultSet rs = queryUnits(g_conn(), byName, byName ? Textdwmc->text() : Textdwbm->text());
+    const ResultSet rs = reference::queryUnits(g_conn(), byName, byName ? Textdwmc->text() : Textdwbm->text());
     cx_count(this, rs.rows.size());
     DataGrid1->setResult(rs);
     Check1->setFocus(Qt::OtherFocusReason);

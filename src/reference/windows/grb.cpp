@@ -35,7 +35,7 @@ grb::grb() : TasDialog(QStringLiteral("grb"))
     };
 
     auto *grid = new QGridLayout;
-    m_unit = std::make_unique<UnitCodePair>(this, unitName);
+    m_unit = std::make_unique<UnitCodePair>(this, reference::unitName);
     Textdwbm = m_unit->code();
     Textdwmc = m_unit->name();
     addFields(grid, this,
@@ -91,9 +91,9 @@ grb::grb() : TasDialog(QStringLiteral("grb"))
     onEnter(Textdwbm, [this] { Textdwbm_KeyPress(); });
     onEnter(Text[1], [this] { Text1_KeyPress(); });
     enterMovesTo(Text[2], Text[3]);
-    onEnter(Text[3], [this] { checkedMoveOn(Text[3], EmployeeField::StartOfWork, Text[4]); });
-    onEnter(Text[4], [this] { checkedMoveOn(Text[4], EmployeeField::Service92, Text[5]); });
-    onEnter(Text[5], [this] { checkedMoveOn(Text[5], EmployeeField::IdentityNumber, Text[6]); });
+    onEnter(Text[3], [this] { checkedMoveOn(Text[3], reference::EmployeeField::StartOfWork, Text[4]); });
+    onEnter(Text[4], [this] { checkedMoveOn(Text[4], reference::EmployeeField::Service92, Text[5]); });
+    onEnter(Text[5], [this] { checkedMoveOn(Text[5], reference::EmployeeField::IdentityNumber, Text[6]); });
     for (int i = 6; i <= 10; ++i)
         enterMovesTo(Text[i], Text[i + 1]);
     enterMovesTo(Text[11], Check1);
@@ -154,7 +154,7 @@ void grb::Textdwbm_KeyPress()
 
 void grb::Text1_KeyPress()
 {
-    EmployeeFound f = findEmployee(g_conn(), Text[1]->text(), Textdwbm->text());
+    reference::EmployeeFound f = reference::findEmployee(g_conn(), Text[1]->text(), Textdwbm->text());
     if (f.rows == 0) {
         notice(this, QStringLiteral("此工号人员不存在！"), QStringLiteral("查找...."));
         text_disable();
@@ -175,7 +175,7 @@ void grb::Text1_KeyPress()
     Text[2]->setFocus(Qt::TabFocusReason);
 }
 
-void grb::showPerson(const EmployeeRecord &r)
+void grb::showPerson(const reference::EmployeeRecord &r)
 {
     const QString *values[17] = {nullptr,   &r.gh,     &r.xm,     &r.CJGZNY, &r.gl92, &r.sfzh,  &r.LJJFY,
                                  &r.LJJFZE, &r.LJGRJF, &r.dnjfy, &r.dnjfze, &r.dngrjf, &r.bm,  nullptr,
@@ -187,12 +187,12 @@ void grb::showPerson(const EmployeeRecord &r)
     Check2->setChecked(r.e);
     Check3->setChecked(r.s);
     Text[12]->setSelection(0, 2);
-    Text[13]->setText(departmentText(g_conn(), Text[12]->text()).value_or(QString()));
+    Text[13]->setText(reference::departmentText(g_conn(), Text[12]->text()).value_or(QString()));
 }
 
-void grb::checkedMoveOn(QLineEdit *box, EmployeeField field, QWidget *next)
+void grb::checkedMoveOn(QLineEdit *box, reference::EmployeeField field, QWidget *next)
 {
-    if (auto problem = fieldProblem(field, box->text())) {
+    if (auto problem = reference::fieldProblem(field, box->text())) {
         notice(this, *problem, kTitle);
         box->setFocus(Qt::TabFocusReason);
         return;
@@ -209,7 +209,7 @@ void grb::Text12_KeyPress()
     }
     if (code.size() != 2)
         return;
-    if (auto text = departmentText(g_conn(), code.left(2).trimmed())) {
+    if (auto text = reference::departmentText(g_conn(), code.left(2).trimmed())) {
         Text[13]->setText(*text);
     } else {
         Text[13]->setText(QStringLiteral("无"));
@@ -226,9 +226,9 @@ void grb::Text16_KeyPress()
         Text[1]->setFocus(Qt::TabFocusReason);
 }
 
-EmployeeRecord grb::recordFromBoxes() const
+reference::EmployeeRecord grb::recordFromBoxes() const
 {
-    EmployeeRecord r = m_person;
+    reference::EmployeeRecord r = m_person;
     QString *targets[17] = {nullptr,   &r.gh,     &r.xm,     &r.CJGZNY, &r.gl92, &r.sfzh,  &r.LJJFY,
                             &r.LJJFZE, &r.LJGRJF, &r.dnjfy, &r.dnjfze, &r.dngrjf, &r.bm,  nullptr,
                             &r.lxdh,   &r.lxdz,   &r.yzbm};
@@ -245,17 +245,17 @@ void grb::Command1_Click()
 {
     bool saved = false;
     if (m_lookup->ready()) {
-        EmployeeRecord r = recordFromBoxes();
+        reference::EmployeeRecord r = recordFromBoxes();
         // The formatted boxes are checked again: a box may have been changed without Enter.
-        if (auto problem = recordProblem(r)) {
-            QLineEdit *box = problem->field == EmployeeField::StartOfWork ? Text[3]
-                             : problem->field == EmployeeField::Service92 ? Text[4]
+        if (auto problem = reference::recordProblem(r)) {
+            QLineEdit *box = problem->field == reference::EmployeeField::StartOfWork ? Text[3]
+                             : problem->field == reference::EmployeeField::Service92 ? Text[4]
                                                                            : Text[5];
             notice(this, problem->notice, kTitle);
             box->setFocus(Qt::TabFocusReason);
             return;
         }
-        saved = saveEmployee(g_conn(), r) == EmployeeSaved::Saved;
+        saved = reference::saveEmployee(g_conn(), r) == reference::EmployeeSaved::Saved;
     }
     if (saved)
         notice(this, QStringLiteral("该人员基本信息已修改 ！"), kTitle);

@@ -27,15 +27,15 @@ protected:
 private:
     void Textdwbm_KeyPress();
     void Text1_KeyPress();
-    void checkedMoveOn(QLineEdit *box, EmployeeField field, QWidget *next);
+    void checkedMoveOn(QLineEdit *box, reference::EmployeeField field, QWidget *next);
     void Text12_KeyPress();
     void Text16_KeyPress();
     void Command1_Click();
     void Command3_Click();
     void text_disable();
     void text_enable();
-    void showPerson(const EmployeeRecord &r);
-    EmployeeRecord recordFromBoxes() const;
+    void showPerson(const reference::EmployeeRecord &r);
+    reference::EmployeeRecord recordFromBoxes() const;
     // The employee the save writes to; forgotten when a key box changes.
     void forgetPerson();
 
@@ -53,7 +53,7 @@ private:
     // The unit code and staff number the last look-up settled on; m_person is the
     // employee found then, whom a save writes to.
     std::unique_ptr<KeyLookup> m_lookup;
-    EmployeeRecord m_person;
+    reference::EmployeeRecord m_person;
 };
 
 } // namespace tas

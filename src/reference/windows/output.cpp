@@ -55,7 +55,7 @@ void output::Form_Load()
 {
     List1->setVisible(true);
     List2->setVisible(false);
-    for (const ExportField &f : readFieldList(g_conn())) {
+    for (const reference::ExportField &f : reference::readFieldList(g_conn())) {
         auto *item = new QListWidgetItem(f.sm, List1);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
@@ -73,17 +73,17 @@ void output::Command1_Click()
         names << List2->item(i)->text();
         captions << List1->item(i)->text();
     }
-    ChosenColumns chosen = checkFieldNames(g_conn(), names);
+    reference::ChosenColumns chosen = reference::checkFieldNames(g_conn(), names);
     if (chosen.unknown) {
-        warning(this, unknownFieldMessage(*chosen.unknown), QStringLiteral("提示"));
+        warning(this, reference::unknownFieldMessage(*chosen.unknown), QStringLiteral("提示"));
         return;
     }
-    ResultSet employees = queryFieldExport(g_conn(), chosen.columns);
+    ResultSet employees = reference::queryFieldExport(g_conn(), chosen.columns);
     ExportSpec spec;
     spec.templateName = QStringLiteral("grbxx.xlsx");
     spec.outputName = QStringLiteral("个人信息.xlsx");
     spec.noticeOrder = NoticeOrder::AfterClosing;
-    xls_output(this, spec, [&](Worksheet &ws) { fillFieldExport(ws, captions, employees); });
+    xls_output(this, spec, [&](Worksheet &ws) { reference::fillFieldExport(ws, captions, employees); });
 }
 
 } // namespace tas

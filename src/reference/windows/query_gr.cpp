@@ -31,7 +31,7 @@ EmployeeQueryDialog::EmployeeQueryDialog(const QString &formName, const QString 
 
     Frame1 = frame(this, QStringLiteral("Frame1"), QStringLiteral("查询选项"));
     auto *boxes = new QGridLayout;
-    m_unit = std::make_unique<UnitCodePair>(Frame1, unitName);
+    m_unit = std::make_unique<UnitCodePair>(Frame1, reference::unitName);
     Textdwbm = m_unit->code();
     Textdwmc = m_unit->name();
     addFields(boxes, Frame1,
@@ -203,7 +203,7 @@ void query_gr::Check3_Click()
 {
     // The list is not emptied first: each click adds the departments once more.
     QSignalBlocker quiet(List1);
-    for (const DepartmentEntry &d : departmentsDescending(g_conn())) {
+    for (const reference::DepartmentEntry &d : reference::departmentsDescending(g_conn())) {
         auto *item = new QListWidgetItem(d.bm + d.BMSM, List1);
         item->setData(Qt::UserRole, d.bm);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
@@ -244,12 +244,12 @@ bool query_gr::eventFilter(QObject *watched, QEvent *event)
 
 ResultSet query_gr::runQuery() const
 {
-    return queryEmployees(g_conn(), m_criteria);
+    return reference::queryEmployees(g_conn(), m_criteria);
 }
 
 void query_gr::fill(Worksheet &ws, const ResultSet &rs) const
 {
-    fillEmployeeSheet(ws, rs);
+    reference::fillEmployeeSheet(ws, rs);
 }
 
 } // namespace tas

@@ -28,7 +28,7 @@ class EmployeeQueryDialog : public TasDialog
 public:
     // The output path of the last export.
     const QString &fi_name() const { return m_fiName; }
-    const gr_query &criteria() const { return m_criteria; }
+    const reference::gr_query &criteria() const { return m_criteria; }
 
 protected:
     // workbook: the template in print/ and the output file, which share one name.
@@ -44,7 +44,7 @@ protected:
     // "重新查询".
     virtual void Command4_Click();
 
-    gr_query m_criteria;
+    reference::gr_query m_criteria;
     std::unique_ptr<UnitCodePair> m_unit;
     QLineEdit *Textdwbm = nullptr;
     QLineEdit *Textdwmc = nullptr;

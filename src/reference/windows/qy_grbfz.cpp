@@ -17,12 +17,12 @@ qy_grbfz::qy_grbfz()
 
 ResultSet qy_grbfz::runQuery() const
 {
-    return queryMonthlyContributions(g_conn(), m_criteria);
+    return reference::queryMonthlyContributions(g_conn(), m_criteria);
 }
 
 void qy_grbfz::fill(Worksheet &ws, const ResultSet &rs) const
 {
-    fillMonthlySheet(ws, rs);
+    reference::fillMonthlySheet(ws, rs);
 }
 
 } // namespace tas

@@ -32,7 +32,7 @@ DWJE::DWJE() : TasDialog(QStringLiteral("DWJE"))
     setWindowTitle(QStringLiteral("单位预存"));
     resize(780, 560);
 
-    m_unit = std::make_unique<UnitCodePair>(this, unitName);
+    m_unit = std::make_unique<UnitCodePair>(this, reference::unitName);
     Textdwbm = m_unit->code();
     Textdwmc = m_unit->name();
     auto *frame2 = frame(this, QStringLiteral("Frame2"), QStringLiteral("修改/添加"));

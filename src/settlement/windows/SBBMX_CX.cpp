@@ -19,7 +19,7 @@ SBBMX_CX::SBBMX_CX() : TasDialog(QStringLiteral("SBBMX_CX"))
 {
     setWindowTitle(QStringLiteral("结算查询（按单位）"));
     resize(960, 560);
-    m_unit = std::make_unique<UnitCodePair>(this, unitName, true);
+    m_unit = std::make_unique<UnitCodePair>(this, reference::unitName, true);
     Textdwbm = m_unit->code();
     Textdwmc = m_unit->name();
     Check1 = new QCheckBox(this);

@@ -82,9 +82,9 @@ void USER::Form_Load()
     m_target.clear();
     m_picked = -1;
     try {
-        m_users = users::loadUsers(programFolder());
-    } catch (const users::UsersError &e) {
-        m_users = users::UserList();
+        m_users = shell::users::loadUsers(programFolder());
+    } catch (const shell::users::UsersError &e) {
+        m_users = shell::users::UserList();
         warning(this, e.message(), QStringLiteral("用户数据库"));
         // The window cannot work without the users database: it closes as soon as it
         // is on screen.
@@ -133,8 +133,8 @@ void USER::Text3_KeyPress()
     }
     int changed = 0;
     try {
-        changed = users::changePassword(programFolder(), m_target, Text3->text());
-    } catch (const users::UsersError &e) {
+        changed = shell::users::changePassword(programFolder(), m_target, Text3->text());
+    } catch (const shell::users::UsersError &e) {
         warning(this, e.message(), QStringLiteral("用户数据库"));
         return;
     }
@@ -161,8 +161,8 @@ void USER::Text6_KeyPress()
     }
     const QString name = Text4->text().trimmed();
     try {
-        users::addUser(programFolder(), g_user, name, Text5->text());
-    } catch (const users::UsersError &e) {
+        shell::users::addUser(programFolder(), g_user, name, Text5->text());
+    } catch (const shell::users::UsersError &e) {
         warning(this, e.message(), QStringLiteral("用户数据库"));
         return;
     }

@@ -46,7 +46,7 @@ private:
     QLabel *Label8 = nullptr;
     QLineEdit *Text6 = nullptr;
 
-    users::UserList m_users;
+    shell::users::UserList m_users;
     QString m_target;       // the picked name, trimmed
     int m_picked = -1;      // its index in the list
     bool m_verified = false; // the target's old password was typed correctly

@@ -130,8 +130,8 @@ void LoginWindow::Form_Load()
         return;
     }
     try {
-        m_users = users::loadUsers(programFolder());
-    } catch (const users::UsersError &e) {
+        m_users = shell::users::loadUsers(programFolder());
+    } catch (const shell::users::UsersError &e) {
         warning(this, e.message(), QStringLiteral("用户数据库"));
         end(Outcome::UsersDatabaseFailed);
         return;

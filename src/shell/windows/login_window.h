@@ -58,7 +58,7 @@ private:
     QLabel *Label2 = nullptr;
     QLineEdit *Text1 = nullptr;
 
-    users::UserList m_users;
+    shell::users::UserList m_users;
     int m_picked = -1;     // index of the picked entry; -1 until a name is picked
     qint16 m_failures = 0; // wrong passwords so far
     Outcome m_outcome = Outcome::Open;
