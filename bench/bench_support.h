@@ -1,8 +1,9 @@
 #pragma once
 // What the benchmarks share: their own whole-number options on the command line, the
-// application and a throwaway program folder, offscreen windows, a throwaway main database on each engine (an SQLite file in a folder; a fresh schema
-// behind TAS_TEST_DSN), removed at the end, and the timing of runs kept by name for
-// the closing summary.
+// application and a throwaway program folder, offscreen windows, a throwaway main
+// database on each engine (an SQLite file in a folder; a fresh schema behind
+// TAS_TEST_DSN), removed at the end, and the timing of runs kept by name for the
+// closing summary.
 #include "core/files.h"
 #include "db/db.h"
 #include "db/schema.h"
