@@ -1,8 +1,9 @@
 #pragma once
-// What the benchmarks share: their own whole-number options on the command line, a
-// throwaway main database on each engine (an SQLite file in a folder; a fresh schema
-// behind TAS_TEST_DSN), removed at the end, and the timing of runs kept by name for
-// the closing summary.
+// What the benchmarks share: their own whole-number options on the command line, the
+// application and a throwaway program folder, offscreen windows, a throwaway main
+// database on each engine (an SQLite file in a folder; a fresh schema behind
+// TAS_TEST_DSN), removed at the end, and the timing of runs kept by name for the
+// closing summary.
 #include "core/files.h"
 #include "db/db.h"
 #include "db/schema.h"
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QRandomGenerator>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -39,10 +41,46 @@ inline std::vector<char *> takeOptions(int argc, char **argv, const std::map<std
     return rest;
 }
 
-inline std::vector<char *> takeEmployeesOption(int argc, char **argv, int &employees)
+// The offscreen platform's remark about window size hints says nothing here.
+inline void quietOffscreen(QtMsgType type, const QMessageLogContext &context, const QString &text)
 {
-    return takeOptions(argc, argv, {{"--employees", &employees}});
+    if (text.contains(QLatin1String("propagateSizeHints")))
+        return;
+    std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
 }
+
+// Benchmarks that open windows draw them offscreen unless told otherwise; called before
+// the application is made.
+inline void useOffscreen()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(quietOffscreen);
+}
+
+// What every benchmark program starts with: its own options taken from the command
+// line, the application (App: QCoreApplication, or QApplication for windows) and the
+// benchmark library given the rest, and a throwaway program folder.
+template <class App> class Program
+{
+public:
+    Program(int argc, char **argv, const std::map<std::string, int *> &options)
+        : m_rest(takeOptions(argc, argv, options)), m_count(int(m_rest.size())), m_app(m_count, m_rest.data())
+    {
+        benchmark::Initialize(&m_count, m_rest.data());
+        tas::setProgramFolder(m_folder.path());
+    }
+    Program(const Program &) = delete;
+    Program &operator=(const Program &) = delete;
+
+    QString folder() const { return m_folder.path(); }
+
+private:
+    std::vector<char *> m_rest;
+    int m_count;
+    App m_app;
+    QTemporaryDir m_folder;
+};
 
 inline const char *label(tas::Engine e)
 {
@@ -52,6 +90,12 @@ inline const char *label(tas::Engine e)
 inline std::string key(const char *what, tas::Engine engine)
 {
     return std::string(what) + "/" + label(engine);
+}
+
+// Registers fn(state, engine) as "what/engine", timed by hand.
+template <class Fn> benchmark::internal::Benchmark *registerOn(const char *what, Fn fn, tas::Engine engine)
+{
+    return benchmark::RegisterBenchmark(key(what, engine).c_str(), fn, engine)->UseManualTime();
 }
 
 // The seconds of each timed round, by benchmark name.
@@ -161,6 +205,14 @@ public:
 
     // The engines prepared, with their labels.
     const std::vector<std::pair<tas::Engine, const char *>> &engines() const { return m_engines; }
+    // The engines prepared, alone.
+    std::vector<tas::Engine> engineList() const
+    {
+        std::vector<tas::Engine> list;
+        for (const auto &e : m_engines)
+            list.push_back(e.first);
+        return list;
+    }
     QSqlDatabase connection(tas::Engine e) const { return QSqlDatabase::database(m_connections.at(e).first, false); }
     // The installations of the running benchmark program.
     static Installations *&current()

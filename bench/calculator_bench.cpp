@@ -3,59 +3,41 @@
 // row, measured against the unit look-up by its primary key in the same run. SQLite
 // always; PostgreSQL too when TAS_TEST_DSN names a reachable data source.
 //   calculator_bench [--employees N] [benchmark options]
+#include "bench_support.h"
 #include "calculators/back_payment_save.h"
-#include "core/files.h"
-#include "db/db.h"
-#include "reference/synthetic.h"
 #include "reference/units.h"
 
-#include "bench_installation.h"
-#include "bench_options.h"
-
 #include <QCoreApplication>
-#include <QDir>
-#include <QTemporaryDir>
-#include <benchmark/benchmark.h>
-#include <chrono>
-#include <cstdio>
 #include <random>
-#include <string>
 
 namespace {
 
+using bench::connectionOf;
 using bench::key;
 
 int g_employees = 100000;
 struct Person { QString gh, dwbm; };
 std::vector<Person> g_people;
-bench::Installations *g_installations = nullptr;
 
-// Each iteration works on a person drawn at random (the same draws on every engine).
+// Each round works on a person drawn at random (the same draws on every engine); the
+// draw stays outside the time.
 template <typename F>
 void timed(benchmark::State &state, const std::string &name, F work)
 {
     std::mt19937 rng(7);
-    double total = 0;
-    for (auto _ : state) {
-        const Person &p = g_people[rng() % g_people.size()];
-        const auto start = std::chrono::steady_clock::now();
-        work(p);
-        const std::chrono::duration<double> d = std::chrono::steady_clock::now() - start;
-        total += d.count();
-        state.SetIterationTime(d.count());
-    }
-    bench::meanSeconds()[name] = total / double(state.iterations());
+    const Person *p = nullptr;
+    bench::timed(state, name, [&] { work(*p); }, [&] { p = &g_people[rng() % g_people.size()]; });
 }
 
 void UnitLookUp(benchmark::State &state, tas::Engine engine)
 {
-    QSqlDatabase db = g_installations->connection(engine);
+    QSqlDatabase db = connectionOf(engine);
     timed(state, key("unit", engine), [&](const Person &p) { benchmark::DoNotOptimize(tas::reference::unitName(db, p.dwbm)); });
 }
 
 void EmployeeLookUp(benchmark::State &state, tas::Engine engine)
 {
-    QSqlDatabase db = g_installations->connection(engine);
+    QSqlDatabase db = connectionOf(engine);
     timed(state, key("employee", engine), [&](const Person &p) {
         benchmark::DoNotOptimize(tas::calculators::findEmployeeName(db, p.gh, p.dwbm).rows);
     });
@@ -63,7 +45,7 @@ void EmployeeLookUp(benchmark::State &state, tas::Engine engine)
 
 void CheckAndSave(benchmark::State &state, tas::Engine engine)
 {
-    QSqlDatabase db = g_installations->connection(engine);
+    QSqlDatabase db = connectionOf(engine);
     timed(state, key("save", engine), [&](const Person &p) {
         const auto check = tas::calculators::checkBackPaymentSave(db, p.gh, p.dwbm);
         tas::calculators::BackPaymentTotals t;
@@ -78,18 +60,9 @@ void CheckAndSave(benchmark::State &state, tas::Engine engine)
 
 int main(int argc, char **argv)
 {
-    std::vector<char *> rest = bench::takeEmployeesOption(argc, argv, g_employees);
-    int restCount = int(rest.size());
-    QCoreApplication app(restCount, rest.data());
-    benchmark::Initialize(&restCount, rest.data());
-
-    QTemporaryDir folder;
-    tas::setProgramFolder(folder.path());
-    tas::reference::SyntheticOptions o;
-    o.units = 200;
-    o.employees = g_employees;
-    bench::Installations installations(folder.path(), o);
-    g_installations = &installations;
+    bench::Program<QCoreApplication> program(argc, argv, {{"--employees", &g_employees}});
+    const tas::reference::SyntheticOptions o{.units = 200, .employees = g_employees};
+    bench::Installations installations(program.folder(), o);
     if (installations.engines().empty())
         return 1;
     try {
@@ -107,22 +80,19 @@ int main(int argc, char **argv)
                                                    {"CheckAndSave", CheckAndSave}};
     for (auto [engine, label] : installations.engines())
         for (auto [name, fn] : benches)
-            benchmark::RegisterBenchmark((std::string(name) + "/" + label).c_str(), fn, engine)
-                ->UseManualTime()
-                ->Unit(benchmark::kMicrosecond)
-                ->MinTime(1.0);
+            bench::registerOn(name, fn, engine)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
     for (auto [engine, label] : installations.engines()) {
-        auto &s = bench::meanSeconds();
-        const double unit = s[key("unit", engine)];
+        auto s = [&](const char *what) { return bench::meanSeconds(key(what, engine)); };
+        const double unit = s("unit");
         std::printf("\n%s, %d employees; reference: unit look-up by primary key %.1f us\n", label, g_employees,
                     unit * 1e6);
-        std::printf("%s: employee look-up %.1f us (%.2f x reference)\n", label, s[key("employee", engine)] * 1e6,
-                    s[key("employee", engine)] / unit);
-        std::printf("%s: check and save %.1f us (%.2f x reference)\n", label, s[key("save", engine)] * 1e6,
-                    s[key("save", engine)] / unit);
+        std::printf("%s: employee look-up %.1f us (%.2f x reference)\n", label, s("employee") * 1e6,
+                    s("employee") / unit);
+        std::printf("%s: check and save %.1f us (%.2f x reference)\n", label, s("save") * 1e6,
+                    s("save") / unit);
     }
     return 0;
 }

@@ -21,7 +21,6 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
@@ -163,18 +162,10 @@ void Backup(benchmark::State &state, tas::Engine engine)
 
 int main(int argc, char **argv)
 {
-    std::vector<char *> rest = bench::takeOptions(argc, argv, {{"--employees", &g_employees}, {"--units", &g_units}});
-    int restCount = int(rest.size());
-    QCoreApplication app(restCount, rest.data());
-    benchmark::Initialize(&restCount, rest.data());
-
-    QTemporaryDir folder;
-    g_folder = folder.path();
-    tas::setProgramFolder(folder.path());
-    bench::Installations installations(folder.path(), fillInstallation);
-    std::vector<tas::Engine> engines;
-    for (auto [engine, l] : installations.engines())
-        engines.push_back(engine);
+    bench::Program<QCoreApplication> program(argc, argv, {{"--employees", &g_employees}, {"--units", &g_units}});
+    g_folder = program.folder();
+    bench::Installations installations(program.folder(), fillInstallation);
+    const std::vector<tas::Engine> engines = installations.engineList();
     for (tas::Engine engine : engines) {
         const std::string l = label(engine);
         auto reg = [&](const std::string &name, auto fn) {

@@ -7,7 +7,6 @@
 #include "declaration/declaration.h"
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 
 namespace {
 
@@ -38,30 +37,16 @@ void BareAggregate(benchmark::State &state, tas::Engine engine)
 
 int main(int argc, char **argv)
 {
-    std::vector<char *> rest = bench::takeEmployeesOption(argc, argv, g_employees);
-    int restCount = int(rest.size());
-    QCoreApplication app(restCount, rest.data());
-    benchmark::Initialize(&restCount, rest.data());
-
-    QTemporaryDir folder;
-    tas::setProgramFolder(folder.path());
-    tas::reference::SyntheticOptions o;
-    o.units = 200;
-    o.employees = g_employees;
-    o.departments = 20;
-    bench::Installations installations(folder.path(), o, [](const QSqlDatabase &db) {
+    bench::Program<QCoreApplication> program(argc, argv, {{"--employees", &g_employees}});
+    const tas::reference::SyntheticOptions o{.units = 200, .employees = g_employees, .departments = 20};
+    bench::Installations installations(program.folder(), o, [](const QSqlDatabase &db) {
         tas::exec(db, QStringLiteral("INSERT INTO BJB (gh, dwbm, ZHGRBJ, GRELBJ, GRSYBJ, DWYLBJ, DWELBJ, DWSYBJ)"
                                      " VALUES ('1', '001', 100.1, 20.2, 5.3, 200.4, 80.5, 10.6)"));
     });
-    std::vector<tas::Engine> engines;
-    for (auto [engine, label] : installations.engines())
-        engines.push_back(engine);
+    const std::vector<tas::Engine> engines = installations.engineList();
     for (tas::Engine engine : engines) {
-        const std::string label = bench::label(engine);
-        benchmark::RegisterBenchmark(("OpenSheet/" + label).c_str(), OpenSheet, engine)
-            ->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
-        benchmark::RegisterBenchmark(("BareAggregate/" + label).c_str(), BareAggregate, engine)
-            ->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+        bench::registerOn("OpenSheet", OpenSheet, engine)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+        bench::registerOn("BareAggregate", BareAggregate, engine)->Unit(benchmark::kMillisecond)->MinTime(2.0);
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

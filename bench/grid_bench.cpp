@@ -20,7 +20,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
@@ -154,33 +153,18 @@ Memory measureMemory(Query q)
     return m;
 }
 
-// The offscreen platform's remark about window size hints says nothing here.
-void quietOffscreen(QtMsgType type, const QMessageLogContext &context, const QString &text)
-{
-    if (text.contains(QLatin1String("propagateSizeHints")))
-        return;
-    std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    std::vector<char *> rest = bench::takeEmployeesOption(argc, argv, g_employees);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    qInstallMessageHandler(quietOffscreen);
-    int restCount = int(rest.size());
-    QApplication app(restCount, rest.data());
-    benchmark::Initialize(&restCount, rest.data());
+    bench::useOffscreen();
+    bench::Program<QApplication> program(argc, argv, {{"--employees", &g_employees}});
     tas::applyApplicationFont();
     tas::setMessageHandler([](QWidget *, const tas::Message &) { return tas::MsgAnswer::Ok; });
 
-    QTemporaryDir folder;
-    tas::setProgramFolder(folder.path());
     std::fprintf(stderr, "generating %d employees and one archived month...\n", g_employees);
     try {
-        if (!prepareInstallation(folder.path()))
+        if (!prepareInstallation(program.folder()))
             return 1;
     } catch (const tas::DbError &e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.message()));

@@ -11,7 +11,6 @@
 #include "reference/parameters.h"
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 #include <algorithm>
 
 namespace {
@@ -64,37 +63,25 @@ void PlainUpdate(benchmark::State &state, tas::Engine engine)
 
 int main(int argc, char **argv)
 {
-    // Our own options first; the rest belongs to the benchmark library.
-    std::vector<char *> rest = bench::takeOptions(argc, argv, {{"--employees", &g_employees}, {"--rounds", &g_rounds}});
+    bench::Program<QCoreApplication> program(argc, argv, {{"--employees", &g_employees}, {"--rounds", &g_rounds}});
     g_rounds = std::max(1, g_rounds);
-    int restCount = int(rest.size());
-    QCoreApplication app(restCount, rest.data());
-    benchmark::Initialize(&restCount, rest.data());
-
-    QTemporaryDir folder;
-    tas::setProgramFolder(folder.path());
-    tas::reference::SyntheticOptions o;
-    o.units = 200;
-    o.employees = g_employees;
-    o.departments = 20;
-    bench::Installations installations(folder.path(), o);
-    const auto &engines = installations.engines();
-    for (auto [engine, label] : engines) {
-        benchmark::RegisterBenchmark((std::string("Recompute/") + label).c_str(), Recompute, engine)
-            ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(g_rounds);
-        benchmark::RegisterBenchmark((std::string("PlainUpdate/") + label).c_str(), PlainUpdate, engine)
-            ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(g_rounds);
+    const tas::reference::SyntheticOptions o{.units = 200, .employees = g_employees, .departments = 20};
+    bench::Installations installations(program.folder(), o);
+    const std::vector<tas::Engine> engines = installations.engineList();
+    for (tas::Engine engine : engines) {
+        bench::registerOn("Recompute", Recompute, engine)->Unit(benchmark::kMillisecond)->Iterations(g_rounds);
+        bench::registerOn("PlainUpdate", PlainUpdate, engine)->Unit(benchmark::kMillisecond)->Iterations(g_rounds);
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    for (auto [engine, label] : engines) {
+    for (tas::Engine engine : engines) {
         const double r = bench::medianSeconds(key("Recompute", engine));
         const double f = bench::medianSeconds(key("PlainUpdate", engine));
         if (r > 0 && f > 0)
             std::printf("%s, %d employees, median of %d rounds after a vacuum: parameter change with recomputation"
                         " %.1f ms, plain UPDATE %.1f ms, ratio %.2f\n",
-                        label, g_employees, g_rounds, r * 1000, f * 1000, r / f);
+                        bench::label(engine), g_employees, g_rounds, r * 1000, f * 1000, r / f);
     }
     return 0;
 }

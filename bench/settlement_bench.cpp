@@ -4,8 +4,7 @@
 // same rows, the generation against the bare grouped sums written in one statement.
 // SQLite always; PostgreSQL too when TAS_TEST_DSN names a reachable data source.
 //   settlement_bench [--employees N] [benchmark options]
-#include "bench_installation.h"
-#include "bench_options.h"
+#include "bench_support.h"
 #include "db/db.h"
 #include "settlement/apportionment.h"
 #include "settlement/apportionment_workbook.h"
@@ -23,17 +22,12 @@
 
 namespace {
 
+using bench::connectionOf;
 using bench::key;
 using bench::timed;
 
 int g_employees = 100000;
 const QString kPeriod = QStringLiteral("202603");
-bench::Installations *g_installations = nullptr;
-
-QSqlDatabase connectionOf(tas::Engine e)
-{
-    return g_installations->connection(e);
-}
 
 void Rebuild(benchmark::State &state, tas::Engine engine)
 {
@@ -133,38 +127,19 @@ void ApportionmentWindow(benchmark::State &state, tas::Engine engine)
     QSqlDatabase::removeDatabase(name);
 }
 
-// The offscreen platform's remark about window size hints says nothing here.
-void quietOffscreen(QtMsgType type, const QMessageLogContext &context, const QString &text)
-{
-    if (text.contains(QLatin1String("propagateSizeHints")))
-        return;
-    std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    std::vector<char *> rest = bench::takeEmployeesOption(argc, argv, g_employees);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    qInstallMessageHandler(quietOffscreen);
-    int restCount = int(rest.size());
-    QApplication app(restCount, rest.data());
+    bench::useOffscreen();
+    bench::Program<QApplication> program(argc, argv, {{"--employees", &g_employees}});
     tas::setMessageHandler([](QWidget *, const tas::Message &) { return tas::MsgAnswer::Ok; });
-    benchmark::Initialize(&restCount, rest.data());
 
-    QTemporaryDir folder;
-    tas::setProgramFolder(folder.path());
-    tas::reference::SyntheticOptions o;
-    o.units = 999;
-    o.employees = g_employees;
-    o.departments = 20;
-    bench::Installations installations(folder.path(), o, [](const QSqlDatabase &db) {
+    const tas::reference::SyntheticOptions o{.units = 999, .employees = g_employees, .departments = 20};
+    bench::Installations installations(program.folder(), o, [](const QSqlDatabase &db) {
         tas::exec(db, QStringLiteral("UPDATE grb_d SET bybz = '1'"));
         tas::exec(db, QStringLiteral("UPDATE CSB SET Val = ? WHERE cs = 'ny'"), {kPeriod});
     });
-    g_installations = &installations;
     const auto &engines = installations.engines();
     using Fn = void (*)(benchmark::State &, tas::Engine);
     const std::pair<const char *, Fn> benches[] = {{"RebuildFloor", RebuildFloor}, {"Rebuild", Rebuild},
@@ -172,13 +147,11 @@ int main(int argc, char **argv)
                                                    {"GridRows", GridRows}, {"ApportionmentWorkbook", ApportionmentWorkbook}};
     for (auto [engine, label] : engines)
         for (auto [name, fn] : benches)
-            benchmark::RegisterBenchmark((std::string(name) + "/" + label).c_str(), fn, engine)
-                ->UseManualTime()
+            bench::registerOn(name, fn, engine)
                 ->Unit(benchmark::kMillisecond)
                 ->MinTime(2.0);
     for (auto [engine, label] : engines)
-        benchmark::RegisterBenchmark((std::string("ApportionmentWindow/") + label).c_str(), ApportionmentWindow, engine)
-            ->UseManualTime()
+        bench::registerOn("ApportionmentWindow", ApportionmentWindow, engine)
             ->Unit(benchmark::kMillisecond)
             ->MinTime(2.0);
     benchmark::RunSpecifiedBenchmarks();
@@ -186,7 +159,7 @@ int main(int argc, char **argv)
 
     for (auto [engine, label] : engines) {
         auto ratio = [&](const char *what, const char *floor) {
-            const double a = bench::meanSeconds()[key(what, engine)], f = bench::meanSeconds()[key(floor, engine)];
+            const double a = bench::meanSeconds(key(what, engine)), f = bench::meanSeconds(key(floor, engine));
             if (a > 0 && f > 0)
                 std::printf("%s, %d employees: %s %.1f ms, bare SQL %.1f ms, ratio %.2f\n", label, g_employees, what,
                             a * 1000, f * 1000, a / f);
@@ -194,11 +167,11 @@ int main(int argc, char **argv)
         ratio("Rebuild", "RebuildFloor");
         ratio("Generation", "GenerationFloor");
         std::printf("%s, %d employees: apportionment grid rows read in %.1f ms\n", label, g_employees,
-                    bench::meanSeconds()[key("GridRows", engine)] * 1000);
+                    bench::meanSeconds(key("GridRows", engine)) * 1000);
         std::printf("%s, %d employees: apportionment workbook written in %.1f ms\n", label, g_employees,
-                    bench::meanSeconds()[key("ApportionmentWorkbook", engine)] * 1000);
+                    bench::meanSeconds(key("ApportionmentWorkbook", engine)) * 1000);
         std::printf("%s, %d employees: apportionment window opened in %.1f ms\n", label, g_employees,
-                        bench::meanSeconds()[key("ApportionmentWindow", engine)] * 1000);
+                    bench::meanSeconds(key("ApportionmentWindow", engine)) * 1000);
     }
     return 0;
 }
