@@ -1,7 +1,8 @@
 // The declaration windows driven offscreen: the sheets show the month's figures, save
 // and confirm only after the commit, write their workbooks (read back by the workbook
 // layer and by a real spreadsheet program) and report a failed output without a
-// completion notice; the history viewers page through the archive in period order.
+// completion notice; the history viewers page through the archive in period order and
+// write and print the shown month the same way.
 #include "declaration/declaration.h"
 #include "declaration/windows/query_el.h"
 #include "declaration/windows/query_sb.h"
@@ -235,10 +236,13 @@ TEST_P(DeclarationWindows, APrintThatCannotBeMadeIsReportedLast)
         {"lp-refusing", "soffice", "没有可用的打印机"},
         {"lp", "no-soffice", "找不到 LibreOffice"},
     };
+    archive("200311", "400", "90", "90.5", "45.1", "0", "81.3"); // for the history viewers
     for (const Case &c : cases) {
         printer->use(c.lp, c.soffice);
         for (auto [form, print, workbook] : {std::tuple{"sb", "Command3", declaration::kPensionWorkbook},
-                                             std::tuple{"sb_el", "Command1", declaration::kMedicalWorkbook}}) {
+                                             std::tuple{"sb_el", "Command1", declaration::kMedicalWorkbook},
+                                             std::tuple{"query_sb", "Command1", declaration::kPensionWorkbook},
+                                             std::tuple{"query_el", "Command1", declaration::kMedicalWorkbook}}) {
             SCOPED_TRACE(std::string(form) + " " + c.lp + " " + c.soffice);
             test::MessageRecorder rec;
             TasDialog *w = open(form);
@@ -367,6 +371,8 @@ TEST_P(DeclarationWindows, ViewerWritesTheShownAndOvertypedFigures)
     child<QPushButton>(w, "Command1")->click();
     const QString path = output(declaration::kPensionWorkbook);
     ASSERT_EQ(rec.texts(), QStringList{"文件已输出至：" + path + "   "});
+    // The written workbook went to the printer, once.
+    EXPECT_EQ(printer->printed(), QStringList{QString::fromUtf8(declaration::kPensionWorkbook)});
     Workbook book(path);
     Worksheet *s = book.sheet("sheet1");
     EXPECT_EQ(s->cell("B4").text, "2003年11月");

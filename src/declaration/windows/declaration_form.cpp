@@ -4,6 +4,7 @@
 #include "declaration/declaration.h"
 #include "ui/form_controls.h"
 #include "ui/messages.h"
+#include "workbook/print.h"
 #include "workbook/workbook.h"
 #include "workbook/xls_output.h"
 
@@ -148,6 +149,14 @@ QString DeclarationForm::exportWorkbook(const char *workbook, void (*fill)(Works
     spec.noticeOrder = NoticeOrder::BeforeClosing;
     const QString label = ny->text();
     return xls_output(this, spec, [&](Worksheet &sheet) { fill(sheet, label, lines); });
+}
+
+void DeclarationForm::exportAndPrint(const char *workbook, void (*fill)(Worksheet &, const QString &, const QStringList &),
+                                     const QStringList &lines)
+{
+    const QString written = exportWorkbook(workbook, fill, lines);
+    if (!written.isEmpty())
+        printWorkbook(this, written);
 }
 
 } // namespace tas

@@ -1,7 +1,8 @@
 #pragma once
 // What the two declaration sheets and their two history viewers share: the heading,
 // the frame of numbered lines (caption label beside a box), the buttons that Enter
-// presses, and the report of a failure through the message seam.
+// presses, the written and printed workbook, and the report of a failure through the
+// message seam.
 #include "ui/windows.h"
 
 #include <QList>
@@ -53,6 +54,10 @@ protected:
     // through the export sequence; the user is told where it went or why it failed.
     // Returns the path written, empty after a failure.
     QString exportWorkbook(const char *workbook, void (*fill)(Worksheet &, const QString &, const QStringList &),
+                        const QStringList &lines);
+    // 报表输出: writes the workbook as above and, once it is written, prints it. A print
+    // that cannot be made is reported by the printing itself and nothing follows it.
+    void exportAndPrint(const char *workbook, void (*fill)(Worksheet &, const QString &, const QStringList &),
                         const QStringList &lines);
 
     QLabel *Label1 = nullptr;

@@ -132,7 +132,7 @@ void DeclarationHistory::Command1_Click()
 {
     if (m_archive.isEmpty())
         return;
-    exportWorkbook(m_kind.workbook, m_kind.fill, printedLines());
+    exportAndPrint(m_kind.workbook, m_kind.fill, printedLines());
 }
 
 } // namespace tas

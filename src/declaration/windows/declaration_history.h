@@ -1,8 +1,8 @@
 #pragma once
 // A history viewer of the declarations of closed months: the archived months in
 // period order, one at a time, picked with the scroll bar; a shown figure may be
-// overtyped, which changes only the display and the workbook 报表输出 writes. Nothing
-// is written to the database.
+// overtyped, which changes only the display and the workbook 报表输出 writes and
+// prints. Nothing is written to the database.
 #include "declaration/windows/declaration_form.h"
 
 class QScrollBar;

@@ -2,7 +2,6 @@
 
 #include "db/db.h"
 #include "ui/messages.h"
-#include "workbook/print.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -76,11 +75,7 @@ void DeclarationSheet::printClicked()
 {
     if (!m_ready || !store())
         return;
-    // The sheet goes to the printer once its workbook is written; a print that cannot
-    // be made is reported by the printing itself, and nothing follows it.
-    const QString written = exportWorkbook(m_kind.workbook, m_kind.fill, texts(m_kind.printedLines));
-    if (!written.isEmpty())
-        printWorkbook(this, written);
+    exportAndPrint(m_kind.workbook, m_kind.fill, texts(m_kind.printedLines));
 }
 
 } // namespace tas
