@@ -603,6 +603,11 @@ QString valLongFunction(const QString &blank)
         .arg(QString::fromStdString(overflow), QString::fromStdString(underflow));
 }
 
+// val(text) reads a plain decimal of at most 40 characters (digits, at most one point
+// and a leading minus, at least one digit) by a direct cast: checking its shape by
+// removing the digits costs a fraction of the pattern match every other text needs,
+// and money columns hold nearly only such texts. The cast reads exactly what the
+// pattern would have taken, since the pattern takes the whole of such a text.
 QStringList postgresFunctions()
 {
     const QString number = QStringLiteral("substring(t from '^%1*([+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?)')")
@@ -612,6 +617,9 @@ QStringList postgresFunctions()
         valLongFunction(blankClass()),
         QStringLiteral("CREATE OR REPLACE FUNCTION val(t text) RETURNS double precision LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ "
                        "SELECT CASE WHEN t IS NULL THEN 0::double precision "
+                       "WHEN length(t) <= 40 AND CASE translate(t, '0123456789', '') WHEN '' THEN t <> '' "
+                       "WHEN '.' THEN length(t) > 1 WHEN '-' THEN left(t, 1) = '-' AND length(t) > 1 "
+                       "WHEN '-.' THEN left(t, 1) = '-' AND length(t) > 2 ELSE false END THEN t::double precision "
                        "WHEN length(t) <= 40 AND strpos(t, 'e') = 0 AND strpos(t, 'E') = 0 "
                        "THEN COALESCE(%1::double precision, 0) ELSE val_long(t) END $$")
             .arg(number),

@@ -133,6 +133,10 @@ static const ValCase kValCases[] = {
     {"1e-320", 1e-320}, {std::string(300, '0') + "12.5", 12.5}, {"0." + std::string(300, '0') + "1e302", 10},
     {"2e3 yuan", 2000}, {"12 and a text much longer than forty characters in all", 12},
     {"1234567890123456789012345678901234567890123", 1234567890123456789012345678901234567890123.0},
+    // Digits, one point and a leading minus only: the minus or the point anywhere else,
+    // or twice, ends the number there.
+    {"5000", 5000}, {"-0.5", -0.5}, {"-12", -12}, {"-5.", -5}, {"-.", 0}, {"--5", 0}, {"5-", 5}, {"-5-", -5},
+    {".-5", 0}, {"1.-2", 1}, {"5-.3", 5}, {"-5.5.", -5.5}, {"-0", 0}, {"0.", 0},
 };
 
 TEST(Val, ReadsTheLeadingNumber)
