@@ -46,7 +46,9 @@ inline constexpr char kNumberBlanks[] = " \t\r\n";
 bool isNumberBlank(QChar c);
 
 // Lenient numeric value: the leading number of the text (after leading blanks), 0
-// when there is none; NULL and empty read 0; numbers pass through unchanged.
+// when there is none; NULL and empty read 0; numbers pass through unchanged. A
+// number beyond the range of a double (too large, or so small that it would read as
+// 0 only by underflow) reads 0, as no number does.
 double val(QStringView text);
 double val(const QVariant &v);
 
