@@ -8,6 +8,7 @@
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QSqlResult>
+#include <utility>
 
 namespace tas {
 
@@ -212,18 +213,41 @@ ResultSet fetchAll(const QSqlDatabase &db, const QString &sql, const QVariantLis
     return rs;
 }
 
+namespace {
+
+// A select expression taken apart into the expression and the name of its column:
+// its alias after the last " AS " (a quoted name as written, a plain one in lower
+// case, as the server names it), else the expression itself in lower case.
+std::pair<QString, QString> aliased(const QString &text)
+{
+    const qsizetype at = text.lastIndexOf(QLatin1String(" AS "), -1, Qt::CaseInsensitive);
+    if (at < 0)
+        return {text, text.toLower()};
+    const QString alias = text.mid(at + 4).trimmed();
+    const QString expression = text.left(at);
+    if (alias.size() > 1 && alias.startsWith(QLatin1Char('"')) && alias.endsWith(QLatin1Char('"')))
+        return {expression, alias.mid(1, alias.size() - 2)};
+    return {expression, alias.toLower()};
+}
+
+} // namespace
+
 ResultSet fetchTexts(const QSqlDatabase &db, const QStringList &texts, const QStringList &others, const QString &rest,
                      const QVariantList &values)
 {
     const QString plain = QStringLiteral("SELECT %1 %2").arg((texts + others).join(QLatin1String(", ")), rest);
-    const QStringList packed = dialectOf(db).packedTexts(texts);
+    QStringList expressions;
+    ResultSet rs;
+    for (const QString &t : texts) {
+        const auto [expression, name] = aliased(t);
+        expressions << expression;
+        rs.columns << name;
+    }
+    const QStringList packed = dialectOf(db).packedTexts(expressions);
     if (packed.isEmpty() || texts.isEmpty())
         return fetchAll(db, plain, values);
     QSqlQuery q = exec(db, QStringLiteral("SELECT %1 %2").arg((packed + others).join(QLatin1String(", ")), rest), values);
     const int n = int(texts.size()), m = int(others.size());
-    ResultSet rs;
-    for (const QString &t : texts)
-        rs.columns << t.toLower(); // as the server names an unquoted column
     const QSqlRecord rec = q.record();
     for (int i = 2; i < rec.count(); ++i)
         rs.columns << rec.fieldName(i);

@@ -132,6 +132,42 @@ TEST_P(Dialects, NumberTextIsTheProgramsText)
     EXPECT_TRUE(scalar(db(), QStringLiteral("SELECT numtext(z) FROM t_counter")).isNull());
 }
 
+// The sum that may be empty reads as the lenient values summed one by one, with the
+// same text on the server whatever form the amounts are written in: the program's
+// own amounts (a blank or a minus before them) take a faster way than other texts.
+TEST_P(Dialects, MoneySumOrNullIsTheSameForEveryFormOfTheAmounts)
+{
+    struct Case { QList<std::optional<QString>> amounts; std::optional<double> value; };
+    const Case cases[] = {
+        {texts({" 1.50", " 1.50"}), 3},
+        {texts({"1.50", "1.5"}), 3},
+        {texts({" -2.25", "-2.25", " 0.5"}), -4},
+        {texts({" 123456789012.345", " .001"}), 123456789012.346},
+        {texts({" 1234567890123456789", "1"}), 1.23456789012346e18},
+        {texts({" 0.30000000000000004", "  5", " 5.", "x", ""}), 10.3},
+        {texts({"1e2", " 1.5e-7"}), 100.00000015},
+        {texts({nullptr, " -0", " 0.0"}), 0},
+        {texts({nullptr}), std::nullopt}, // no value: NULL
+    };
+    exec(db(), QStringLiteral("CREATE TABLE t_sum (amount TEXT)"));
+    const QString sum = QStringLiteral("SELECT %1 FROM t_sum").arg(dialect().moneySumOrNull("amount"));
+    for (const Case &c : cases) {
+        exec(db(), QStringLiteral("DELETE FROM t_sum"));
+        for (const auto &a : c.amounts)
+            exec(db(), QStringLiteral("INSERT INTO t_sum (amount) VALUES (?)"), {a ? QVariant(*a) : QVariant()});
+        const QVariant v = scalar(db(), sum);
+        if (!c.value) {
+            EXPECT_TRUE(v.isNull());
+            continue;
+        }
+        EXPECT_EQ(val(v), *c.value) << c.amounts.size() << " amounts";
+        // On the server: the same text as the sum of each lenient value as numeric.
+        if (engine() == Engine::PostgreSQL) {
+            EXPECT_EQ(v.toString(), scalar(db(), QStringLiteral("SELECT sum(val(amount)::numeric) FROM t_sum")).toString());
+        }
+    }
+}
+
 TEST_P(Dialects, UpsertUpdatesOrKeepsTheRowOfTheKey)
 {
     exec(db(), QStringLiteral("CREATE TABLE t_up (k TEXT PRIMARY KEY, a TEXT, b TEXT)"));
