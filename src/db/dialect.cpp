@@ -300,6 +300,11 @@ public:
         const unsigned char *t = sqlite3_value_text(m_argv[i]);
         return t ? QByteArray(reinterpret_cast<const char *>(t), sqlite3_value_bytes(m_argv[i])) : QByteArray();
     }
+    QByteArrayView textView(int i) const override
+    {
+        const unsigned char *t = sqlite3_value_text(m_argv[i]);
+        return t ? QByteArrayView(reinterpret_cast<const char *>(t), sqlite3_value_bytes(m_argv[i])) : QByteArrayView();
+    }
     qint64 integer(int i) const override { return sqlite3_value_int64(m_argv[i]); }
     double number(int i) const override { return sqlite3_value_double(m_argv[i]); }
 
@@ -687,7 +692,11 @@ public:
     bool prepareSession(QSqlDatabase &db) const override
     {
         QSqlQuery q(db);
-        return q.exec(QStringLiteral("SET statement_timeout = %1").arg(kCommandTimeoutSeconds * 1000));
+        // No compiling of statements to machine code: the program's sums over a whole
+        // month are estimated dear enough to be compiled, which takes longer than the
+        // statements themselves.
+        return q.exec(QStringLiteral("SET statement_timeout = %1").arg(kCommandTimeoutSeconds * 1000))
+            && q.exec(QStringLiteral("SET jit = off"));
     }
 
     void installDatabaseFunctions(const QSqlDatabase &db) const override
