@@ -359,6 +359,8 @@ bool ExactSum::addPlainDecimal(const char *text, qsizetype size)
     const char *end = text + size;
     while (p < end && isBlankByte(*p))
         ++p;
+    if (p == end)
+        return true; // blank: 0
     bool negative = false;
     if (p < end && (*p == '-' || *p == '+'))
         negative = *p++ == '-';

@@ -66,10 +66,10 @@ class ExactSum
 {
 public:
     void add(double x);
-    // Adds the value of a UTF-8 text that is a plain decimal (blanks around it, a
-    // sign, digits with at most one point) of at most 15 significant digits, read
-    // from its digits without the way through a double, with the same result as
-    // add(valUtf8(text, size)). False, adding nothing, for any other text.
+    // Adds the value of a UTF-8 text that is blank (0) or a plain decimal (blanks
+    // around it, a sign, digits with at most one point) of at most 15 significant
+    // digits, read from its digits without the way through a double, with the same
+    // result as add(valUtf8(text, size)). False, adding nothing, for any other text.
     bool addPlainDecimal(const char *text, qsizetype size);
     // The exact total rounded to the nearest double.
     double value() const;

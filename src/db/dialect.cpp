@@ -631,7 +631,7 @@ QStringList postgresFunctions()
     return {
         valLongFunction(blankClass()),
         QStringLiteral("CREATE OR REPLACE FUNCTION val(t text) RETURNS double precision LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ "
-                       "SELECT CASE WHEN t IS NULL THEN 0::double precision "
+                       "SELECT CASE WHEN t IS NULL OR t = '' THEN 0::double precision "
                        "WHEN length(t) <= 40 AND %2 THEN t::double precision "
                        "WHEN length(t) <= 40 AND strpos(t, 'e') = 0 AND strpos(t, 'E') = 0 "
                        "THEN COALESCE(%1::double precision, 0) ELSE val_long(t) END $$")
@@ -639,15 +639,20 @@ QStringList postgresFunctions()
         QStringLiteral("CREATE OR REPLACE FUNCTION val(x double precision) RETURNS double precision LANGUAGE sql IMMUTABLE "
                        "PARALLEL SAFE AS $$ SELECT %1 THEN 0::double precision ELSE x END $$")
             .arg(finite),
-        // valnum(x) = val(x)::numeric, the term of the exact money sums: a plain decimal of
-        // at most 15 digits is cast directly, with the same value (15 digits survive the
-        // double) and the same scale (the double's text has no trailing zeros).
+        // valnum(x) = val(x)::numeric, the term of the exact money sums: an empty text (an
+        // amount never entered) is 0, and a plain decimal of at most 15 digits is cast
+        // directly, with the same value (15 digits survive the double) and the same scale
+        // (the double's text has no trailing zeros).
         QStringLiteral("CREATE OR REPLACE FUNCTION valnum(t text) RETURNS numeric LANGUAGE sql IMMUTABLE PARALLEL SAFE "
-                       "AS $$ SELECT CASE WHEN octet_length(t) <= 15 AND %1 THEN trim_scale(t::numeric) "
+                       "AS $$ SELECT CASE WHEN t = '' THEN 0::numeric WHEN octet_length(t) <= 15 AND %1 "
+                       "THEN trim_scale(t::numeric) "
                        "ELSE val(t)::numeric END $$")
             .arg(plain),
+        // The number named once, so that the function is inlined also for a computed
+        // argument: not-a-number and the infinities stay those as numeric and count 0.
         QStringLiteral("CREATE OR REPLACE FUNCTION valnum(x double precision) RETURNS numeric LANGUAGE sql IMMUTABLE "
-                       "PARALLEL SAFE AS $$ SELECT val(x)::numeric $$"),
+                       "PARALLEL SAFE AS $$ SELECT COALESCE(NULLIF(NULLIF(NULLIF(x::numeric, 'NaN'), 'Infinity'), "
+                       "'-Infinity'), 0) $$"),
         QStringLiteral("CREATE OR REPLACE FUNCTION numtext(x double precision) RETURNS text LANGUAGE sql IMMUTABLE "
                        "PARALLEL SAFE AS $$ SELECT CASE WHEN x IS NULL THEN NULL "
                        "WHEN x = 'NaN' OR x = 'Infinity' OR x = '-Infinity' THEN '0' ELSE x::numeric::text END $$"),

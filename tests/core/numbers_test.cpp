@@ -194,9 +194,9 @@ TEST(ExactSumTest, AddsPlainDecimalsAsTheirLenientValues)
     }
     // The forms taken from their digits, and those left to the double.
     for (const char *text : {" 98.8", "-12", " .5", "0012.50", "5.", "  4.5 ", "+7", " 0", "-0", " 123456789012345",
-                             "100000000000000000000", "0.000000000000000000123456789012345"})
+                             "100000000000000000000", "0.000000000000000000123456789012345", "", " "})
         EXPECT_TRUE(ExactSum().addPlainDecimal(text, qsizetype(std::strlen(text)))) << text;
-    for (const char *text : {"", " ", ".", "-", "1e2", "3x", "5 6", "1.2.3", "1234567890123456", "0.30000000000000004",
+    for (const char *text : {".", "-", "1e2", "3x", "5 6", "1.2.3", "1234567890123456", "0.30000000000000004",
                              "1e400"})
         EXPECT_FALSE(ExactSum().addPlainDecimal(text, qsizetype(std::strlen(text)))) << text;
     const std::string huge = "1" + std::string(301, '0');

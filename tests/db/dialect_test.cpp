@@ -85,6 +85,23 @@ TEST_P(Dialects, MoneySumIsExactOnTheFifteenDigitValues)
     }
 }
 
+// Amounts held as numbers, also computed ones: each counts with its 15 digits, and
+// what is no number (NULL, infinity, not-a-number) counts 0.
+TEST_P(Dialects, MoneySumOfNumbersCountsTheirFifteenDigits)
+{
+    exec(db(), QStringLiteral("CREATE TABLE t_num (x DOUBLE PRECISION, y DOUBLE PRECISION)"));
+    for (double x : {0.1 + 0.2, 1e300, -1e300, 0.25})
+        exec(db(), QStringLiteral("INSERT INTO t_num (x, y) VALUES (?, 0)"), {x});
+    exec(db(), QStringLiteral("INSERT INTO t_num (x, y) VALUES (NULL, 0)"));
+    exec(db(), engine() == Engine::PostgreSQL
+                   ? QStringLiteral("INSERT INTO t_num (x, y) VALUES ('Infinity', 0), ('-Infinity', 0), ('NaN', 0)")
+                   : QStringLiteral("INSERT INTO t_num (x, y) VALUES (9e999, 0), (-9e999, 0)"));
+    EXPECT_EQ(scalar(db(), QStringLiteral("SELECT %1 FROM t_num").arg(dialect().moneySum("x"))).toString(), "0.55");
+    EXPECT_EQ(scalar(db(), QStringLiteral("SELECT %1 FROM t_num").arg(dialect().moneySum("val(x) + val(y)"))).toString(),
+              "0.55");
+    EXPECT_EQ(scalar(db(), QStringLiteral("SELECT dsum(x) FROM t_num")).toString(), "0.55");
+}
+
 TEST_P(Dialects, MoneySumIsTheSameInAnyRowOrder)
 {
     // Amounts of very different sizes, where a sum of doubles depends on the order.
