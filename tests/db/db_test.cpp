@@ -88,7 +88,7 @@ TEST_P(Database, TextsReadPackedArriveAsTheyAreReadCellByCell)
         {"甲", "", " 1 ", "NULL", "王'五"},
         {"", "", "", "", ""},
         {"乙", "x", "", "", "\t\n"},
-        {"丙", "a" + unitSeparator + "b", "", "", unitSeparator},
+        {"丙", "a" + unitSeparator + "b", "", "", unitSeparator + QChar(0x1e)},
     };
     exec(db(), QStringLiteral("CREATE TABLE t_packed (a TEXT, b TEXT, c TEXT, d TEXT, e TEXT, n INTEGER)"));
     for (int withSeparator = 0; withSeparator < 2; ++withSeparator) {
@@ -111,7 +111,21 @@ TEST_P(Database, TextsReadPackedArriveAsTheyAreReadCellByCell)
                 EXPECT_EQ(packed.rows[r][c].isNull(), plain.rows[r][c].isNull()) << r << "," << c;
                 EXPECT_EQ(packed.rows[r][c].toString(), plain.rows[r][c].toString()) << r << "," << c;
             }
+        // Texts alone, some named by an alias, in an order given after a condition that
+        // itself holds the words of an order.
+        const QString rest = QStringLiteral("FROM t_packed WHERE n >= ? AND COALESCE(a, '') <> ' ORDER BY x' ORDER BY n DESC");
+        const ResultSet plainTexts = fetchAll(db(), QStringLiteral("SELECT a, b AS \"乙列\", c, e AS x ") + rest, {0});
+        const ResultSet texts = fetchTexts(db(), {"a", "b AS \"乙列\"", "c", "e AS x"}, {}, rest, {0});
+        EXPECT_EQ(texts.columns, plainTexts.columns);
+        ASSERT_EQ(texts.rows.size(), plainTexts.rows.size()) << withSeparator;
+        for (int r = 0; r < plainTexts.rows.size(); ++r)
+            for (int c = 0; c < 4; ++c) {
+                EXPECT_EQ(texts.rows[r][c].isNull(), plainTexts.rows[r][c].isNull()) << r << "," << c;
+                EXPECT_EQ(texts.rows[r][c].toString(), plainTexts.rows[r][c].toString()) << r << "," << c;
+            }
     }
+    // No row at all.
+    EXPECT_TRUE(fetchTexts(db(), {"a"}, {}, QStringLiteral("FROM t_packed WHERE n < 0 ORDER BY n")).rows.isEmpty());
 }
 
 TEST_P(Database, SchemaUpgradeKeepsRowsAndRecordsTheVersion)
