@@ -216,27 +216,16 @@ private:
             bool quoted = false;
             while (p < end) {
                 const char ch = *p;
-                if (quoted) {
-                    if (ch == '"' && p + 1 < end && p[1] == '"') {
-                        c.text += '"';
-                        p += 2;
-                    } else if (ch == '"') {
-                        quoted = false;
-                        ++p;
-                    } else if (ch == '\\' && p + 1 < end) {
-                        c.text += p[1];
-                        p += 2;
-                    } else {
-                        c.text += ch;
-                        ++p;
-                    }
-                    continue;
+                if (!quoted) {
+                    if (ch == ',' || ch == ')')
+                        break;
+                    c.null = false;
                 }
-                if (ch == ',' || ch == ')')
-                    break;
-                c.null = false;
-                if (ch == '"') {
-                    quoted = true;
+                if (ch == '"' && quoted && p + 1 < end && p[1] == '"') {
+                    c.text += '"';
+                    p += 2;
+                } else if (ch == '"') {
+                    quoted = !quoted;
                     ++p;
                 } else if (ch == '\\' && p + 1 < end) {
                     c.text += p[1];

@@ -81,14 +81,14 @@ TEST_P(Database, TextColumnsArriveInBulkExactlyAsGiven)
 
 TEST_P(Database, TextsReadPackedArriveAsTheyAreReadCellByCell)
 {
-    // Empty texts beside NULLs, blanks at the ends, Chinese, and the separator that
-    // packed texts travel with, in the middle and at an end of a text.
+    // Empty texts beside NULLs, blanks at the ends, Chinese, and the separators that
+    // packed texts and rows travel with, in the middle and at an end of a text.
     const QString unitSeparator(QChar(0x1f));
     const QList<QStringList> cases = {
         {"甲", "", " 1 ", "NULL", "王'五"},
         {"", "", "", "", ""},
-        {"乙", "x", "", "", "\t\n"},
-        {"丙", "a" + unitSeparator + "b", "", "", unitSeparator + QChar(0x1e)},
+        {"乙", "x", "", "", "\t\n" + QString(QChar(0x1e))},
+        {"丙", "a" + unitSeparator + "b", "", "", unitSeparator},
     };
     exec(db(), QStringLiteral("CREATE TABLE t_packed (a TEXT, b TEXT, c TEXT, d TEXT, e TEXT, n INTEGER)"));
     for (int withSeparator = 0; withSeparator < 2; ++withSeparator) {
@@ -101,28 +101,23 @@ TEST_P(Database, TextsReadPackedArriveAsTheyAreReadCellByCell)
             exec(db(), QStringLiteral("INSERT INTO t_packed VALUES (?, ?, ?, ?, ?, ?)"), values);
         }
         exec(db(), QStringLiteral("INSERT INTO t_packed (a, c, n) VALUES (NULL, '丁', 9)"));
-        const ResultSet plain = fetchAll(db(), QStringLiteral("SELECT a, b, c, d, e, n FROM t_packed WHERE n >= ? ORDER BY n"), {0});
-        const ResultSet packed = fetchTexts(db(), {"a", "b", "c", "d", "e"}, {"n"},
-                                            QStringLiteral("FROM t_packed WHERE n >= ? ORDER BY n"), {0});
-        EXPECT_EQ(packed.columns, plain.columns);
-        ASSERT_EQ(packed.rows.size(), plain.rows.size()) << withSeparator;
-        for (int r = 0; r < plain.rows.size(); ++r)
-            for (int c = 0; c < 6; ++c) {
-                EXPECT_EQ(packed.rows[r][c].isNull(), plain.rows[r][c].isNull()) << r << "," << c;
-                EXPECT_EQ(packed.rows[r][c].toString(), plain.rows[r][c].toString()) << r << "," << c;
-            }
+        // The same columns, rows, texts and NULLs as read cell by cell.
+        auto expectSame = [&](const ResultSet &packed, const ResultSet &plain) {
+            EXPECT_EQ(packed.columns, plain.columns);
+            ASSERT_EQ(packed.rows.size(), plain.rows.size()) << withSeparator;
+            for (int r = 0; r < plain.rows.size(); ++r)
+                for (int c = 0; c < plain.columns.size(); ++c) {
+                    EXPECT_EQ(packed.rows[r][c].isNull(), plain.rows[r][c].isNull()) << r << "," << c;
+                    EXPECT_EQ(packed.rows[r][c].toString(), plain.rows[r][c].toString()) << r << "," << c;
+                }
+        };
+        expectSame(fetchTexts(db(), {"a", "b", "c", "d", "e"}, {"n"}, QStringLiteral("FROM t_packed WHERE n >= ? ORDER BY n"), {0}),
+                   fetchAll(db(), QStringLiteral("SELECT a, b, c, d, e, n FROM t_packed WHERE n >= ? ORDER BY n"), {0}));
         // Texts alone, some named by an alias, in an order given after a condition that
         // itself holds the words of an order.
         const QString rest = QStringLiteral("FROM t_packed WHERE n >= ? AND COALESCE(a, '') <> ' ORDER BY x' ORDER BY n DESC");
-        const ResultSet plainTexts = fetchAll(db(), QStringLiteral("SELECT a, b AS \"乙列\", c, e AS x ") + rest, {0});
-        const ResultSet texts = fetchTexts(db(), {"a", "b AS \"乙列\"", "c", "e AS x"}, {}, rest, {0});
-        EXPECT_EQ(texts.columns, plainTexts.columns);
-        ASSERT_EQ(texts.rows.size(), plainTexts.rows.size()) << withSeparator;
-        for (int r = 0; r < plainTexts.rows.size(); ++r)
-            for (int c = 0; c < 4; ++c) {
-                EXPECT_EQ(texts.rows[r][c].isNull(), plainTexts.rows[r][c].isNull()) << r << "," << c;
-                EXPECT_EQ(texts.rows[r][c].toString(), plainTexts.rows[r][c].toString()) << r << "," << c;
-            }
+        expectSame(fetchTexts(db(), {"a", "b AS \"乙列\"", "c", "e AS x"}, {}, rest, {0}),
+                   fetchAll(db(), QStringLiteral("SELECT a, b AS \"乙列\", c, e AS x ") + rest, {0}));
     }
     // No row at all.
     EXPECT_TRUE(fetchTexts(db(), {"a"}, {}, QStringLiteral("FROM t_packed WHERE n < 0 ORDER BY n")).rows.isEmpty());
