@@ -22,7 +22,38 @@ public:
     }
 };
 
+// Drops the blanks (any kind of space) before and after the text of a key.
+class KeyValidator : public QValidator
+{
+public:
+    using QValidator::QValidator;
+    State validate(QString &input, int &pos) const override
+    {
+        qsizetype begin = 0, end = input.size();
+        while (begin < end && input[begin].isSpace())
+            ++begin;
+        while (end > begin && input[end - 1].isSpace())
+            --end;
+        // A box of blanks only (as a window leaves it after a key not found) holds no key.
+        if (begin == end)
+            return Acceptable;
+        if (begin > 0 || end < input.size()) {
+            input = input.mid(begin, end - begin);
+            pos = int(qBound<qsizetype>(0, pos - begin, input.size()));
+        }
+        return Acceptable;
+    }
+};
+
 } // namespace
+
+void keyBox(QLineEdit *box)
+{
+    if (dynamic_cast<const KeyValidator *>(box->validator()))
+        return;
+    box->setValidator(new KeyValidator(box));
+    box->setText(box->text());
+}
 
 void numberBox(QLineEdit *box)
 {

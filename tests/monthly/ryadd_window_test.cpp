@@ -91,6 +91,8 @@ TEST_P(RyaddWindow, RefusesAnExistingStaffNumberAndAMissingUnit)
     };
     const Case cases[] = {
         {"7", "001", "该单位已有此工号人员，不能重复增加！"},
+        {"7 ", "001", "该单位已有此工号人员，不能重复增加！"}, // blanks around a key do not count
+        {" 7", "001 ", "该单位已有此工号人员，不能重复增加！"},
         {"9", "009", "没有该单位，不能增加人员！"},
     };
     for (const Case &c : cases) {
@@ -106,6 +108,27 @@ TEST_P(RyaddWindow, RefusesAnExistingStaffNumberAndAMissingUnit)
     }
     EXPECT_EQ(count("SELECT COUNT(*) FROM grb_d"), 3);
     EXPECT_EQ(count("SELECT COUNT(*) FROM BGLSB"), 0);
+}
+
+TEST_P(RyaddWindow, AsksBeforeSavingAnIdentityNumberOnFile)
+{
+    fill("5000", "0");
+    edit(box(4))->setText("110101197001011236 "); // 王五's, in the other unit
+    rec.answer(MsgAnswer::No);
+    pushButton("Command1")->click();
+    ASSERT_EQ(rec.messages().size(), 1);
+    EXPECT_EQ(rec.last().text, "身份证号110101197001011236已是单位002工号7（王五）的身份证号，确实要保存吗？");
+    EXPECT_EQ(rec.last().title, "提示：");
+    EXPECT_EQ(rec.last().buttons, MsgButtons::YesNo);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM grb_d WHERE gh = '9'") + count("SELECT COUNT(*) FROM BGLSB"), 0);
+    EXPECT_TRUE(w->isVisible());
+    // Yes saves the person as typed.
+    rec.clear();
+    rec.answer(MsgAnswer::Yes);
+    pushButton("Command1")->click();
+    ASSERT_EQ(rec.messages().size(), 2);
+    EXPECT_EQ(rec.last().text, "     9  赵六  人员新增变更已完成！");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM grb_d WHERE gh = '9' AND dwbm = '001'"), 1);
 }
 
 TEST_P(RyaddWindow, AMissingLimitIsSaidNotACrash)

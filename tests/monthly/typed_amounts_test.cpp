@@ -191,3 +191,29 @@ TEST_P(GjjAmounts, RefusesToSaveWhatIsNoAmount)
 }
 
 TAS_BOTH_ENGINES(GjjAmounts);
+
+// The staff-number boxes of the adjustment, the back-payment record and the housing
+// fund find the employee whatever blanks surround the key typed.
+TEST_P(JstzAmounts, FindsAStaffNumberTypedWithBlanks)
+{
+    typeAndEnter(*w, "Text1", " 8 ");
+    EXPECT_EQ(edit("Text1")->text(), "8");
+    EXPECT_EQ(edit("xm")->text(), "李四");
+    EXPECT_TRUE(rec.messages().isEmpty());
+}
+
+TEST_P(BjbAmounts, FindsAStaffNumberTypedWithBlanks)
+{
+    typeAndEnter(*w, "Textdwbm", "001 ");
+    typeAndEnter(*w, box(1), "7\u3000");
+    EXPECT_EQ(edit("xm")->text(), "张三");
+    EXPECT_TRUE(pushButton("Command1")->isEnabled());
+}
+
+TEST_P(GjjAmounts, FindsAStaffNumberTypedWithBlanks)
+{
+    typeAndEnter(*w, "Textdwbm", " 001");
+    typeAndEnter(*w, "Text1", "7 ");
+    EXPECT_EQ(edit("Text2")->text(), "张三");
+    EXPECT_TRUE(rec.messages().isEmpty());
+}

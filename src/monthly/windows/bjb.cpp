@@ -51,6 +51,8 @@ bjb::bjb() : TasDialog(QStringLiteral("bjb"))
     xm = box(this, QStringLiteral("xm"));
     displayOnly(Textdwmc);
     displayOnly(xm);
+    keyBox(Textdwbm);
+    keyBox(Text1[1]);
 
     auto *top = new QGridLayout;
     const std::pair<const char *, QLineEdit *> head[] = {

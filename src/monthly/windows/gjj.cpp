@@ -42,6 +42,8 @@ gjj::gjj() : TasDialog(QStringLiteral("gjj"))
     }
     for (QLineEdit *b : {Textdwmc, Text2, Text3})
         displayOnly(b);
+    keyBox(Textdwbm);
+    keyBox(Text1);
     amountBox(dwgjj, QStringLiteral("单位缴纳公积金"));
     amountBox(grgjj, QStringLiteral("个人缴纳公积金"));
     Command1 = button(this, QStringLiteral("Command1"), QStringLiteral("修改/存盘"));

@@ -108,6 +108,8 @@ jstz::jstz() : TasDialog(QStringLiteral("jstz"))
     Textdwbm = m_boxes.value("Textdwbm");
     Textdwmc = m_boxes.value("Textdwmc");
     Text1 = m_boxes.value("Text1");
+    keyBox(Textdwbm);
+    keyBox(Text1);
     newjs = m_boxes.value("newjs");
     newjsgjj = m_boxes.value("newjsgjj");
 

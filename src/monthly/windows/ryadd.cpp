@@ -188,6 +188,16 @@ void ryadd::Command1_Click()
     p.dwbm = g_dwbm;
     p.bglx = g_bglx;
     p.period = g_bgny;
+    // An identity number already on file is most often a person entered twice.
+    std::optional<IdNumberHolder> holder;
+    if (!guarded(this, [&] { holder = idNumberHolder(g_conn(), p.sfzh); }))
+        return;
+    if (holder
+        && !question(this,
+                     QStringLiteral("身份证号%1已是单位%2工号%3（%4）的身份证号，确实要保存吗？")
+                         .arg(p.sfzh.trimmed(), holder->dwbm, holder->gh, holder->xm),
+                     kTitle))
+        return;
     SaveOutcome outcome = SaveOutcome::Saved;
     try {
         outcome = addNewPerson(g_conn(), p);
