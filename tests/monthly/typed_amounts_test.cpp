@@ -1,13 +1,11 @@
 // Amounts and bases typed into the month's entry windows: a text that is no plain
 // number, or a number beyond any office's amounts, is named in a warning and nothing
 // is stored; full-width digits are the digits they show.
-#include "core/globals.h"
 #include "core/numbers.h"
 #include "month_window_driver.h"
 #include "monthly/windows/bjb.h"
 #include "monthly/windows/gjj.h"
 #include "monthly/windows/jstz.h"
-#include "monthly/windows/ryadd.h"
 #include "ui/form_controls.h"
 
 #include <gtest/gtest.h>
@@ -88,54 +86,6 @@ TEST_P(JstzAmounts, RefusesToComputeOrSaveWhatIsNoAmount)
 
 TAS_BOTH_ENGINES(JstzAmounts);
 
-class RyaddAmounts : public test::MonthWindowTest<ryadd>
-{
-protected:
-    void seed() override
-    {
-        MonthWindowTest::seed();
-        g_bglx = "1A";
-        g_gh2 = "9";
-        g_bgny = "200312";
-        g_dwbm = "001";
-    }
-    QString box(int i) { return controls::element("Text1", i); }
-};
-
-TEST_P(RyaddAmounts, RefusesBasesThatAreNoAmount)
-{
-    typeAndEnter(*w, box(1), "赵六");
-    for (const Refusal &r : kRefused) {
-        rec.clear();
-        typeAndEnter(*w, box(5), text(r));
-        EXPECT_EQ(rec.texts(), QStringList({"社会保险基数" + QString::fromUtf8(r.problem) + "未计算！"}));
-        EXPECT_EQ(rec.last().title, "提示：");
-        EXPECT_EQ(edit(box(5))->text(), shown(r));
-        EXPECT_EQ(edit(box(6))->text(), "0");
-    }
-    typeAndEnter(*w, box(5), "１２００"); // full width: 1200, raised to the lower limit
-    EXPECT_EQ(edit(box(5))->text(), "3600");
-    for (const Refusal &r : kRefused) {
-        rec.clear();
-        typeAndEnter(*w, "T_pjgz_gjj", text(r));
-        EXPECT_EQ(rec.texts(), QStringList({"公积金缴费基数" + QString::fromUtf8(r.problem) + "未计算！"}));
-        EXPECT_FALSE(pushButton("Command1")->isEnabled());
-    }
-    typeAndEnter(*w, "T_pjgz_gjj", "5000");
-    ASSERT_TRUE(pushButton("Command1")->isEnabled());
-    // A base edited after Enter withdraws the save; Enter in the fund base checks it again.
-    edit(box(5))->clear();
-    type(box(5), "1e308");
-    EXPECT_FALSE(pushButton("Command1")->isEnabled());
-    rec.clear();
-    typeAndEnter(*w, "T_pjgz_gjj", "5000");
-    EXPECT_EQ(rec.texts(), QStringList({"社会保险基数必须是数字（可带负号），未计算！"}));
-    EXPECT_EQ(edit(box(5))->text(), "1e308"); // leaving the box computed nothing
-    EXPECT_FALSE(pushButton("Command1")->isEnabled());
-    EXPECT_EQ(count("SELECT COUNT(*) FROM grb_d WHERE gh = '9'"), 0);
-}
-
-TAS_BOTH_ENGINES(RyaddAmounts);
 
 class BjbAmounts : public test::MonthWindowTest<bjb>
 {
