@@ -149,6 +149,19 @@ TEST_P(EmptyWagesWindow, OpensWithAnEmptyListAndAWageOfZero)
     EXPECT_EQ(text("Text4"), "0");
 }
 
+TEST_P(LljsqWindow, ReadsFullWidthDigitsAndHoldsAHugeBaseAtTheUpperLimit)
+{
+    typeAndEnter(*w, "Text1(10)", "１０２４．２"); // 1998: 51.21 rises to 51.3
+    EXPECT_EQ(text("Text1(10)"), "1024.2");
+    EXPECT_EQ(text("a981"), "51.3");
+    EXPECT_EQ(text("a982"), "61.5");
+    typeAndEnter(*w, "Text1(11)", "１３");
+    EXPECT_EQ(text("Text1(11)"), "12");
+    typeAndEnter(*w, "Text1(10)", "1e308");
+    EXPECT_EQ(text("a981"), "142.8");
+    EXPECT_EQ(text("a982"), "171.4");
+}
+
 TEST_P(JgyljWindow, ComputesSubtotalsIncreaseAndTotal)
 {
     EXPECT_EQ(focusName(), "ZWGZ");
@@ -157,7 +170,8 @@ TEST_P(JgyljWindow, ComputesSubtotalsIncreaseAndTotal)
         EXPECT_EQ(control<QLabel>(*w, r)->text(), "0") << r;
     EXPECT_EQ(text("ZFJE"), "0");
     EXPECT_FALSE(edit("ZFJE")->isEnabled());
-    edit("JBGZ")->setText("234.56");
+    edit("JBGZ")->setText("２３４．５６"); // full width, as a Chinese input method types it
+    EXPECT_EQ(text("JBGZ"), "234.56");
     edit("TXFBL")->setText("85");
     edit("YHBL")->setText("");
     edit("BXZE95")->setText("1235");

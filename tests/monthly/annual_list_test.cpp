@@ -145,4 +145,31 @@ TEST_P(AnnualList, WindowShowsEditsTotalsAndExports)
     w->reject();
 }
 
+TEST_P(AnnualList, WindowRefusesAWageThatIsNoAmount)
+{
+    test::MessageRecorder rec;
+    ndqs *w = open();
+    auto *grid = w->findChild<DataGrid *>("data1");
+    auto *model = grid->model();
+    for (const char *typed : {"1e308", "1,800", "abc", "1000000000000"}) {
+        rec.clear();
+        model->setData(model->index(2, 5), QString::fromUtf8(typed));
+        ASSERT_EQ(rec.messages().size(), 1) << typed;
+        EXPECT_EQ(rec.last().title, "提示");
+        EXPECT_TRUE(rec.last().text.startsWith("月平均工资")) << rec.last().text.toStdString();
+        EXPECT_TRUE(rec.last().text.endsWith("未保存！")) << rec.last().text.toStdString();
+        EXPECT_EQ(grid->value(2, 5).toString(), "");
+        EXPECT_EQ(scalar(db(), "SELECT pjgz FROM NDQSB WHERE dwbm = 'b01'").toString(), "");
+    }
+    // Full-width digits are stored as the digits they show; an empty wage may be stored.
+    rec.clear();
+    model->setData(model->index(2, 5), QString::fromUtf8("１８００．５"));
+    EXPECT_EQ(scalar(db(), "SELECT pjgz FROM NDQSB WHERE dwbm = 'b01'").toString(), "1800.5");
+    EXPECT_EQ(grid->value(2, 5).toString(), "1800.5");
+    model->setData(model->index(2, 5), QString());
+    EXPECT_EQ(scalar(db(), "SELECT COALESCE(pjgz, '') FROM NDQSB WHERE dwbm = 'b01'").toString(), "");
+    EXPECT_TRUE(rec.messages().isEmpty());
+    w->reject();
+}
+
 TAS_BOTH_ENGINES(AnnualList);

@@ -7,6 +7,7 @@
 #include "reference/units.h"
 #include "ui/form_controls.h"
 #include "ui/messages.h"
+#include "ui/number_box.h"
 #include "ui/unit_pair.h"
 
 #include <QGridLayout>
@@ -127,6 +128,7 @@ bjjsq::bjjsq() : TasDialog(QStringLiteral("bjjsq"))
     for (const RangeRow &r : rangeRows) {
         for (int i = 0; i < 2; ++i) {
             r.boxes[i] = box(Frame2, element(r.name, i), 6);
+            numberBox(r.boxes[i]);
             const int labelNo = i == 0 ? r.startLabel : r.endLabel;
             ranges->addWidget(label(Frame2, element("Label2", labelNo), QString::fromUtf8(i == 0 ? r.start : r.end)), row, i * 2);
             r.boxes[i]->setFixedWidth(90);
@@ -141,6 +143,7 @@ bjjsq::bjjsq() : TasDialog(QStringLiteral("bjjsq"))
     constexpr int kPerRow = 6;
     for (int k = 3; k <= 13; ++k) {
         Text9[k] = greyBox(Frame3, element("Text9", k), k == 3 ? 6 : 0);
+        numberBox(Text9[k]);
         const int i = k - 3;
         bases->addWidget(label(Frame3, element("Label3", k), QStringLiteral("%1年").arg((90 + k) % 100, 2, 10, QLatin1Char('0'))),
                          i / kPerRow, (i % kPerRow) * 2);

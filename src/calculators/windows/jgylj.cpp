@@ -4,6 +4,7 @@
 #include "calculators/year_month.h"
 #include "core/numbers.h"
 #include "ui/form_controls.h"
+#include "ui/number_box.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -110,6 +111,7 @@ jgylj::jgylj() : TasDialog(QStringLiteral("jgylj"))
             }
             QLineEdit *e = box(panel, QString::fromLatin1(it.box));
             e->setFixedWidth(90);
+            numberBox(e);
             m_boxes.insert(e->objectName(), e);
             grid->addWidget(e, row, 3);
             if (qstrcmp(it.box, "ZFJE") == 0)

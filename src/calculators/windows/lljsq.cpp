@@ -5,6 +5,7 @@
 #include "core/numbers.h"
 #include "ui/form_controls.h"
 #include "ui/messages.h"
+#include "ui/number_box.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -76,14 +77,17 @@ lljsq::lljsq() : TasDialog(QStringLiteral("lljsq"))
             Text1[2 * k + i] = box(Frame2, element("Text1", 2 * k + i));
             tint(Text1[2 * k + i], QColor(224, 224, 224));
             Text1[2 * k + i]->setFixedWidth(i == 0 ? 80 : 50);
+            numberBox(Text1[2 * k + i]);
             grid->addWidget(Text1[2 * k + i], k + 1, 1 + i);
         }
         for (int i = 0; i < 3; ++i) {
             a[k][i] = box(Frame2, QStringLiteral("a%1%2").arg(yy(year)).arg(i + 1));
             a[k][i]->setFixedWidth(80);
+            numberBox(a[k][i]);
             grid->addWidget(a[k][i], k + 1, 3 + i);
             x[k][i] = box(Frame3, QStringLiteral("x%1%2").arg(yy(year)).arg(i + 1));
             x[k][i]->setFixedWidth(i == 0 ? 50 : 90);
+            numberBox(x[k][i]);
             tint(x[k][i], QColor(204, 230, 255));
             results->addWidget(x[k][i], k + 1, i);
         }

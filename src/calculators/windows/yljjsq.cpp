@@ -8,6 +8,7 @@
 #include "db/db.h"
 #include "ui/form_controls.h"
 #include "ui/messages.h"
+#include "ui/number_box.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -41,6 +42,8 @@ yljjsq::yljjsq() : TasDialog(QStringLiteral("yljjsq"))
     for (int i = 0; i < 6; ++i)
         Text1[i] = box(Frame1, element("Text1", i), i == 2 ? 4 : 0);
     displayOnly(Text1[5]);
+    for (int i = 2; i <= 4; ++i)
+        numberBox(Text1[i]); // service, the two account totals
     grid->addWidget(label(Frame1, QStringLiteral("Label1"), QStringLiteral("工号")), 0, 0);
     grid->addWidget(Text1[0], 0, 1);
     grid->addWidget(label(Frame1, QStringLiteral("Label2"), QStringLiteral("姓名")), 0, 2);

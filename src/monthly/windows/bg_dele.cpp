@@ -6,6 +6,7 @@
 #include "ui/unit_pair.h"
 #include "ui/form_controls.h"
 #include "ui/messages.h"
+#include "ui/number_box.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -32,6 +33,8 @@ bg_dele::bg_dele() : TasDialog(QStringLiteral("bg_dele"))
     displayOnly(Textdwmc);
     for (int i = 1; i <= 4; ++i)
         Text[i] = box(this, QStringLiteral("Text%1").arg(i));
+    keyBox(Textdwbm);
+    keyBox(Text[1]);
     auto *top = new QGridLayout;
     top->addWidget(label(this, QStringLiteral("Label_dwbm"), QStringLiteral("单位编码")), 0, 0);
     top->addWidget(Textdwbm, 0, 1);

@@ -1,9 +1,11 @@
 #include "monthly/windows/ndqs.h"
 
+#include "core/numbers.h"
 #include "monthly/annual_list.h"
 #include "ui/data_grid.h"
 #include "ui/form_controls.h"
 #include "ui/messages.h"
+#include "ui/number_box.h"
 #include "workbook/workbook.h"
 #include "workbook/xls_output.h"
 
@@ -83,11 +85,24 @@ void ndqs::Form_Load()
 void ndqs::data1_CellEdited(int row, int column, const QVariant &oldValue, const QVariant &newValue)
 {
     const qint64 rid = data1->resultRow(row).at(0).toLongLong();
+    QVariant typed = newValue;
+    if (kColumns[column].field == QLatin1String("pjgz")) {
+        // The average wage is an amount: a plain number or nothing, kept in ASCII.
+        const QString problem = controls::typedAmountWarning(kColumns[column].caption, newValue.toString());
+        if (!problem.isEmpty()) {
+            data1->setValue(row, column, oldValue);
+            warning(this, problem, kTitle);
+            return;
+        }
+        QString stored;
+        readTypedAmount(newValue.toString(), &stored);
+        typed = stored;
+    }
     QString current;
     monthly::ListEdit result = monthly::ListEdit::Gone;
     try {
         result = monthly::setAnnualListValue(g_conn(), rid, kColumns[column].field, oldValue.toString(),
-                                             newValue.toString(), &current);
+                                             typed.toString(), &current);
     } catch (const DbError &e) {
         logFailure(e);
         data1->setValue(row, column, oldValue);
@@ -96,7 +111,7 @@ void ndqs::data1_CellEdited(int row, int column, const QVariant &oldValue, const
     }
     switch (result) {
     case monthly::ListEdit::Saved:
-        data1->setValue(row, column, newValue);
+        data1->setValue(row, column, typed);
         return;
     case monthly::ListEdit::ChangedMeanwhile:
         data1->setValue(row, column, current);
