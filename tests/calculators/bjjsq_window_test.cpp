@@ -6,6 +6,7 @@
 #include "reference/seed.h"
 #include "ui/form_controls.h"
 
+#include <QApplication>
 #include <QDate>
 #include <QLabel>
 #include <QPushButton>
@@ -288,6 +289,21 @@ TEST_P(BjjsqWindow, AnEmptyStartOpensTheBasesOfTheMonthsItCounts)
     EXPECT_EQ(w->bz1, 9);
     EXPECT_EQ(caption("s93"), "199301-199403年度 600× 1× 3% =  18");
     EXPECT_EQ(caption("L93"), "199301-199312 700× 1× 25.5% =  178.5");
+}
+
+// An amount of forty digits in a caption is elided: the window keeps its width.
+TEST_P(BjjsqWindow, AFortyDigitAmountKeepsTheWindowsWidth)
+{
+    const int width = w->width();
+    edit("TextYL(0)")->setText("199301");
+    edit("TextYL(1)")->setText("199312");
+    typeAndEnter(*w, "Text9(3)", "712");
+    typeAndEnter(*w, "Text9(4)", QString(40, QLatin1Char('9')));
+    selectTab(1);
+    QApplication::processEvents();
+    EXPECT_EQ(w->bz1, 9);
+    EXPECT_GT(caption("L93").size(), 80);
+    EXPECT_EQ(w->width(), width);
 }
 
 TEST_P(BjjsqWindow, RefusesToComputeOrSaveWithoutWhatItNeeds)
