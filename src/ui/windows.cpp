@@ -1,7 +1,10 @@
 #include "ui/windows.h"
 
+#include "ui/form_controls.h"
+
 #include <QAbstractItemView>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -18,6 +21,11 @@ void TasDialog::load()
 {
     resetForm();
     Form_Load();
+    // A list box sized by its longest item (a user name of thousands of characters)
+    // stops at the width of a long text and elides the rest.
+    for (QComboBox *c : findChildren<QComboBox *>())
+        if (c->maximumWidth() == QWIDGETSIZE_MAX)
+            c->setMaximumWidth(controls::longestTextWidth(c));
 }
 
 void TasDialog::onEnter(QWidget *w, std::function<void()> handler)

@@ -266,7 +266,8 @@ TEST_P(SbMxWindow, PrintingAllUnitsRunsLibreOfficeOnceInUnitOrderAndNamesSkipped
     rec.clear();
     control<QPushButton>(*w, "Command3")->click();
     EXPECT_EQ(lines("runs").size(), 1);
-    EXPECT_EQ(lines("printed"), (QStringList{"00001.xlsx", "00002.xlsx"}));
+    // Each print job is titled by the report and its unit.
+    EXPECT_EQ(lines("printed"), (QStringList{"单位表2（001 一分厂）.xlsx", "单位表2（002 二分厂）.xlsx"}));
     ASSERT_EQ(rec.messages().size(), 2);
     EXPECT_TRUE(rec.messages()[0].text.contains("000")) << rec.messages()[0].text.toStdString();
     EXPECT_EQ(rec.last().text, "报表打印已完成！");
@@ -280,7 +281,9 @@ TEST_P(SbMxWindow, PrintingAllUnitsRunsLibreOfficeOnceInUnitOrderAndNamesSkipped
     control<QPushButton>(*w, "Command3")->click();
     ASSERT_EQ(rec.messages().size(), 1);
     EXPECT_EQ(rec.last().icon, MsgIcon::Exclamation);
-    EXPECT_NE(rec.last().text, "报表打印已完成！");
+    // The warning names the report and the unit that failed, not a temporary file.
+    EXPECT_TRUE(rec.last().text.startsWith("无法打印 单位表2（001 一分厂）.xlsx：")) << rec.last().text.toStdString();
+    EXPECT_FALSE(rec.last().text.contains("00001")) << rec.last().text.toStdString();
 }
 
 TAS_BOTH_ENGINES(SbMxWindow);

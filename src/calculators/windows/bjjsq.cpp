@@ -228,8 +228,12 @@ bjjsq::bjjsq() : TasDialog(QStringLiteral("bjjsq"))
     onFocusLeft(TextSY[1], [this] { TextSY_LostFocus(); });
     for (int k = 3; k <= 13; ++k) {
         onEnter(Text9[k], [this, k] { Text9_KeyPress(1990 + k); });
-        // A base left with the mouse or Tab is limited and copied as on Enter.
-        onFocusLeft(Text9[k], [this, k] { applyBase(1990 + k); });
+        // A base changed and left with the mouse or Tab is limited and copied as on
+        // Enter; a box left unchanged changes nothing (and so clears no computation).
+        onFocusLeft(Text9[k], [this, k] {
+            if (Text9[k]->isModified())
+                applyBase(1990 + k);
+        });
     }
     // The tab strip takes no focus: Tab and Shift+Tab walk the boxes and buttons only
     // (a strip that handed the focus on to a box trapped Shift+Tab between the strip
@@ -261,8 +265,8 @@ void bjjsq::resetForm()
         e->clear();
     for (int k = 3; k <= 13; ++k) {
         Text9[k]->clear();
+        Text9[k]->setModified(false);
         Text9[k]->setEnabled(k != 12);
-        m_baseApplied[k].clear();
     }
     for (QLineEdit *e : Textd)
         e->clear();
@@ -355,19 +359,16 @@ void bjjsq::TextSY_LostFocus()
 void bjjsq::applyBase(int year)
 {
     QLineEdit *box = Text9[year - 1990];
-    if (box->text() == m_baseApplied[year - 1990] && !box->text().isEmpty())
-        return;
     const calculators::BaseEntry e = calculators::enterBase(year, box->text());
     for (const auto &[wage, text] : e.wages)
         Textd[wage]->setText(text);
     box->setText(e.limited);
-    m_baseApplied[year - 1990] = e.limited;
+    box->setModified(false);
 }
 
 void bjjsq::Text9_KeyPress(int year)
 {
-    m_baseApplied[year - 1990].clear(); // Enter always applies, also to an unchanged text
-    applyBase(year);
+    applyBase(year); // Enter always applies, also to an unchanged text
     const int next = year - 1990 + 1;
     if (next <= 13 && Text9[next]->isEnabled()) {
         Text9[next]->setFocus();
@@ -417,6 +418,10 @@ void bjjsq::compute(Kind kind)
         notice(this, name + QStringLiteral("终止年月太小！"), kTip);
         return;
     case calculators::RangeProblem::None: break;
+    }
+    if (const int missing = calculators::yearWithoutBase(kind, boxes[Start]->text(), boxes[End]->text(), inputs())) {
+        notice(this, name + QStringLiteral("补缴用到 %1 年度的缴费基数，该基数没有输入，不能计算！").arg(missing), kTip);
+        return;
     }
     QString year;
     if (kind == Kind::Pension) {

@@ -61,7 +61,6 @@ private:
     QPushButton *Command1 = nullptr;
     QPushButton *Command2 = nullptr;
     QHash<QString, QLabel *> m_results;                // result and total labels by name
-    QString m_baseApplied[14];                         // base text as last limited and copied
 
     calculators::KindResult m_pension, m_medical, m_unemployment;
 };
