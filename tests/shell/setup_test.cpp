@@ -3,6 +3,7 @@
 #include "test_database.h"
 
 #include "reference/seed.h"
+#include "db/dialect.h"
 #include "db/schema.h"
 #include "core/files.h"
 #include "shell/setup.h"
@@ -251,6 +252,32 @@ TEST_P(SetupDatabase, SecondRunKeepsTheRows)
 }
 
 TAS_BOTH_ENGINES(SetupDatabase);
+
+// A database of another program is left as it is: no table is added to it.
+class SetupForeignDatabase : public DbTest
+{
+protected:
+    bool withMainSchema() const override { return false; }
+};
+
+TEST_P(SetupForeignDatabase, AddsNoTablesToAnotherProgramsDatabase)
+{
+    qunsetenv(shell::users::kPasswordVariable);
+    shell::users::setHashCost(shell::users::HashCost::Minimum);
+    exec(db(), QStringLiteral("CREATE TABLE accounts (id integer, name text)"));
+    shell::setup::Options o;
+    o.folder = folder();
+    o.prepareDatabase = prepareMain;
+    o.openDatabase = [](QString *) { return g_conn(); };
+    o.systemPassword = [](QString *) { return QStringLiteral("pw"); };
+    QString out, error;
+    QTextStream s(&out);
+    EXPECT_FALSE(shell::setup::run(o, s, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("不是本程序的数据库"))) << error.toStdString();
+    EXPECT_EQ(dialectOf(db()).relationCount(db()), 1);
+}
+
+TAS_BOTH_ENGINES(SetupForeignDatabase);
 
 } // namespace
 } // namespace tas::test
