@@ -23,32 +23,40 @@ QString shown(const QString &path)
     return QDir::toNativeSeparators(path);
 }
 
-// Opens the copy read-only as a connection of its own for the work (a copy on a
-// medium the user may not write is still read), and removes the connection after.
+// Opens an SQLite file as a connection of its own for the work and removes the
+// connection afterwards, also when the work throws. Read-only, a copy on a medium the
+// user may not write is still read; otherwise it opens as the program opens its
+// database. False when the file could not be opened.
 template<typename Work>
-void withCopyReadOnly(const QString &path, Work work)
+bool withSqliteFile(const QString &path, bool readOnly, Work work)
 {
     const QString name = QStringLiteral("tas_restore_%1").arg(QRandomGenerator::global()->generate64(), 0, 16);
     bool opened = false;
     {
-        QSqlDatabase copy = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        copy.setDatabaseName(path);
-        copy.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        opened = copy.open();
+        QSqlDatabase file;
+        if (readOnly) {
+            file = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            file.setDatabaseName(path);
+            file.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+            opened = file.open();
+        } else {
+            QString error;
+            file = openSqlite(name, path, false, &error);
+            opened = file.isValid();
+        }
         try {
             if (opened)
-                work(copy);
+                work(file);
         } catch (...) {
-            copy.close();
-            copy = QSqlDatabase();
+            file.close();
+            file = QSqlDatabase();
             QSqlDatabase::removeDatabase(name);
             throw;
         }
-        copy.close();
+        file.close();
     }
     QSqlDatabase::removeDatabase(name);
-    if (!opened)
-        throw DbError(QStringLiteral("备份文件 %1 不是数据库文件，或者已经损坏。").arg(shown(path)));
+    return opened;
 }
 
 // Whether the two paths name the same file (also through links).
@@ -85,9 +93,10 @@ CopyCheck checkDatabaseCopy(const QString &copyPath)
     if (info.size() == 0)
         throw DbError(QStringLiteral("备份文件 %1 是空文件（0 字节），不是本程序的数据库备份。").arg(file));
     const schema::Definition &def = schema::mainSchema();
+    const QString damaged = QStringLiteral("备份文件 %1 不是数据库文件，或者已经损坏。").arg(file);
     CopyCheck c;
     QString refused;
-    withCopyReadOnly(copyPath, [&](const QSqlDatabase &copy) {
+    const bool opened = withSqliteFile(copyPath, true, [&](const QSqlDatabase &copy) {
         try {
             const QString check = scalar(copy, QStringLiteral("PRAGMA quick_check")).toString();
             if (check != QLatin1String("ok")) {
@@ -121,9 +130,11 @@ CopyCheck checkDatabaseCopy(const QString &copyPath)
                 }
             }
         } catch (const DbError &) {
-            refused = QStringLiteral("备份文件 %1 不是数据库文件，或者已经损坏。").arg(file);
+            refused = damaged;
         }
     });
+    if (!opened)
+        refused = damaged;
     if (!refused.isEmpty())
         throw DbError(refused);
     return c;
@@ -183,36 +194,19 @@ QString restoreServerFromCopy(const QSqlDatabase &db, const QString &copyPath, c
     const int others = dialectOf(db).otherSessions(db);
     if (others > 0)
         throw DbError(QStringLiteral("还有 %1 个其他连接正在使用该数据库（其他工作站的程序）。\n请先让所有工作站退出程序，再恢复。").arg(others));
-    const QString saved = writeDatabaseCopy(db, keepFolder, QStringLiteral("before-restore-") + restoreStamp());
-    if (copy.version == schema::mainSchema().latestVersion()) {
-        restoreDatabaseCopy(db, copyPath);
-        return saved;
-    }
     // A copy of an older release gets this release's tables and columns first, in a
     // temporary file: the copy itself stays as it is.
     QTemporaryDir work;
-    const QString upgraded = work.filePath(QStringLiteral("copy.sqlite"));
-    if (!work.isValid() || !QFile::copy(copyPath, upgraded)
-        || !QFile::setPermissions(upgraded, QFile::ReadOwner | QFile::WriteOwner))
-        throw DbError(QStringLiteral("无法在临时文件夹中升级备份 %1。").arg(shown(copyPath)));
-    const QString name = QStringLiteral("tas_restore_upgrade");
-    {
-        QString error;
-        QSqlDatabase file = openSqlite(name, upgraded, false, &error);
-        if (!file.isValid())
-            throw DbError(error);
-        try {
-            schema::createOrUpgrade(file);
-        } catch (...) {
-            file.close();
-            file = QSqlDatabase();
-            QSqlDatabase::removeDatabase(name);
-            throw;
-        }
-        file.close();
+    QString source = copyPath;
+    if (copy.version < schema::mainSchema().latestVersion()) {
+        source = work.filePath(QStringLiteral("copy.sqlite"));
+        if (!work.isValid() || !QFile::copy(copyPath, source)
+            || !QFile::setPermissions(source, QFile::ReadOwner | QFile::WriteOwner)
+            || !withSqliteFile(source, false, [](const QSqlDatabase &file) { schema::createOrUpgrade(file); }))
+            throw DbError(QStringLiteral("无法在临时文件夹中升级备份 %1。").arg(shown(copyPath)));
     }
-    QSqlDatabase::removeDatabase(name);
-    restoreDatabaseCopy(db, upgraded);
+    const QString saved = writeDatabaseCopy(db, keepFolder, QStringLiteral("before-restore-") + restoreStamp());
+    restoreDatabaseCopy(db, source);
     return saved;
 }
 

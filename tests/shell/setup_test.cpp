@@ -226,19 +226,26 @@ TEST(SetupCommand, PreparesAFolderFromAScriptTwice)
     }
 }
 
+// A setup of the folder on the test's database, as the program's connection.
+shell::setup::Options setupOnTheTestDatabase(const QString &folder)
+{
+    qunsetenv(shell::users::kPasswordVariable);
+    shell::users::setHashCost(shell::users::HashCost::Minimum);
+    shell::setup::Options o;
+    o.folder = folder;
+    o.prepareDatabase = prepareMain;
+    o.openDatabase = [](QString *) { return g_conn(); };
+    o.systemPassword = [](QString *) { return QStringLiteral("pw"); };
+    return o;
+}
+
 // The main database part on either engine: created or upgraded, seeded, and a second
 // run keeps the rows.
 class SetupDatabase : public DbTest {};
 
 TEST_P(SetupDatabase, SecondRunKeepsTheRows)
 {
-    qunsetenv(shell::users::kPasswordVariable);
-    shell::users::setHashCost(shell::users::HashCost::Minimum);
-    shell::setup::Options o;
-    o.folder = folder();
-    o.prepareDatabase = prepareMain;
-    o.openDatabase = [](QString *) { return g_conn(); };
-    o.systemPassword = [](QString *) { return QStringLiteral("pw"); };
+    const shell::setup::Options o = setupOnTheTestDatabase(folder());
     QString out, error;
     QTextStream s(&out);
     ASSERT_TRUE(shell::setup::run(o, s, &error)) << error.toStdString();
@@ -262,14 +269,8 @@ protected:
 
 TEST_P(SetupForeignDatabase, AddsNoTablesToAnotherProgramsDatabase)
 {
-    qunsetenv(shell::users::kPasswordVariable);
-    shell::users::setHashCost(shell::users::HashCost::Minimum);
     exec(db(), QStringLiteral("CREATE TABLE accounts (id integer, name text)"));
-    shell::setup::Options o;
-    o.folder = folder();
-    o.prepareDatabase = prepareMain;
-    o.openDatabase = [](QString *) { return g_conn(); };
-    o.systemPassword = [](QString *) { return QStringLiteral("pw"); };
+    const shell::setup::Options o = setupOnTheTestDatabase(folder());
     QString out, error;
     QTextStream s(&out);
     EXPECT_FALSE(shell::setup::run(o, s, &error));
