@@ -1,5 +1,6 @@
 #include "db/database_copy.h"
 
+#include "db/database_restore.h"
 #include "db/db.h"
 #include "db/dialect.h"
 #include "db/schema.h"
@@ -280,8 +281,8 @@ QString writeDatabaseCopy(const QSqlDatabase &db, const QString &folder, const Q
 
 void restoreDatabaseCopy(const QSqlDatabase &db, const QString &copyPath)
 {
-    if (!QFileInfo(copyPath).isFile())
-        throw DbError(QStringLiteral("找不到备份文件 %1").arg(QDir::toNativeSeparators(copyPath)));
+    // Only a copy of this program's database replaces anything.
+    checkDatabaseCopy(copyPath);
     if (dialectOf(db).restoreDatabaseFile(db, copyPath))
         return;
     withSqliteFile(copyPath, false, [&](const QSqlDatabase &copy) {

@@ -22,7 +22,8 @@ QString writeDatabaseCopy(const QSqlDatabase &db, const QString &folder, const Q
 
 // Replaces every row of the database on the connection by the rows of the copy, in
 // one go: SQLite through the online backup, PostgreSQL table by table in one
-// transaction with the identity sequences reset. Throws DbError.
+// transaction with the identity sequences reset. A file that is no copy of this
+// program's database is refused first (checkDatabaseCopy). Throws DbError.
 void restoreDatabaseCopy(const QSqlDatabase &db, const QString &copyPath);
 
 } // namespace tas

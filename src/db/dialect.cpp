@@ -491,6 +491,8 @@ public:
         return scalar(db, QStringLiteral("SELECT COUNT(*) FROM sqlite_master")).toInt();
     }
 
+    int otherSessions(const QSqlDatabase &) const override { return 0; }
+
     // Writers exclude each other anyway.
     QString rowShareLock() const override { return QString(); }
 
@@ -773,6 +775,13 @@ public:
     int relationCount(const QSqlDatabase &db) const override
     {
         return scalar(db, QStringLiteral("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = current_schema()"))
+            .toInt();
+    }
+
+    int otherSessions(const QSqlDatabase &db) const override
+    {
+        return scalar(db, QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() "
+                                         "AND pid <> pg_backend_pid() AND backend_type = 'client backend'"))
             .toInt();
     }
 

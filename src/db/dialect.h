@@ -159,6 +159,9 @@ public:
     virtual bool writable(const QSqlDatabase &db) const = 0;
     // How many tables, views and other relations the database holds (0: never set up).
     virtual int relationCount(const QSqlDatabase &db) const = 0;
+    // How many other sessions are connected to the same database (other workstations);
+    // 0 on SQLite, where the program folder's lock file tells a running program.
+    virtual int otherSessions(const QSqlDatabase &db) const = 0;
     // Copies the whole database into a new SQLite file at target and returns true
     // (SQLite: the online backup, read by a second connection from the last committed
     // state); false when the database is no file (PostgreSQL) and the caller must copy

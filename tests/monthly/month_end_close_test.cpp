@@ -426,6 +426,10 @@ TEST(RestoreCommand, BringsACopyBackOnlyWhenConfirmed)
     EXPECT_EQ(run({"--folder", t.folder(), out.backupPath}), 2);
     EXPECT_EQ(databaseSnapshot(t.db()), after);
     EXPECT_EQ(run({"--folder", t.folder(), "--yes", out.backupPath}), 0);
+    // The database file was replaced: the program starts again on the new one.
+    QSqlDatabase conn = t.db();
+    QString error;
+    ASSERT_TRUE(reopenConnection(conn, &error)) << error.toStdString();
     EXPECT_EQ(databaseSnapshot(t.db()), before);
     EXPECT_EQ(run({"--folder", t.folder(), "--yes", t.folder() + "/data/none.sqlite"}), 1);
 }
