@@ -3,6 +3,7 @@
 #include "core/numbers.h"
 #include "db/bulk_insert.h"
 #include "db/dialect.h"
+#include "monthly/period.h"
 #include "reference/parameters.h"
 
 #include <QSqlQuery>
@@ -150,7 +151,13 @@ GenerationResult generateSettlements(const QSqlDatabase &db, const SettlementPar
     const Dialect &dialect = dialectOf(db);
     GenerationResult result;
     TransactionGuard guard(db);
-    if (!dialect.lockForWriting(db, QStringLiteral("sbbmx"), lockWaitSeconds)) {
+    switch (monthly::lockForPeriod(db, period.trimmed(), QStringLiteral("sbbmx"), lockWaitSeconds)) {
+    case monthly::PeriodLock::Held:
+        break;
+    case monthly::PeriodLock::PeriodChanged:
+        result.periodChanged = true;
+        return result;
+    case monthly::PeriodLock::Busy:
         result.busy = true;
         return result;
     }
