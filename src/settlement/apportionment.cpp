@@ -81,16 +81,11 @@ RebuildResult rebuildApportionment(const QSqlDatabase &db, const QString &period
 
     RebuildResult result;
     TransactionGuard guard(db);
-    switch (monthly::lockForPeriod(db, period, QStringLiteral("grb_fz"), lockWaitSeconds)) {
-    case monthly::PeriodLock::Held:
-        break;
-    case monthly::PeriodLock::PeriodChanged:
-        result.periodChanged = true;
+    const monthly::PeriodLock lock = monthly::lockForPeriod(db, period, QStringLiteral("grb_fz"), lockWaitSeconds);
+    result.periodChanged = lock == monthly::PeriodLock::PeriodChanged;
+    result.busy = lock == monthly::PeriodLock::Busy;
+    if (lock != monthly::PeriodLock::Held)
         return result;
-    case monthly::PeriodLock::Busy:
-        result.busy = true;
-        return result;
-    }
     exec(db, QStringLiteral("DELETE FROM grb_fz"));
 
     // The shares depend on the base alone: compute them once per distinct base text in

@@ -151,16 +151,11 @@ GenerationResult generateSettlements(const QSqlDatabase &db, const SettlementPar
     const Dialect &dialect = dialectOf(db);
     GenerationResult result;
     TransactionGuard guard(db);
-    switch (monthly::lockForPeriod(db, period.trimmed(), QStringLiteral("sbbmx"), lockWaitSeconds)) {
-    case monthly::PeriodLock::Held:
-        break;
-    case monthly::PeriodLock::PeriodChanged:
-        result.periodChanged = true;
+    const monthly::PeriodLock lock = monthly::lockForPeriod(db, period.trimmed(), QStringLiteral("sbbmx"), lockWaitSeconds);
+    result.periodChanged = lock == monthly::PeriodLock::PeriodChanged;
+    result.busy = lock == monthly::PeriodLock::Busy;
+    if (lock != monthly::PeriodLock::Held)
         return result;
-    case monthly::PeriodLock::Busy:
-        result.busy = true;
-        return result;
-    }
     QStringList columns = {QStringLiteral("dwbm")};
     for (const auto &c : kSettlementColumns)
         columns << QLatin1String(c[0]);
