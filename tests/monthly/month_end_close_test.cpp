@@ -7,7 +7,9 @@
 #include "db/database_copy.h"
 #include "db/write_lock.h"
 #include "declaration/declaration.h"
+#include "monthly/annual_list.h"
 #include "monthly/month_end_close.h"
+#include "second_connection.h"
 #include "test_database.h"
 
 #include <QCoreApplication>
@@ -17,6 +19,8 @@
 #include <QRandomGenerator>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <optional>
+#include <thread>
 
 using namespace tas;
 using namespace tas::monthly;
@@ -345,6 +349,50 @@ TEST_P(MonthEndCloseTest, ASaveReadingThePeriodWaitsForTheClose)
         other.close();
     }
     QSqlDatabase::removeDatabase(name);
+}
+
+// An edit of the annual list typed on another workstation while a December close runs
+// (the close rebuilds the list): the edit waits for the close, which completes, and
+// then finds the period moved on and saves nothing.
+TEST_P(MonthEndCloseTest, AnAnnualListEditDuringACloseWaitsAndLetsTheCloseComplete)
+{
+    fillCloseFixture(db(), "200312", "200312");
+    const test::DatabasePlace place = test::databasePlace(db());
+    const qint64 rid = scalar(db(), "SELECT MIN(rid) FROM NDQSB").toLongLong();
+    const QString typedOver = scalar(db(), "SELECT COALESCE(pjgz, '') FROM NDQSB WHERE rid = ?", {rid}).toString();
+    std::optional<ListEdit> edited;
+    std::string failure;
+    std::thread other;
+    MonthEndClose close(db());
+    close.setStatementHook([&](int step) {
+        if (step != 1)
+            return;
+        other = std::thread([&] {
+            const QString name = QStringLiteral("editing_workstation");
+            {
+                try {
+                    QSqlDatabase db2 = test::openSecondConnection(name, place);
+                    if (!db2.isValid()) {
+                        failure = "no second connection";
+                    } else {
+                        edited = setAnnualListValue(db2, "200312", rid, "pjgz", typedOver, "1800");
+                        db2.close();
+                    }
+                } catch (const DbError &e) {
+                    failure = e.message().toStdString() + " " + e.technical().toStdString();
+                }
+            }
+            QSqlDatabase::removeDatabase(name);
+        });
+        QThread::msleep(300);
+    });
+    const CloseOutcome out = close.run("200312", false);
+    if (other.joinable())
+        other.join();
+    EXPECT_EQ(out.status, CloseOutcome::Status::Closed) << out.technical.toStdString();
+    ASSERT_EQ(failure, "");
+    EXPECT_EQ(edited, ListEdit::PeriodChanged);
+    EXPECT_EQ(scalar(db(), "SELECT COUNT(*) FROM NDQSB WHERE pjgz = '1800'").toInt(), 0);
 }
 
 TEST_P(MonthEndCloseTest, TheCopyHoldsTheMonthBeforeTheCloseAndRestoresIt)
