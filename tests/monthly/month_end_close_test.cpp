@@ -367,23 +367,10 @@ TEST_P(MonthEndCloseTest, AnAnnualListEditDuringACloseWaitsAndLetsTheCloseComple
     close.setStatementHook([&](int step) {
         if (step != 1)
             return;
-        other = std::thread([&] {
-            const QString name = QStringLiteral("editing_workstation");
-            {
-                try {
-                    QSqlDatabase db2 = test::openSecondConnection(name, place);
-                    if (!db2.isValid()) {
-                        failure = "no second connection";
-                    } else {
-                        edited = setAnnualListValue(db2, "200312", rid, "pjgz", typedOver, "1800");
-                        db2.close();
-                    }
-                } catch (const DbError &e) {
-                    failure = e.message().toStdString() + " " + e.technical().toStdString();
-                }
-            }
-            QSqlDatabase::removeDatabase(name);
-        });
+        other = test::onSecondWorkstation(
+            place,
+            [&](const QSqlDatabase &db2) { edited = setAnnualListValue(db2, "200312", rid, "pjgz", typedOver, "1800"); },
+            &failure);
         QThread::msleep(300);
     });
     const CloseOutcome out = close.run("200312", false);

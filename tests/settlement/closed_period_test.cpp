@@ -91,23 +91,8 @@ TEST_P(ClosedPeriod, AGenerationDuringACloseWaitsForItAndWritesNothing)
 
     std::optional<GenerationResult> generated;
     std::string failure;
-    std::thread other([&] {
-        const QString name = QStringLiteral("generating_workstation");
-        {
-            try {
-                QSqlDatabase db2 = test::openSecondConnection(name, place);
-                if (!db2.isValid()) {
-                    failure = "no second connection";
-                } else {
-                    generated = generateSettlements(db2, parameters, 30);
-                    db2.close();
-                }
-            } catch (const DbError &e) {
-                failure = e.message().toStdString() + " " + e.technical().toStdString();
-            }
-        }
-        QSqlDatabase::removeDatabase(name);
-    });
+    std::thread other = test::onSecondWorkstation(
+        place, [&](const QSqlDatabase &db2) { generated = generateSettlements(db2, parameters, 30); }, &failure);
     QThread::msleep(300);
     closing->commit();
     closing.reset();
