@@ -251,10 +251,14 @@ QString writeDatabaseCopy(const QSqlDatabase &db, const QString &folder, const Q
     if (!dir.mkpath(QStringLiteral(".")))
         throw DbError(QStringLiteral("无法建立文件夹 %1").arg(QDir::toNativeSeparators(folder)));
     const QString ext = QString::fromLatin1(kCopyExtension);
-    // A copy cut short by a crash left its temporary file behind.
-    for (const QString &stale : dir.entryList({QStringLiteral(".%1.*.part").arg(stem)}, QDir::Files | QDir::Hidden))
+    // A copy cut short by a crash or a kill left its temporary file behind, and the
+    // journal SQLite keeps beside it while it writes (a copy from the server): the
+    // next copy into the folder removes them, whatever month they were for.
+    for (const QString &stale : dir.entryList({QStringLiteral(".*.part"), QStringLiteral(".*.part-journal")},
+                                              QDir::Files | QDir::Hidden))
         dir.remove(stale);
     const QString temp = dir.filePath(QStringLiteral(".%1.%2.part").arg(stem).arg(QRandomGenerator::global()->generate64(), 0, 16));
+    const QString journal = temp + QStringLiteral("-journal");
     QFile::remove(temp);
     try {
         // The copy is flushed to the disk once, before the rename.
@@ -264,6 +268,7 @@ QString writeDatabaseCopy(const QSqlDatabase &db, const QString &folder, const Q
             copyServerInto(db, temp);
     } catch (...) {
         QFile::remove(temp);
+        QFile::remove(journal);
         throw;
     }
     // Rename refuses an existing target, so a copy that appeared meanwhile is kept.

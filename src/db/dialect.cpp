@@ -430,7 +430,8 @@ public:
     {
         QSqlQuery q(db);
         execOrThrow(q, QStringLiteral("PRAGMA busy_timeout = %1").arg(qint64(timeoutSeconds) * 1000));
-        const bool locked = q.exec(QStringLiteral("DELETE FROM %1 WHERE 0 = 1").arg(schema::quoted(table)));
+        const QString statement = QStringLiteral("DELETE FROM %1 WHERE 0 = 1").arg(schema::quoted(table));
+        const bool locked = q.exec(statement);
         const QSqlError error = q.lastError();
         QSqlQuery restore(db);
         execOrThrow(restore, QStringLiteral("PRAGMA busy_timeout = %1").arg(kCommandTimeoutSeconds * 1000));
@@ -438,7 +439,8 @@ public:
             return true;
         if (isBusy(error))
             return false;
-        throw DbError(error.text());
+        // Its cause for the user: a read-only database, a full disk.
+        throw DbError(sqliteCause(error), error.text(), statement);
     }
 
     bool hasProgramFunctions() const override { return true; }
@@ -744,10 +746,12 @@ public:
         QSqlQuery q(db);
         // 0 would mean waiting for ever.
         execOrThrow(q, QStringLiteral("SET LOCAL lock_timeout = %1").arg(std::max<qint64>(1, qint64(timeoutSeconds) * 1000)));
-        if (!q.exec(QStringLiteral("LOCK TABLE %1 IN EXCLUSIVE MODE").arg(schema::quoted(table)))) {
+        const QString statement = QStringLiteral("LOCK TABLE %1 IN EXCLUSIVE MODE").arg(schema::quoted(table));
+        if (!q.exec(statement)) {
             if (isLockTimeout(q.lastError()))
                 return false;
-            throw DbError(q.lastError().text());
+            // Its cause for the user: a read-only session, a lost connection.
+            throw statementFailure(q, statement);
         }
         execOrThrow(q, QStringLiteral("SET LOCAL lock_timeout = DEFAULT"));
         return true;

@@ -7,7 +7,9 @@
 #include "db/database_copy.h"
 #include "db/write_lock.h"
 #include "declaration/declaration.h"
+#include "monthly/annual_list.h"
 #include "monthly/month_end_close.h"
+#include "second_connection.h"
 #include "test_database.h"
 
 #include <QCoreApplication>
@@ -17,6 +19,8 @@
 #include <QRandomGenerator>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <optional>
+#include <thread>
 
 using namespace tas;
 using namespace tas::monthly;
@@ -204,6 +208,78 @@ TEST_P(MonthEndCloseTest, AFailureAtAnyStatementLeavesTheDatabaseAsItWas)
     }
 }
 
+// The month's rows meeting rows of the same period in an archive (the month was
+// closed before and rows of it were written again): the close names the archive and
+// the period before its insert and changes nothing; nothing technical to log.
+TEST_P(MonthEndCloseTest, RowsOfAnArchivedPeriodAreNamedBeforeAnyChange)
+{
+    struct Case { const char *archived, *named; };
+    const Case cases[] = {
+        {"INSERT INTO SBBBAK (ny, a1) VALUES ('200303', '1')", "结算数据备份表（SBBBAK）中已有2003年03月的记录"},
+        {"INSERT INTO SBBMXBAK (dwbm, bgny) VALUES ('B02', '200303')", "单位结算数据备份表（SBBMXBAK）中已有2003年03月的记录"},
+        {"INSERT INTO dwje_bak (\"单位编码\", \"变更年月\") VALUES ('A01', '200303')",
+         "单位预存帐户备份表（dwje_bak）中已有2003年03月的记录"},
+    };
+    fillCloseFixture(db(), "200303", "200303");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.named);
+        exec(db(), QString::fromUtf8(c.archived));
+        const QString before = databaseSnapshot(db());
+        const CloseOutcome out = MonthEndClose(db()).run("200303", false);
+        EXPECT_EQ(out.status, CloseOutcome::Status::Failed);
+        EXPECT_EQ(out.message, QStringLiteral("月度初始化没有完成，数据库已保持初始化之前的状态。\n") + QString::fromUtf8(c.named)
+                                   + QStringLiteral("：这个月的数据已经备份过，不能再次备份。"));
+        EXPECT_TRUE(out.technical.isEmpty());
+        EXPECT_EQ(databaseSnapshot(db()), before);
+        for (const char *archive : {"SBBBAK", "SBBMXBAK", "dwje_bak"})
+            exec(db(), QStringLiteral("DELETE FROM %1").arg(QLatin1String(archive)));
+    }
+    EXPECT_EQ(MonthEndClose(db()).run("200303", false).status, CloseOutcome::Status::Closed);
+}
+
+// A close that cannot write says why in the user's words: the cause the database
+// gave, here a database that may only be read.
+TEST_P(MonthEndCloseTest, AFailedCloseNamesItsCause)
+{
+    fillCloseFixture(db(), "200303", "200303");
+    const QString before = databaseSnapshot(db());
+    const bool sqlite = engine() == Engine::SQLite;
+    exec(db(), sqlite ? "PRAGMA query_only = ON" : "SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY");
+    const CloseOutcome out = MonthEndClose(db()).run("200303", false);
+    exec(db(), sqlite ? "PRAGMA query_only = OFF" : "SET SESSION CHARACTERISTICS AS TRANSACTION READ WRITE");
+    EXPECT_EQ(out.status, CloseOutcome::Status::Failed);
+    EXPECT_EQ(out.message, QStringLiteral("月度初始化没有完成，数据库已保持初始化之前的状态。\n") + causeText(DbCause::ReadOnly));
+    EXPECT_FALSE(out.technical.isEmpty());
+    EXPECT_EQ(databaseSnapshot(db()), before);
+}
+
+// The copy of the month is taken once: a second call finds it and writes nothing.
+// Leftovers of a copy cut short (its temporary file and the journal beside it) are
+// removed by the next copy into the folder, whatever month they were for.
+TEST_P(MonthEndCloseTest, TheCopyOfTheMonthIsTakenOnceAndClearsLeftovers)
+{
+    fillCloseFixture(db(), "200303", "200303");
+    const QString before = databaseSnapshot(db());
+    QDir().mkpath(backupFolder());
+    for (const char *name : {".db200302.4d2.part", ".db200302.4d2.part-journal", ".db200303.99.part-journal"}) {
+        QFile f(QDir(backupFolder()).filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const QString path = takeMonthCopy(db(), backupFolder(), "200303");
+    EXPECT_EQ(path, QDir(backupFolder()).filePath("db200303.sqlite"));
+    EXPECT_EQ(QDir(backupFolder()).entryList(QDir::Files | QDir::Hidden), QStringList({"db200303.sqlite"}));
+    EXPECT_EQ(takeMonthCopy(db(), backupFolder(), "200303"), QString());
+    EXPECT_EQ(QDir(backupFolder()).entryList(QDir::Files | QDir::Hidden), QStringList({"db200303.sqlite"}));
+    {
+        QString error;
+        QSqlDatabase copy = openSqlite("month_copy", path, false, &error);
+        ASSERT_TRUE(copy.isValid()) << error.toStdString();
+        EXPECT_EQ(databaseSnapshot(copy), before);
+        copy.close();
+    }
+    QSqlDatabase::removeDatabase("month_copy");
+}
+
 TEST_P(MonthEndCloseTest, AnotherHolderOfTheLockMakesItWaitThenRefuse)
 {
     fillCloseFixture(db(), "200303", "200303");
@@ -273,6 +349,37 @@ TEST_P(MonthEndCloseTest, ASaveReadingThePeriodWaitsForTheClose)
         other.close();
     }
     QSqlDatabase::removeDatabase(name);
+}
+
+// An edit of the annual list typed on another workstation while a December close runs
+// (the close rebuilds the list): the edit waits for the close, which completes, and
+// then finds the period moved on and saves nothing.
+TEST_P(MonthEndCloseTest, AnAnnualListEditDuringACloseWaitsAndLetsTheCloseComplete)
+{
+    fillCloseFixture(db(), "200312", "200312");
+    const test::DatabasePlace place = test::databasePlace(db());
+    const qint64 rid = scalar(db(), "SELECT MIN(rid) FROM NDQSB").toLongLong();
+    const QString typedOver = scalar(db(), "SELECT COALESCE(pjgz, '') FROM NDQSB WHERE rid = ?", {rid}).toString();
+    std::optional<ListEdit> edited;
+    std::string failure;
+    std::thread other;
+    MonthEndClose close(db());
+    close.setStatementHook([&](int step) {
+        if (step != 1)
+            return;
+        other = test::onSecondWorkstation(
+            place,
+            [&](const QSqlDatabase &db2) { edited = setAnnualListValue(db2, "200312", rid, "pjgz", typedOver, "1800"); },
+            &failure);
+        QThread::msleep(300);
+    });
+    const CloseOutcome out = close.run("200312", false);
+    if (other.joinable())
+        other.join();
+    EXPECT_EQ(out.status, CloseOutcome::Status::Closed) << out.technical.toStdString();
+    ASSERT_EQ(failure, "");
+    EXPECT_EQ(edited, ListEdit::PeriodChanged);
+    EXPECT_EQ(scalar(db(), "SELECT COUNT(*) FROM NDQSB WHERE pjgz = '1800'").toInt(), 0);
 }
 
 TEST_P(MonthEndCloseTest, TheCopyHoldsTheMonthBeforeTheCloseAndRestoresIt)

@@ -111,6 +111,7 @@ TEST_P(UnitSettlement, PrepaidAccountSavesOnlyItsOwnColumns)
     EXPECT_EQ(savePrepaidAccount(db(), "001", "100", "", "备注", "202603"), PrepaidSave::Saved);
     EXPECT_EQ(cell("SELECT syjy || '|' || byxz || '|' || qtzc || '|' || qtzcbz FROM DWje"), "0|100|0|备注");
     exec(db(), "UPDATE DWje SET syjy = '7', byzc = '30.5'");
+    setParameter("ny", "202604");
     EXPECT_EQ(savePrepaidAccount(db(), "001", "50", "10", "", "202604"), PrepaidSave::Saved);
     EXPECT_EQ(cell("SELECT syjy || '|' || byxz || '|' || byzc || '|' || qtzc || '|' || bgny FROM DWje"),
               "7|50|30.5|10|202604");

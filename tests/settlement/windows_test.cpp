@@ -1,6 +1,7 @@
 // The settlement windows offscreen: messages through the recording seam, the Enter
 // chains, what the buttons write and print.
 #include "code_window_driver.h"
+#include "monthly/period.h"
 #include "settlement/apportionment.h"
 #include "settlement/unit_settlement.h"
 #include "settlement/windows/DWJE.h"
@@ -137,6 +138,19 @@ TEST_P(ZhMxWindow, RebuildWithoutAPeriodIsRefused)
     EXPECT_EQ(scalar(db(), "SELECT COUNT(*) FROM grb_fz WHERE bgny = '202603'").toInt(), 3);
 }
 
+TEST_P(ZhMxWindow, AfterTheMonthClosedElsewhereNothingIsWritten)
+{
+    exec(db(), "UPDATE CSB SET Val = '202604' WHERE cs = 'ny'");
+    typeIntoCell(0, 7, "0.5");
+    EXPECT_EQ(rec.texts(), QStringList{monthly::periodChangedNotice()});
+    EXPECT_EQ(adjustment("1"), "");
+    EXPECT_EQ(grid()->value(0, 7).toString(), "");
+    rec.clear();
+    control<QPushButton>(*w, "Command1")->click();
+    EXPECT_EQ(rec.texts(), QStringList{monthly::periodChangedNotice()});
+    EXPECT_EQ(scalar(db(), "SELECT COUNT(*) FROM grb_fz WHERE bgny = '202603'").toInt(), 3);
+}
+
 TAS_BOTH_ENGINES(ZhMxWindow);
 
 class DwjeWindow : public WindowTest<DWJE>
@@ -177,6 +191,16 @@ TEST_P(DwjeWindow, SavesOnlyToTheUnitLookedUp)
     EXPECT_EQ(focusName(), "Command1");
     EXPECT_EQ(scalar(db(), "SELECT dwbm || '|' || byxz || '|' || qtzcbz || '|' || bgny FROM DWje").toString(),
               "001|1000|备注|202603");
+}
+
+TEST_P(DwjeWindow, AfterTheMonthClosedElsewhereTheAccountIsNotWritten)
+{
+    typeAndEnter(*w, "Textdwbm", "001");
+    typeAndEnter(*w, "Text2", "1000");
+    exec(db(), "UPDATE CSB SET Val = '202604' WHERE cs = 'ny'");
+    control<QPushButton>(*w, "Csave")->click();
+    EXPECT_EQ(rec.texts(), QStringList{monthly::periodChangedNotice()});
+    EXPECT_EQ(scalar(db(), "SELECT COUNT(*) FROM DWje").toInt(), 0);
 }
 
 TAS_BOTH_ENGINES(DwjeWindow);
@@ -284,6 +308,16 @@ TEST_P(SbMxWindow, PrintingAllUnitsRunsLibreOfficeOnceInUnitOrderAndNamesSkipped
     // The warning names the report and the unit that failed, not a temporary file.
     EXPECT_TRUE(rec.last().text.startsWith("无法打印 单位表2（001 一分厂）.xlsx：")) << rec.last().text.toStdString();
     EXPECT_FALSE(rec.last().text.contains("00001")) << rec.last().text.toStdString();
+}
+
+TEST_P(SbMxWindow, AfterTheMonthClosedElsewhereNoSettlementIsGenerated)
+{
+    exec(db(), "UPDATE CSB SET Val = '202604' WHERE cs = 'ny'");
+    control<QPushButton>(*w, "Command4")->click();
+    EXPECT_EQ(rec.texts(), QStringList{monthly::periodChangedNotice()});
+    EXPECT_EQ(scalar(db(), "SELECT COUNT(*) FROM sbbmx").toInt(), 0);
+    EXPECT_EQ(scalar(db(), "SELECT COUNT(*) FROM DWje").toInt(), 0);
+    EXPECT_FALSE(control<QPushButton>(*w, "Command3")->isEnabled());
 }
 
 TAS_BOTH_ENGINES(SbMxWindow);

@@ -2,6 +2,8 @@
 
 #include "core/numbers.h"
 #include "monthly/annual_list.h"
+#include "monthly/period.h"
+#include "monthly/windows/month_window.h"
 #include "ui/data_grid.h"
 #include "ui/form_controls.h"
 #include "ui/messages.h"
@@ -66,11 +68,13 @@ void ndqs::resetForm()
 {
     data1->clearRows();
     tota->clear();
+    m_period.clear();
 }
 
 void ndqs::Form_Load()
 {
     try {
+        m_period = monthly::loadPeriod(this);
         data1->setResult(monthly::readAnnualList(g_conn()));
         const int widths[] = {60, 70, 90, 170, 90, 100};
         for (int i = 0; i < 6; ++i)
@@ -101,7 +105,7 @@ void ndqs::data1_CellEdited(int row, int column, const QVariant &oldValue, const
     QString current;
     monthly::ListEdit result = monthly::ListEdit::Gone;
     try {
-        result = monthly::setAnnualListValue(g_conn(), rid, kColumns[column].field, oldValue.toString(),
+        result = monthly::setAnnualListValue(g_conn(), m_period, rid, kColumns[column].field, oldValue.toString(),
                                              typed.toString(), &current);
     } catch (const DbError &e) {
         logFailure(e);
@@ -123,6 +127,10 @@ void ndqs::data1_CellEdited(int row, int column, const QVariant &oldValue, const
         return;
     case monthly::ListEdit::NotEditable:
         data1->setValue(row, column, oldValue);
+        return;
+    case monthly::ListEdit::PeriodChanged:
+        data1->setValue(row, column, oldValue);
+        warning(this, m_period.isEmpty() ? monthly::noPeriodNotice() : monthly::periodChangedNotice(), kTitle);
         return;
     }
 }

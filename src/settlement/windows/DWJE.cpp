@@ -1,5 +1,6 @@
 #include "settlement/windows/DWJE.h"
 
+#include "monthly/period.h"
 #include "reference/units.h"
 #include "settlement/apportionment.h"
 #include "settlement/prepaid.h"
@@ -154,6 +155,9 @@ void DWJE::Csave_Click()
     case PrepaidSave::BadOutlay:
         warning(this, QStringLiteral("本月其他一次性支出必须是数字（可带负号），未保存！"), QStringLiteral("提示 "));
         Text3->setFocus(Qt::OtherFocusReason);
+        return;
+    case PrepaidSave::PeriodChanged:
+        warning(this, monthly::periodChangedNotice(), QStringLiteral("提示 "));
         return;
     case PrepaidSave::Saved:
         break;

@@ -1,6 +1,7 @@
 #include "settlement/windows/ZH_MX.h"
 
 #include "core/numbers.h"
+#include "monthly/period.h"
 #include "reference/parameters.h"
 #include "settlement/apportionment.h"
 #include "settlement/apportionment_workbook.h"
@@ -200,6 +201,10 @@ void ZH_MX::Command1_Click()
             warning(this, QStringLiteral("其他工作站正在分解到个人或生成单位报表，请稍后再试！"), kTitle);
             return;
         }
+        if (r.periodChanged) {
+            warning(this, monthly::periodChangedNotice(), kTitle);
+            return;
+        }
         if (r.rows == 0)
             notice(this, QStringLiteral("本月没有数据!"), QStringLiteral("提示 "));
         else
@@ -233,7 +238,7 @@ void ZH_MX::DataGrid1_Edited(int row, int column, const QVariant &oldValue, cons
                                 : column == kMedicalAdjustment ? AdjustmentKind::Medical
                                                                 : AdjustmentKind::Unemployment;
     const qint64 rid = DataGrid1->resultRow(row).last().toLongLong();
-    switch (saveAdjustment(g_conn(), rid, kind, newValue.toString())) {
+    switch (saveAdjustment(g_conn(), rid, kind, newValue.toString(), LAB_BGNY->text())) {
     case AdjustmentOutcome::Saved:
         break;
     case AdjustmentOutcome::NotAnAmount:
@@ -243,6 +248,10 @@ void ZH_MX::DataGrid1_Edited(int row, int column, const QVariant &oldValue, cons
     case AdjustmentOutcome::RowGone:
         DataGrid1->setValue(row, column, oldValue);
         warning(this, QStringLiteral("该人员已不在分解表中（分解表已重新计算），调整未保存！"), kTitle);
+        break;
+    case AdjustmentOutcome::PeriodChanged:
+        DataGrid1->setValue(row, column, oldValue);
+        warning(this, monthly::periodChangedNotice(), kTitle);
         break;
     }
 }

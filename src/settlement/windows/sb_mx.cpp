@@ -1,6 +1,7 @@
 #include "settlement/windows/sb_mx.h"
 
 #include "core/files.h"
+#include "monthly/period.h"
 #include "reference/parameters.h"
 #include "settlement/apportionment.h"
 #include "settlement/statement_workbooks.h"
@@ -246,6 +247,10 @@ void sb_mx::Command4_Click()
     const GenerationResult g = generateSettlements(g_conn(), p);
     if (g.busy) {
         warning(this, QStringLiteral("其他工作站正在生成单位报表，请稍后再试！"), QStringLiteral("提示信息"));
+        return;
+    }
+    if (g.periodChanged) {
+        warning(this, monthly::periodChangedNotice(), QStringLiteral("提示信息"));
         return;
     }
     if (g.units > 0) {
