@@ -3,8 +3,18 @@
 #include "ui/messages.h"
 
 #include <QGridLayout>
+#include <QPalette>
 
 namespace tas::controls {
+
+void tintBox(QWidget *box, const QColor &base)
+{
+    QPalette p = box->palette();
+    p.setColor(QPalette::Active, QPalette::Base, base);
+    p.setColor(QPalette::Inactive, QPalette::Base, base);
+    p.setColor(QPalette::Disabled, QPalette::Base, p.color(QPalette::Disabled, QPalette::Window));
+    box->setPalette(p);
+}
 
 QLineEdit *passwordBox(QWidget *parent, const QString &name)
 {

@@ -5,6 +5,7 @@
 #include "ui/form_controls.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -14,6 +15,42 @@
 namespace tas {
 
 using namespace controls;
+
+namespace {
+
+// The bar that chooses the archived month, answering the keys as well as the mouse:
+// the arrow keys step one month, Page Up and Page Down a page, Home and End go to the
+// first and the last month.
+class MonthBar : public QScrollBar
+{
+public:
+    using QScrollBar::QScrollBar;
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override
+    {
+        SliderAction action = SliderNoAction;
+        switch (e->key()) {
+        case Qt::Key_Left:
+        case Qt::Key_Up: action = SliderSingleStepSub; break;
+        case Qt::Key_Right:
+        case Qt::Key_Down: action = SliderSingleStepAdd; break;
+        case Qt::Key_PageUp: action = SliderPageStepSub; break;
+        case Qt::Key_PageDown: action = SliderPageStepAdd; break;
+        case Qt::Key_Home: action = SliderToMinimum; break;
+        case Qt::Key_End: action = SliderToMaximum; break;
+        default: QScrollBar::keyPressEvent(e); return;
+        }
+        if (e->modifiers() & ~Qt::KeypadModifier) {
+            QScrollBar::keyPressEvent(e);
+            return;
+        }
+        triggerAction(action);
+        e->accept();
+    }
+};
+
+} // namespace
 
 DeclarationHistory::DeclarationHistory(const QString &formName, const Kind &kind) : DeclarationForm(formName), m_kind(kind)
 {
@@ -47,10 +84,13 @@ void DeclarationHistory::addPicker(QVBoxLayout *main, bool shadowedCaption)
     last = label(strip, QStringLiteral("last"), QString());
     first->setMinimumWidth(110);
     last->setMinimumWidth(110);
-    HS = new QScrollBar(Qt::Horizontal, strip);
+    HS = new MonthBar(Qt::Horizontal, strip);
     HS->setObjectName(QStringLiteral("HS"));
     HS->setPageStep(1);
     HS->setMinimumWidth(180);
+    // The month is chosen by keyboard too: the bar is a Tab stop, and the arrow and
+    // Page keys step through the archived months.
+    HS->setFocusPolicy(Qt::StrongFocus);
     row->addWidget(holder, 0, Qt::AlignVCenter);
     row->addSpacing(12);
     row->addWidget(first);
