@@ -117,8 +117,10 @@ TEST_P(SettlementKeyboard, ThePrepaidAccountFrameStandsUnderItsTitle)
         auto *title = control<QWidget>(*w, "Label7");
         auto *frame = control<QWidget>(*w, "Frame2");
         ASSERT_FALSE(control<QWidget>(*w, "Frame1")->isVisible());
-        EXPECT_LT(title->geometry().top(), 2 * title->height());
-        EXPECT_LT(frame->geometry().top() - title->geometry().bottom(), title->height());
+        const int line = title->sizeHint().height();
+        EXPECT_LT(title->height(), 2 * line);
+        EXPECT_LT(frame->geometry().top(), 3 * line);
+        EXPECT_LT(frame->height(), frame->sizeHint().height() + line);
     });
 }
 
