@@ -4,6 +4,7 @@
 #include <QFocusEvent>
 #include <QHash>
 #include <QHeaderView>
+#include <QPainter>
 #include <algorithm>
 #include <functional>
 
@@ -221,6 +222,19 @@ void DataGrid::selectRow(int row)
         setCurrentIndex(m_model->index(row, entryColumn()));
         scrollTo(m_model->index(row, 0));
     }
+}
+
+void DataGrid::paintEvent(QPaintEvent *event)
+{
+    QTableView::paintEvent(event);
+    const QModelIndex current = currentIndex();
+    if (!hasFocus() || !current.isValid())
+        return;
+    // The whole row is shown selected: the frame shows which of its cells the keys reach.
+    QPainter painter(viewport());
+    painter.setPen(QPen(palette().color(QPalette::HighlightedText), 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(visualRect(current).adjusted(1, 1, -1, -1));
 }
 
 int DataGrid::entryColumn() const

@@ -6,7 +6,8 @@
 // control; the arrow keys move between its cells. Typing never moves the current row
 // (no search of the rows by their first letters): only an unlocked cell takes typed
 // text. A grid with an unlocked column is entered (by Tab, Shift+Tab or a window
-// moving the focus there) in the first unlocked column of the current row.
+// moving the focus there) in the first unlocked column of the current row. While the
+// grid has the focus, a frame marks its current cell inside the selected row.
 //
 // The grid's model holds the result's rows as they were fetched and answers for the
 // cells the view asks about: no object per cell, so a result of a hundred thousand
@@ -59,6 +60,7 @@ signals:
 protected:
     void keyboardSearch(const QString &search) override;
     void focusInEvent(QFocusEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void fitColumns();

@@ -6,6 +6,9 @@
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -18,9 +21,9 @@ using namespace controls;
 
 namespace {
 
-// The bar that chooses the archived month, answering the keys as well as the mouse:
-// the arrow keys step one month, Page Up and Page Down a page, Home and End go to the
-// first and the last month.
+// The bar that chooses the archived month: a Tab stop that answers the keys as well as
+// the mouse. The arrow keys step one month, Page Up and Page Down a page, Home and End
+// go to the first and the last month.
 class MonthBar : public QScrollBar
 {
 public:
@@ -47,6 +50,28 @@ protected:
         }
         triggerAction(action);
         e->accept();
+    }
+    // The bar shows that it has the focus, as a box does.
+    void paintEvent(QPaintEvent *e) override
+    {
+        QScrollBar::paintEvent(e);
+        if (!hasFocus())
+            return;
+        QPainter painter(this);
+        QStyleOptionFocusRect focus;
+        focus.initFrom(this);
+        focus.rect = rect().adjusted(1, 1, -1, -1);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
+    }
+    void focusInEvent(QFocusEvent *e) override
+    {
+        QScrollBar::focusInEvent(e);
+        update();
+    }
+    void focusOutEvent(QFocusEvent *e) override
+    {
+        QScrollBar::focusOutEvent(e);
+        update();
     }
 };
 
