@@ -27,8 +27,8 @@ TEST_P(DeclarationKeyboard, TabAndShiftTabReachEveryControlAndLeaveGrids)
         expectTabWalkReachesEverything(form);
 }
 
-// The history viewers: Tab reaches the archived month, and the arrow and Page keys
-// step through the months.
+// The history viewers: Tab reaches the archived month, and the arrow, Page and End
+// keys step through the months.
 TEST_P(DeclarationKeyboard, TheArchivedMonthIsChosenByKeyboard)
 {
     exec(db(), "INSERT INTO SBBBAK (a1, a2, ny) VALUES ('500', '0', '200312'), ('400', '0', '200311')");
@@ -43,18 +43,12 @@ TEST_P(DeclarationKeyboard, TheArchivedMonthIsChosenByKeyboard)
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             ASSERT_EQ(focusName(), "HS");
             QWidget *hs = QApplication::focusWidget();
-            QTest::keyClick(hs, Qt::Key_Right);
-            EXPECT_EQ(month->text(), "2003年12月");
-            QTest::keyClick(hs, Qt::Key_PageUp);
-            EXPECT_EQ(month->text(), "2003年11月");
-            QTest::keyClick(hs, Qt::Key_PageDown);
-            EXPECT_EQ(month->text(), "2003年12月");
-            QTest::keyClick(hs, Qt::Key_Up);
-            EXPECT_EQ(month->text(), "2003年11月");
-            QTest::keyClick(hs, Qt::Key_End);
-            EXPECT_EQ(month->text(), "2003年12月");
-            QTest::keyClick(hs, Qt::Key_Left);
-            EXPECT_EQ(month->text(), "2003年11月");
+            for (auto [key, shown] : {std::pair{Qt::Key_Right, "2003年12月"}, std::pair{Qt::Key_PageUp, "2003年11月"},
+                                      std::pair{Qt::Key_PageDown, "2003年12月"}, std::pair{Qt::Key_Up, "2003年11月"},
+                                      std::pair{Qt::Key_End, "2003年12月"}, std::pair{Qt::Key_Left, "2003年11月"}}) {
+                QTest::keyClick(hs, key);
+                EXPECT_EQ(month->text(), QString::fromUtf8(shown)) << key;
+            }
         });
     }
 }
