@@ -4,6 +4,7 @@
 
 #include <QGridLayout>
 #include <QPainter>
+#include <QPalette>
 #include <QStyle>
 #include <QStyleOption>
 #include <QTextDocument>
@@ -72,6 +73,15 @@ void ElidingLabel::paintEvent(QPaintEvent *event)
     opt.initFrom(this);
     style()->drawItemText(&p, area, QStyle::visualAlignment(layoutDirection(), alignment()), opt.palette, isEnabled(),
                           shown.join(QLatin1Char('\n')), foregroundRole());
+}
+
+void tintBox(QWidget *box, const QColor &base)
+{
+    QPalette p = box->palette();
+    p.setColor(QPalette::Active, QPalette::Base, base);
+    p.setColor(QPalette::Inactive, QPalette::Base, base);
+    p.setColor(QPalette::Disabled, QPalette::Base, p.color(QPalette::Disabled, QPalette::Window));
+    box->setPalette(p);
 }
 
 QLineEdit *passwordBox(QWidget *parent, const QString &name)

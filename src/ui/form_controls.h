@@ -79,6 +79,10 @@ inline QGroupBox *frame(QWidget *parent, const QString &name, const QString &cap
     return f;
 }
 
+// Gives a box a background colour of its own while it is enabled; disabled, it shows
+// the window's colour like any disabled box, so that open and closed boxes differ.
+void tintBox(QWidget *box, const QColor &base);
+
 // A box that hides what is typed (passwords), showing "*" for each character.
 QLineEdit *passwordBox(QWidget *parent, const QString &name);
 

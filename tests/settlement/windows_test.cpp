@@ -124,8 +124,8 @@ TEST_P(ZhMxWindow, RebuildAsksBeforeDiscardingAdjustments)
     EXPECT_EQ(rec.last().icon, MsgIcon::Exclamation);
     EXPECT_EQ(adjustment("1"), "");
     EXPECT_EQ(grid()->rowCount(), 3);
-    // The totals keep their values until the next Enter.
-    EXPECT_EQ(labelText(*w, "yl2"), "281.3");
+    // The totals are those of the rebuilt table at once, without the adjustment.
+    EXPECT_EQ(labelText(*w, "yl2"), "280.8");
 }
 
 TEST_P(ZhMxWindow, RebuildWithoutAPeriodIsRefused)

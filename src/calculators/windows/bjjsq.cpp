@@ -41,9 +41,7 @@ QString kindName(Kind k)
 QLineEdit *greyBox(QWidget *parent, const QString &name, int maxLength = 0)
 {
     QLineEdit *b = box(parent, name, maxLength);
-    QPalette p = b->palette();
-    p.setColor(QPalette::Base, QColor(224, 224, 224));
-    b->setPalette(p);
+    tintBox(b, QColor(224, 224, 224));
     return b;
 }
 

@@ -21,13 +21,6 @@ namespace {
 
 QString yy(int year) { return QStringLiteral("%1").arg(year % 100, 2, 10, QLatin1Char('0')); }
 
-void tint(QLineEdit *e, const QColor &c)
-{
-    QPalette p = e->palette();
-    p.setColor(QPalette::Base, c);
-    e->setPalette(p);
-}
-
 // A result box holds a number or nothing.
 bool numberOrEmpty(const QString &text)
 {
@@ -75,7 +68,7 @@ lljsq::lljsq() : TasDialog(QStringLiteral("lljsq"))
         grid->addWidget(caption, k + 1, 0);
         for (int i = 0; i < 2; ++i) {
             Text1[2 * k + i] = box(Frame2, element("Text1", 2 * k + i));
-            tint(Text1[2 * k + i], QColor(224, 224, 224));
+            tintBox(Text1[2 * k + i], QColor(224, 224, 224));
             Text1[2 * k + i]->setFixedWidth(i == 0 ? 80 : 50);
             numberBox(Text1[2 * k + i]);
             grid->addWidget(Text1[2 * k + i], k + 1, 1 + i);
@@ -88,7 +81,7 @@ lljsq::lljsq() : TasDialog(QStringLiteral("lljsq"))
             x[k][i] = box(Frame3, QStringLiteral("x%1%2").arg(yy(year)).arg(i + 1));
             x[k][i]->setFixedWidth(i == 0 ? 50 : 90);
             numberBox(x[k][i]);
-            tint(x[k][i], QColor(204, 230, 255));
+            tintBox(x[k][i], QColor(204, 230, 255));
             results->addWidget(x[k][i], k + 1, i);
         }
         if (year >= 1998)

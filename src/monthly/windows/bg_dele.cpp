@@ -154,6 +154,9 @@ void bg_dele::Command1_Click()
         notice(this, QStringLiteral("补缴已删除!"), kDoneTitle);
     for (int i = 0; i < c.changesDeleted; ++i)
         notice(this, QStringLiteral("本月变更已删除!"), kDoneTitle);
+    // The back-payment notice tells what is left after the cancellation.
+    if (c.backPaymentDeleted)
+        l2->setText(QStringLiteral("本月无补缴"));
     if (c.changesDeleted > 0) {
         for (int i = 1; i <= 4; ++i)
             Text[i]->setText(QStringLiteral(" "));

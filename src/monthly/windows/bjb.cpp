@@ -85,6 +85,8 @@ bjb::bjb() : TasDialog(QStringLiteral("bjb"))
     main->addLayout(groups);
     main->addStretch();
     main->addLayout(buttons);
+    // The unit code comes first, before the staff number, as on the screen.
+    QWidget::setTabOrder(Textdwbm, Text1[1]);
 
     onEnter(Textdwbm, [this] { Textdwbm_KeyPress(); });
     onEnter(Text1[1], [this] { Text1_KeyPress(); });

@@ -86,6 +86,9 @@ DWJE::DWJE() : TasDialog(QStringLiteral("DWJE"))
     main->addWidget(frame2);
     main->addLayout(views);
     main->addWidget(Frame1, 1);
+    // With the grid hidden the controls stay at the top and the free room stays below
+    // them, instead of being shared out between the title and the frames.
+    main->addStretch(0);
 
     m_lookup = std::make_unique<KeyLookup>(QList<QLineEdit *>{Textdwbm}, Csave);
     onEnter(Textdwbm, [this] { guarded(this, [this] { Textdwbm_KeyPress(); }); });

@@ -83,8 +83,14 @@ ZH_MX::ZH_MX() : TasDialog(QStringLiteral("ZH_MX"))
     j1->setStyleSheet(QStringLiteral("color: blue;"));
     j2 = label(this, QStringLiteral("j2"), QStringLiteral("重新计算！"));
     j2->setStyleSheet(QStringLiteral("color: red;"));
-    marks->addWidget(j1);
-    marks->addWidget(j2);
+    // The marks keep their room while hidden, so that the totals frame beside them
+    // stays where it is when one appears.
+    for (QLabel *mark : {j1, j2}) {
+        QSizePolicy policy = mark->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        mark->setSizePolicy(policy);
+        marks->addWidget(mark);
+    }
     bottom->addLayout(marks);
     auto *totals = frame(this, QStringLiteral("Frame1"), QStringLiteral("合计"));
     auto *totalsGrid = new QGridLayout(totals);
@@ -210,7 +216,9 @@ void ZH_MX::Command1_Click()
         else
             warning(this, QStringLiteral("计算已完成！"), kTitle);
     }
+    // The totals are those of the rebuilt table, without waiting for an Enter in the grid.
     readGrids();
+    refreshTotals();
 }
 
 void ZH_MX::Command2_Click()
