@@ -403,4 +403,21 @@ TEST_P(BjjsqWindow, ABaseThatIsNoNumberIsNamedAndNothingIsComputedOrSaved)
     }
 }
 
+TEST_P(BjjsqWindow, StaffNumberAndUnitAreKeysWithoutBlanks)
+{
+    enterEmployee(" 7 ", " 001\u3000");
+    EXPECT_EQ(edit("TextDWBM")->text(), "001");
+    EXPECT_EQ(edit("Text1(0)")->text(), "7");
+    EXPECT_EQ(edit("TEXTDWMC")->text(), "机械厂");
+    EXPECT_EQ(edit("Text1(1)")->text(), "张伟");
+    EXPECT_TRUE(rec.messages().isEmpty());
+    computeAll();
+    rec.clear();
+    pressSave();
+    ASSERT_EQ(rec.messages().size(), 1);
+    EXPECT_EQ(rec.last().text, "该人员补缴数据已保存，正式生效 请在 变更结算 中进行 补缴  运算！");
+    EXPECT_EQ(scalar(db(), "SELECT COUNT(*) FROM BJB WHERE gh = '7' AND dwbm = '001' AND xm = '张伟'").toInt(), 1);
+    EXPECT_EQ(rows(), 1);
+}
+
 TAS_BOTH_ENGINES(BjjsqWindow);

@@ -107,6 +107,7 @@ bjjsq::bjjsq() : TasDialog(QStringLiteral("bjjsq"))
     top->addWidget(TEXTDWMC, 0, 2, 1, 3);
     Text1[0] = greyBox(Frame1, element("Text1", 0));
     Text1[1] = greyBox(Frame1, element("Text1", 1));
+    keyBox(Text1[0]); // a staff number typed with blanks around it names the same employee
     top->addWidget(label(Frame1, QStringLiteral("Label4"), QStringLiteral("工号")), 1, 0);
     top->addWidget(Text1[0], 1, 1);
     top->addWidget(label(Frame1, QStringLiteral("Label5"), QStringLiteral("姓名")), 1, 2);
