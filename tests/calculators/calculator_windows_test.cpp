@@ -18,12 +18,37 @@ using tas::test::typeAndEnter;
 
 namespace {
 
+// A box typed into that is no plain number, or too large for any account, is named in
+// a warning; nothing is computed and the focus goes to it.
+struct RefusedCase {
+    const char *box;
+    const char16_t *typed;
+    bool enter; // Enter in the box, else the window's computing button
+    const char *message;
+};
+
 template <typename W>
 class CalculatorWindow : public tas::test::WindowTest<W>
 {
 protected:
     QLineEdit *edit(const QString &name) { return control<QLineEdit>(*this->w, name); }
     QString text(const QString &name) { return edit(name)->text(); }
+    // Types the case's text, presses Enter in the box or the button compute, and
+    // expects the one warning titled title with the focus in the box.
+    void expectRefused(const RefusedCase &c, const char *compute, const char *title)
+    {
+        this->rec.clear();
+        if (c.enter) {
+            typeAndEnter(*this->w, c.box, QString::fromUtf16(c.typed));
+        } else {
+            edit(c.box)->setText(QString::fromUtf16(c.typed));
+            control<QPushButton>(*this->w, compute)->click();
+        }
+        ASSERT_EQ(this->rec.messages().size(), 1);
+        EXPECT_EQ(this->rec.last().text, QString::fromUtf8(c.message));
+        EXPECT_EQ(this->rec.last().title, QString::fromUtf8(title));
+        EXPECT_EQ(focusName(), c.box);
+    }
 };
 
 class LljsqWindow : public CalculatorWindow<lljsq> {};
@@ -195,15 +220,6 @@ TEST_P(JgyljWindow, ComputesSubtotalsIncreaseAndTotal)
     EXPECT_EQ(focusName(), "Command1");
 }
 
-// A box typed into that is no plain number, or too large for any account, is named in
-// a warning with its row and column; nothing is computed and the focus goes to it.
-struct RefusedCase {
-    const char *box;
-    const char16_t *typed;
-    bool enter; // Enter in the box, else the window's computing button
-    const char *message;
-};
-
 TEST_P(LljsqWindow, TypedNumbersAreCheckedBeforeComputing)
 {
     const RefusedCase cases[] = {
@@ -220,17 +236,7 @@ TEST_P(LljsqWindow, TypedNumbersAreCheckedBeforeComputing)
         SCOPED_TRACE(c.box);
         for (QLineEdit *e : w->findChildren<QLineEdit *>())
             e->clear();
-        rec.clear();
-        if (c.enter) {
-            typeAndEnter(*w, c.box, QString::fromUtf16(c.typed));
-        } else {
-            edit(c.box)->setText(QString::fromUtf16(c.typed));
-            control<QPushButton>(*w, "com")->click();
-        }
-        ASSERT_EQ(rec.messages().size(), 1);
-        EXPECT_EQ(rec.last().text, QString::fromUtf8(c.message));
-        EXPECT_EQ(rec.last().title, "警告");
-        EXPECT_EQ(focusName(), c.box);
+        expectRefused(c, "com", "警告");
         for (const char *result : {"a931", "a981", "x931", "x933", "x021"})
             EXPECT_EQ(text(result), c.box == QLatin1String(result) ? text(c.box) : "") << result;
     }
@@ -255,12 +261,7 @@ TEST_P(YljjsqWindow, AccountBalancesAreCheckedBeforeComputing)
     };
     for (const RefusedCase &c : cases) {
         SCOPED_TRACE(c.box);
-        rec.clear();
-        typeAndEnter(*w, c.box, QString::fromUtf16(c.typed));
-        ASSERT_EQ(rec.messages().size(), 1);
-        EXPECT_EQ(rec.last().text, QString::fromUtf8(c.message));
-        EXPECT_EQ(rec.last().title, "提示：");
-        EXPECT_EQ(focusName(), c.box);
+        expectRefused(c, nullptr, "提示：");
         EXPECT_EQ(text("Text3"), "");
         EXPECT_EQ(text("Text5"), "");
         EXPECT_EQ(text("Text6"), "376");
@@ -280,13 +281,7 @@ TEST_P(JgyljWindow, ItemsAreCheckedBeforeComputing)
     };
     for (const RefusedCase &c : cases) {
         SCOPED_TRACE(c.box);
-        rec.clear();
-        edit(c.box)->setText(QString::fromUtf16(c.typed));
-        control<QPushButton>(*w, "Command1")->click();
-        ASSERT_EQ(rec.messages().size(), 1);
-        EXPECT_EQ(rec.last().text, QString::fromUtf8(c.message));
-        EXPECT_EQ(rec.last().title, "提示");
-        EXPECT_EQ(focusName(), c.box);
+        expectRefused(c, "Command1", "提示");
         EXPECT_EQ(control<QLabel>(*w, "yljze")->text(), "");
         EXPECT_EQ(text("ZFJE"), "0");
         edit(c.box)->setText("0");
