@@ -291,18 +291,19 @@ TEST_P(BjjsqWindow, AnEmptyStartOpensTheBasesOfTheMonthsItCounts)
     EXPECT_EQ(caption("L93"), "199301-199312 700× 1× 25.5% =  178.5");
 }
 
-// An amount of forty digits in a caption is elided: the window keeps its width.
-TEST_P(BjjsqWindow, AFortyDigitAmountKeepsTheWindowsWidth)
+// The largest base a box takes gives a caption longer than the window's labels: it is
+// elided, and the window keeps its width.
+TEST_P(BjjsqWindow, TheLargestBaseKeepsTheWindowsWidth)
 {
     const int width = w->width();
     edit("TextYL(0)")->setText("199301");
     edit("TextYL(1)")->setText("199312");
     typeAndEnter(*w, "Text9(3)", "712");
-    typeAndEnter(*w, "Text9(4)", QString(40, QLatin1Char('9')));
+    typeAndEnter(*w, "Text9(4)", "-999999999999.99");
     selectTab(1);
     QApplication::processEvents();
     EXPECT_EQ(w->bz1, 9);
-    EXPECT_GT(caption("L93").size(), 80);
+    EXPECT_GT(caption("L93").size(), 50);
     EXPECT_EQ(w->width(), width);
 }
 
@@ -341,6 +342,82 @@ TEST_P(BjjsqWindow, RefusesToComputeOrSaveWithoutWhatItNeeds)
     selectTab(1);
     EXPECT_EQ(rec.last().text, "系统参数中没有当前年度（nd），不能计算养老保险补缴！");
     EXPECT_EQ(w->bz1, 0);
+}
+
+TEST_P(BjjsqWindow, ABaseThatIsNoNumberIsNamedAndNothingIsComputedOrSaved)
+{
+    const char *const notANumber = "94年缴费基数（个人）必须是数字（可带负号），";
+    const char *const tooLarge = "94年缴费基数（个人）数值过大（须小于1000000000000），";
+    struct Case { const char *typed, *message; };
+    const Case cases[] = {
+        {"abc", notANumber}, {"1e5", notANumber}, {"1,234", notANumber}, {"12-", notANumber},
+        {"1000000000000", tooLarge}, {"－１０００００００００００００", tooLarge},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        // Enter: named, neither limited nor copied, the focus stays for a correction.
+        rec.clear();
+        edit("Textd(0)")->clear();
+        typeAndEnter(*w, "Text9(4)", QString::fromUtf8(c.typed));
+        ASSERT_EQ(rec.messages().size(), 1);
+        EXPECT_EQ(rec.last().text, QString::fromUtf8(c.message) + "未计算！");
+        EXPECT_EQ(rec.last().title, "提示");
+        EXPECT_EQ(edit("Textd(0)")->text(), "");
+        const QString shown = edit("Text9(4)")->text();
+        EXPECT_EQ(focusName(), "Text9(4)");
+        // Left with Tab: kept as typed, without a word.
+        rec.clear();
+        QTest::keyClick(edit("Text9(4)"), Qt::Key_Tab);
+        EXPECT_EQ(edit("Text9(4)")->text(), shown);
+        EXPECT_EQ(edit("Textd(0)")->text(), "");
+        EXPECT_TRUE(rec.messages().isEmpty());
+        // A tab does not compute: the input tab comes back with the box in focus.
+        for (int tab = 1; tab <= 3; ++tab) {
+            rec.clear();
+            selectTab(tab);
+            ASSERT_EQ(rec.messages().size(), 1);
+            EXPECT_EQ(rec.last().text, QString::fromUtf8(c.message) + "未计算！");
+            EXPECT_EQ(control<QTabWidget>(*w, "SSTab1")->currentIndex(), 0);
+            EXPECT_EQ(focusName(), "Text9(4)");
+        }
+        EXPECT_EQ(w->bz1 + w->bz2 + w->bz3, 0);
+        EXPECT_EQ(caption("s93"), "");
+        // Nor does the save store anything.
+        rec.clear();
+        pressSave();
+        ASSERT_EQ(rec.messages().size(), 1);
+        EXPECT_EQ(rec.last().text, QString::fromUtf8(c.message) + "未保存！");
+        EXPECT_EQ(rows(), 0);
+    }
+
+    // A number, also negative or typed full width, is limited and copied as before.
+    struct Good { const char16_t *typed; const char *copied, *limited; };
+    const Good good[] = {{u"-5", "-5", "280"}, {u"１２００", "1200", "934"}, {u" 500 ", "500", " 500 "}};
+    for (const Good &g : good) {
+        rec.clear();
+        typeAndEnter(*w, "Text9(4)", QString::fromUtf16(g.typed));
+        EXPECT_EQ(edit("Textd(0)")->text(), QString::fromUtf8(g.copied));
+        EXPECT_EQ(edit("Text9(4)")->text(), QString::fromUtf8(g.limited));
+        EXPECT_EQ(focusName(), "Text9(5)");
+        EXPECT_TRUE(rec.messages().isEmpty());
+    }
+}
+
+TEST_P(BjjsqWindow, StaffNumberAndUnitAreKeysWithoutBlanks)
+{
+    enterEmployee(" 7 ", " 001\u3000");
+    EXPECT_EQ(edit("TextDWBM")->text(), "001");
+    EXPECT_EQ(edit("Text1(0)")->text(), "7");
+    EXPECT_EQ(edit("TEXTDWMC")->text(), "机械厂");
+    EXPECT_EQ(edit("Text1(1)")->text(), "张伟");
+    EXPECT_TRUE(rec.messages().isEmpty());
+    computeAll();
+    rec.clear();
+    pressSave();
+    ASSERT_EQ(rec.messages().size(), 1);
+    EXPECT_EQ(rec.last().text, "该人员补缴数据已保存，正式生效 请在 变更结算 中进行 补缴  运算！");
+    EXPECT_EQ(scalar(db(), "SELECT COUNT(*) FROM BJB WHERE gh = '7' AND dwbm = '001' AND xm = '张伟'").toInt(), 1);
+    EXPECT_EQ(rows(), 1);
 }
 
 TAS_BOTH_ENGINES(BjjsqWindow);

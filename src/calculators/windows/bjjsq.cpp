@@ -105,6 +105,7 @@ bjjsq::bjjsq() : TasDialog(QStringLiteral("bjjsq"))
     top->addWidget(TEXTDWMC, 0, 2, 1, 3);
     Text1[0] = greyBox(Frame1, element("Text1", 0));
     Text1[1] = greyBox(Frame1, element("Text1", 1));
+    keyBox(Text1[0]); // a staff number typed with blanks around it names the same employee
     top->addWidget(label(Frame1, QStringLiteral("Label4"), QStringLiteral("工号")), 1, 0);
     top->addWidget(Text1[0], 1, 1);
     top->addWidget(label(Frame1, QStringLiteral("Label5"), QStringLiteral("姓名")), 1, 2);
@@ -141,10 +142,10 @@ bjjsq::bjjsq() : TasDialog(QStringLiteral("bjjsq"))
     constexpr int kPerRow = 6;
     for (int k = 3; k <= 13; ++k) {
         Text9[k] = greyBox(Frame3, element("Text9", k), k == 3 ? 6 : 0);
-        numberBox(Text9[k]);
+        const QString year = QStringLiteral("%1年").arg((90 + k) % 100, 2, 10, QLatin1Char('0'));
+        amountBox(Text9[k], year + Frame3->title());
         const int i = k - 3;
-        bases->addWidget(label(Frame3, element("Label3", k), QStringLiteral("%1年").arg((90 + k) % 100, 2, 10, QLatin1Char('0'))),
-                         i / kPerRow, (i % kPerRow) * 2);
+        bases->addWidget(label(Frame3, element("Label3", k), year), i / kPerRow, (i % kPerRow) * 2);
         bases->addWidget(Text9[k], i / kPerRow, (i % kPerRow) * 2 + 1);
     }
     bases->addWidget(label(Frame3, QStringLiteral("Label9"), QStringLiteral("平均工资（单位）")), 2, 0, 1, 4);
@@ -357,6 +358,8 @@ void bjjsq::TextSY_LostFocus()
 void bjjsq::applyBase(int year)
 {
     QLineEdit *box = Text9[year - 1990];
+    if (!typedAmountWarning({}, box->text()).isEmpty())
+        return; // no number: neither limited nor copied; Enter and the tabs name it
     const calculators::BaseEntry e = calculators::enterBase(year, box->text());
     for (const auto &[wage, text] : e.wages)
         Textd[wage]->setText(text);
@@ -366,6 +369,8 @@ void bjjsq::applyBase(int year)
 
 void bjjsq::Text9_KeyPress(int year)
 {
+    if (!typedAmountsOk(this, {Text9[year - 1990]}, kTip, Refused::NotComputed))
+        return;
     applyBase(year); // Enter always applies, also to an unchanged text
     const int next = year - 1990 + 1;
     if (next <= 13 && Text9[next]->isEnabled()) {
@@ -403,6 +408,8 @@ void bjjsq::compute(Kind kind)
     flag = 0;
     result = {};
     showResult(kind, nullptr);
+    if (!basesOk(Refused::NotComputed))
+        return;
     QLineEdit *const *boxes = rangeBoxes(kind);
     const QString name = kindName(kind);
     switch (calculators::checkRange(boxes[Start]->text(), boxes[End]->text())) {
@@ -451,8 +458,25 @@ void bjjsq::showResult(Kind kind, const calculators::KindResult *r)
     m_results.value(QString::fromUtf8(d.employeeTotal[2]))->setText(r ? calculators::totalNumber(r->employeeTotal) : QString());
 }
 
+bool bjjsq::basesOk(Refused what)
+{
+    QList<QLineEdit *> bases;
+    for (int k = 3; k <= 13; ++k)
+        bases << Text9[k];
+    for (QLineEdit *b : std::as_const(bases))
+        if (!typedAmountWarning({}, b->text()).isEmpty()) {
+            // The box is named on the input tab, where it can be corrected.
+            const QSignalBlocker quiet(SSTab1);
+            SSTab1->setCurrentIndex(0);
+            break;
+        }
+    return typedAmountsOk(this, bases, kTip, what);
+}
+
 void bjjsq::Command1_Click()
 {
+    if (!basesOk(Refused::NotSaved))
+        return;
     if (Text1[1]->text().isEmpty() || Text1[0]->text().isEmpty() || bz3 <= 1 || bz2 <= 1 || bz1 <= 1) {
         notice(this, kNotComputed, kTip);
         return;
