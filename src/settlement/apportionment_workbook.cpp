@@ -7,7 +7,6 @@
 #include "workbook/workbook.h"
 
 #include <QSqlQuery>
-#include <QSqlRecord>
 
 namespace tas::settlement {
 
@@ -29,32 +28,6 @@ void putStored(Worksheet &ws, int row, int column, const QVariant &v)
     else
         ws.setText(row, column, v.toString());
 }
-
-// The rows of a query walked one at a time: the month's persons are written as they
-// are read, never held in memory all at once.
-class RowWalk
-{
-public:
-    RowWalk(const QSqlDatabase &db, const QString &sql) : m_q(exec(db, sql)), m_columns(m_q.record().count())
-    {
-        advance();
-    }
-    bool valid() const { return m_valid; }
-    const QVariantList &row() const { return m_row; }
-    void advance()
-    {
-        m_valid = m_q.next();
-        m_row.resize(m_valid ? m_columns : 0);
-        for (int i = 0; m_valid && i < m_columns; ++i)
-            m_row[i] = m_q.value(i);
-    }
-
-private:
-    QSqlQuery m_q;
-    int m_columns;
-    bool m_valid = false;
-    QVariantList m_row;
-};
 
 Worksheet &renamed(Workbook &book, const char *name, const char *newName)
 {
@@ -85,10 +58,15 @@ void writeApportionmentWorkbook(const QSqlDatabase &db, Worksheet &sheet1, const
     const ResultSet units = fetchAll(
         db, QStringLiteral("SELECT DWBM, dwmc FROM DWB WHERE DWBM IN (SELECT dwbm FROM grb_fz_view) ORDER BY %1")
                 .arg(d.byteOrder(QStringLiteral("DWBM"))));
-    RowWalk rows(db, QStringLiteral("SELECT dwbm, dwmc, gh, xm, sfzh, pjgz, dwyl, tz_yb, yl, dwel, tz_el, el, dwsy, tz_sy,"
-                                     " sy, dwgjj, grgjj, bz FROM grb_fz_view ORDER BY %1, %2, val(gh), %3")
-                          .arg(d.byteOrder(QStringLiteral("dwbm")), d.byteOrder(QStringLiteral("COALESCE(bz, '')")),
-                               d.byteOrder(QStringLiteral("gh"))));
+    // The persons are written as they are read, never held in memory all at once.
+    TextRows rows(db,
+                  QStringLiteral("dwbm, dwmc, gh, xm, sfzh, pjgz, dwyl, tz_yb, yl, dwel, tz_el, el, dwsy, tz_sy, sy, dwgjj,"
+                                 " grgjj, bz")
+                      .split(QStringLiteral(", ")),
+                  QStringLiteral("FROM grb_fz_view ORDER BY %1, %2, val(gh), %3")
+                      .arg(d.byteOrder(QStringLiteral("dwbm")), d.byteOrder(QStringLiteral("COALESCE(bz, '')")),
+                           d.byteOrder(QStringLiteral("gh"))));
+    bool more = rows.next();
 
     ExactSum grand[10];
     int r = 1;
@@ -108,10 +86,10 @@ void writeApportionmentWorkbook(const QSqlDatabase &db, Worksheet &sheet1, const
                   "单位医疗缴纳", "个人医疗缴纳", "单位失业缴纳", "个人失业缴纳", "单位公积金缴纳", "个人公积金缴纳",
                   "缴费小计 ", "备注 "});
         // The persons are in unit order; skip those of units without a DWB row.
-        while (rows.valid() && rows.row()[0].toString() != code)
-            rows.advance();
+        while (more && rows.row()[0].toString() != code)
+            more = rows.next();
         ExactSum sums[10];
-        for (; rows.valid() && rows.row()[0].toString() == code; rows.advance()) {
+        for (; more && rows.row()[0].toString() == code; more = rows.next()) {
             const QVariantList &p = rows.row();
             ++r;
             auto v = [&p](int i) { return val(p[i]); };
@@ -163,10 +141,12 @@ void writeApportionmentWorkbook(const QSqlDatabase &db, Worksheet &sheet1, const
              {"单位编码", "单位名称", "工号", "姓名", "身份证号", "平均工资", "单位养老缴纳", "实际单位养老缴纳",
               "单位医疗缴纳", "实际单位医疗缴纳", "单位失业缴纳", "实际单位失业缴纳", "小计 "});
     r = 4;
-    for (RowWalk diffs(db, QStringLiteral("SELECT dwbm, dwmc, gh, xm, sfzh, pjgz, dwyl, sb_dwyl, dwel, sb_dwel, dwsy,"
-                                          " SB_DWSY FROM grb_fz_err ORDER BY %1, %2, rid")
-                               .arg(d.byteOrder(QStringLiteral("dwbm")), d.byteOrder(QStringLiteral("gh"))));
-         diffs.valid(); diffs.advance()) {
+    TextRows diffs(db,
+                   QStringLiteral("dwbm, dwmc, gh, xm, sfzh, pjgz, dwyl, sb_dwyl, dwel, sb_dwel, dwsy, SB_DWSY")
+                       .split(QStringLiteral(", ")),
+                   QStringLiteral("FROM grb_fz_err ORDER BY %1, %2, rid")
+                       .arg(d.byteOrder(QStringLiteral("dwbm")), d.byteOrder(QStringLiteral("gh"))));
+    while (diffs.next()) {
         const QVariantList &p = diffs.row();
         progress(QStringLiteral("数据导出，个人分解差异表 ：") + p[0].toString() + p[1].toString());
         for (int c = 0; c < 5; ++c)
