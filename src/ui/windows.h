@@ -33,7 +33,8 @@ public:
 
 protected:
     // Clears boxes and lists back to their design state; the window-level
-    // variables keep their values unless Form_Load sets them.
+    // variables keep their values unless Form_Load sets them (while the window lives:
+    // showWindow destroys a window when it is closed).
     virtual void resetForm() {}
     // The window's load handler.
     virtual void Form_Load() {}
