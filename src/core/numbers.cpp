@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <string_view>
 
 namespace tas {
 
@@ -321,15 +322,17 @@ void ExactSum::add(double x)
         return;
     // The 15 significant digits as a whole number and the power of ten after them.
     char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific, 14);
-    const std::string sci(buf, res.ptr);
+    // Read in place (no string is made: sums over every person of a month add often).
+    auto res = std::to_chars(buf, buf + sizeof buf - 1, x, std::chars_format::scientific, 14);
+    *res.ptr = '\0';
+    const std::string_view sci(buf, size_t(res.ptr - buf));
     const bool negative = sci[0] == '-';
     const size_t e = sci.find('e');
     std::uint64_t digits = 0;
     for (size_t i = negative ? 1 : 0; i < e; ++i)
         if (sci[i] != '.')
             digits = digits * 10 + std::uint64_t(sci[i] - '0');
-    int exponent = std::atoi(sci.c_str() + e + 1) - 14;
+    int exponent = std::atoi(buf + e + 1) - 14;
     while (digits % 10 == 0) {
         digits /= 10;
         ++exponent;

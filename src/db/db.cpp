@@ -257,6 +257,54 @@ ResultSet fetchTexts(const QSqlDatabase &db, const QStringList &texts, const QSt
     return rs;
 }
 
+TextRows::TextRows(const QSqlDatabase &db, const QStringList &texts, const QString &rest, const QVariantList &values)
+    : m_db(db), m_plain(QStringLiteral("SELECT %1 %2").arg(texts.join(QLatin1String(", ")), rest)), m_values(values),
+      m_columns(int(texts.size()))
+{
+    const QStringList packed = dialectOf(db).packedTexts(texts);
+    m_packed = !packed.isEmpty() && !texts.isEmpty();
+    m_q = exec(db, m_packed ? QStringLiteral("SELECT %1 %2").arg(packed.join(QLatin1String(", ")), rest) : m_plain, values);
+}
+
+bool TextRows::next()
+{
+    if (!m_q.next()) {
+        m_row.clear();
+        return false;
+    }
+    m_row.resize(m_columns);
+    if (m_packed) {
+        const QString joined = m_q.value(0).toString();
+        const QString mask = m_q.value(1).toString();
+        const QChar separator(0x1f);
+        if (joined.count(separator) == m_columns - 1 && mask.size() == m_columns) {
+            const QVariant null{QMetaType::fromType<QString>()};
+            qsizetype from = 0;
+            for (int i = 0; i < m_columns; ++i) {
+                const qsizetype to = i + 1 < m_columns ? joined.indexOf(separator, from) : joined.size();
+                m_row[i] = mask.at(i) == QLatin1Char('1') ? null : QVariant(joined.mid(from, to - from));
+                from = to + 1;
+            }
+            ++m_read;
+            return true;
+        }
+        // A text holding the separator itself: the rest is read the plain way, from
+        // this row on (the query is run again and the rows already read are passed).
+        m_packed = false;
+        m_q = exec(m_db, m_plain, m_values);
+        for (qint64 i = 0; i < m_read; ++i)
+            m_q.next();
+        if (!m_q.next()) {
+            m_row.clear();
+            return false;
+        }
+    }
+    for (int i = 0; i < m_columns; ++i)
+        m_row[i] = m_q.value(i);
+    ++m_read;
+    return true;
+}
+
 Inserted insertRow(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
 {
     try {

@@ -115,6 +115,29 @@ ResultSet fetchAll(const QSqlDatabase &db, const QString &sql, const QVariantLis
 ResultSet fetchTexts(const QSqlDatabase &db, const QStringList &texts, const QStringList &others, const QString &rest,
                      const QVariantList &values = {});
 
+// The rows of "SELECT texts rest" walked one at a time, never all in memory (a report
+// of every person of the month writes each row as it is read). Where reading cell by
+// cell is slow, the texts of a row travel packed as in fetchTexts. A NULL reads as a
+// null text.
+class TextRows
+{
+public:
+    TextRows(const QSqlDatabase &db, const QStringList &texts, const QString &rest, const QVariantList &values = {});
+    // Moves to the next row; false after the last.
+    bool next();
+    const QVariantList &row() const { return m_row; }
+
+private:
+    QSqlDatabase m_db;
+    QString m_plain;
+    QVariantList m_values;
+    QSqlQuery m_q;
+    int m_columns;
+    bool m_packed;
+    qint64 m_read = 0;
+    QVariantList m_row;
+};
+
 // Adds a row, where an existing row with the same key is an expected answer, not a
 // failure: Duplicate then, and nothing is written. Every other failure throws
 // DbError. (On PostgreSQL a refused row spoils an open transaction: use it for a

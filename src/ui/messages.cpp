@@ -1,4 +1,5 @@
 #include "ui/messages.h"
+#include "ui/busy.h"
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -82,6 +83,9 @@ static MsgAnswer showRealBox(QWidget *parent, const Message &m)
 
 MsgAnswer showMessage(QWidget *parent, const Message &m)
 {
+    // A message during busy work drops the input queued so far (a queued Enter would
+    // close it unread) and takes keys and clicks while it is open.
+    BusyWork::Pause pause;
     if (handlerSlot())
         return handlerSlot()(parent, m);
     return showRealBox(parent, m);

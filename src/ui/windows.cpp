@@ -13,6 +13,10 @@
 #include <QRadioButton>
 #include <QScrollArea>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace tas {
 
 TasDialog::TasDialog(const QString &formName, QWidget *parent)
@@ -230,6 +234,16 @@ Registry &registry()
     return r;
 }
 
+// Returns the heap pages freed by a destroyed window to the system: many small
+// allocations (a grid's cells) leave free pages inside the heap that the allocator
+// would otherwise keep for the rest of the run.
+void giveBackFreedMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
 } // namespace
 
 void registerWindow(const QString &formName, WindowFactory factory)
@@ -271,7 +285,18 @@ int showWindow(TasDialog *window)
     if (r.handler)
         return r.handler(window);
     window->load();
-    return window->exec();
+    const int result = window->exec();
+    // A closed window is destroyed with its data (a grid of every person of the month
+    // would otherwise stay in memory until the program ends); the next opening builds
+    // it afresh.
+    for (auto it = r.instances.begin(); it != r.instances.end(); ++it)
+        if (it.value() == window) {
+            r.instances.erase(it);
+            delete window;
+            giveBackFreedMemory();
+            break;
+        }
+    return result;
 }
 
 int showWindow(const QString &formName, const QString &placeholderCaption)

@@ -111,6 +111,18 @@ TEST_P(Database, TextsReadPackedArriveAsTheyAreReadCellByCell)
                 EXPECT_EQ(packed.rows[r][c].isNull(), plain.rows[r][c].isNull()) << r << "," << c;
                 EXPECT_EQ(packed.rows[r][c].toString(), plain.rows[r][c].toString()) << r << "," << c;
             }
+        // The same rows walked one at a time; after a text holding the separator the
+        // rest is read the plain way.
+        TextRows walk(db(), {"a", "b", "c", "d", "e", "n"}, QStringLiteral("FROM t_packed WHERE n >= ? ORDER BY n"), {0});
+        int r = 0;
+        for (; walk.next(); ++r) {
+            ASSERT_LT(r, plain.rows.size()) << withSeparator;
+            for (int c = 0; c < 6; ++c) {
+                EXPECT_EQ(walk.row()[c].isNull(), plain.rows[r][c].isNull()) << r << "," << c;
+                EXPECT_EQ(walk.row()[c].toString(), plain.rows[r][c].toString()) << r << "," << c;
+            }
+        }
+        EXPECT_EQ(r, plain.rows.size()) << withSeparator;
     }
 }
 

@@ -20,6 +20,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -207,6 +208,35 @@ TEST_P(DeclarationWindows, MedicalWorkbookHoldsTheShownFiguresAndTheTotal)
     EXPECT_EQ(csv.value(3).section(',', 3, 3), "\"2026年03月\"");
     EXPECT_EQ(csv.value(15).section(',', 5, 5), "76.7");
     EXPECT_EQ(csv.value(9).section(',', 5, 5), "9.1");
+}
+
+TEST_P(DeclarationWindows, AnEnterTypedWhileTheWorkbookIsPrintedDoesNotPressTheButtonAgain)
+{
+    archive("200311", "400", "90", "90.5", "45.1", "0", "81.3"); // for the history viewers
+    for (auto [form, print, workbook] : {std::tuple{"sb", "Command3", declaration::kPensionWorkbook},
+                                         std::tuple{"sb_el", "Command1", declaration::kMedicalWorkbook},
+                                         std::tuple{"query_sb", "Command1", declaration::kPensionWorkbook},
+                                         std::tuple{"query_el", "Command1", declaration::kMedicalWorkbook}}) {
+        SCOPED_TRACE(form);
+        printer.reset();
+        printer = std::make_unique<test::FakePrinter>();
+        test::MessageRecorder rec;
+        TasDialog *w = open(form);
+        auto *button = child<QPushButton>(w, print);
+        button->setFocus();
+        // The notice that the workbook is written closes; the user presses Enter again
+        // while the workbook goes to the printer.
+        rec.onMessage([button](const Message &) {
+            QCoreApplication::postEvent(button, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
+            QCoreApplication::postEvent(button, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier));
+        });
+        enter(button);
+        EXPECT_TRUE(button->hasFocus()) << QApplication::focusWidget()->objectName().toStdString();
+        QApplication::processEvents();
+        EXPECT_EQ(rec.texts(), QStringList{"文件已输出至：" + output(workbook) + "   "});
+        EXPECT_EQ(printer->printed(), QStringList{QString::fromUtf8(workbook)});
+        w->close();
+    }
 }
 
 TEST_P(DeclarationWindows, FailedOutputIsReportedAndNeverConfirmed)

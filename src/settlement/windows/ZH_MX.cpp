@@ -5,6 +5,7 @@
 #include "reference/parameters.h"
 #include "settlement/apportionment.h"
 #include "settlement/apportionment_workbook.h"
+#include "ui/busy.h"
 #include "ui/data_grid.h"
 #include "ui/form_controls.h"
 #include "ui/messages.h"
@@ -228,10 +229,17 @@ void ZH_MX::Command2_Click()
     spec.outputName = QStringLiteral("单位表3.xlsx");
     const QString periodText = bgny_p->text();
     const QString path = xls_output(this, spec, [this, &periodText](Worksheet &sheet) {
-        writeApportionmentWorkbook(g_conn(), sheet, periodText, [this](const QString &progress) {
-            SHOWDW->setText(progress);
-            SHOWDW->repaint();
+        // The label follows the work a few times a second (repainting it for every
+        // person costs more than the write); it ends on the last unit or row written.
+        QString last;
+        writeApportionmentWorkbook(g_conn(), sheet, periodText, [this, &last](const QString &progress) {
+            last = progress;
+            if (BusyWork::progressDue()) {
+                SHOWDW->setText(progress);
+                BusyWork::progress(progress);
+            }
         });
+        SHOWDW->setText(last);
     });
     if (!path.isEmpty())
         fi_name = path;
