@@ -93,30 +93,6 @@ void readCopyPages(const QSqlDatabase &copy, const schema::Table &t, Sink sink)
     }
 }
 
-// Opens an SQLite file as a connection of its own for the work, and closes and
-// removes the connection afterwards, also when the work throws.
-template<typename Work>
-void withSqliteFile(const QString &path, bool create, Work work)
-{
-    const QString name = QStringLiteral("tas_copy_%1").arg(QRandomGenerator::global()->generate64(), 0, 16);
-    {
-        QString error;
-        QSqlDatabase file = openSqlite(name, path, create, &error);
-        if (!file.isValid())
-            throw DbError(error);
-        try {
-            work(file);
-        } catch (...) {
-            file.close();
-            file = QSqlDatabase();
-            QSqlDatabase::removeDatabase(name);
-            throw;
-        }
-        file.close();
-    }
-    QSqlDatabase::removeDatabase(name);
-}
-
 // The paging key of a server table: its hidden key, else its one-column primary key
 // in byte order. Empty when it has neither.
 QString pagingOrder(const schema::Table &t, int *keyIndex)
@@ -230,7 +206,8 @@ private:
 
 void copyServerInto(const QSqlDatabase &server, const QString &path)
 {
-    withSqliteFile(path, true, [&](const QSqlDatabase &dest) {
+    QString error;
+    const bool opened = withSqliteFile(path, SqliteFileOpen::Create, [&](const QSqlDatabase &dest) {
         schema::createOrUpgrade(dest);
         TransactionGuard tx(dest);
         for (const schema::Table &t : schema::mainSchema().tables) {
@@ -240,7 +217,9 @@ void copyServerInto(const QSqlDatabase &server, const QString &path)
             readServerPages(server, t, [&](const QJsonArray &rows) { appender.append(rows); });
         }
         tx.commit();
-    });
+    }, &error);
+    if (!opened)
+        throw DbError(error);
 }
 
 } // namespace
@@ -290,7 +269,8 @@ void restoreDatabaseCopy(const QSqlDatabase &db, const QString &copyPath)
     checkDatabaseCopy(copyPath);
     if (dialectOf(db).restoreDatabaseFile(db, copyPath))
         return;
-    withSqliteFile(copyPath, false, [&](const QSqlDatabase &copy) {
+    QString error;
+    const bool opened = withSqliteFile(copyPath, SqliteFileOpen::Existing, [&](const QSqlDatabase &copy) {
         TransactionGuard tx(db);
         for (const schema::Table &t : schema::mainSchema().tables) {
             if (!schema::relationExists(db, t.name))
@@ -305,7 +285,9 @@ void restoreDatabaseCopy(const QSqlDatabase &db, const QString &copyPath)
                              .arg(schema::quoted(t.name).toLower()));
         }
         tx.commit();
-    });
+    }, &error);
+    if (!opened)
+        throw DbError(error);
 }
 
 } // namespace tas

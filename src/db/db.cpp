@@ -4,6 +4,7 @@
 #include "db/dialect.h"
 
 #include <QHash>
+#include <QRandomGenerator>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
@@ -41,6 +42,39 @@ QSqlDatabase openSqlite(const QString &connectionName, const QString &path, bool
         return QSqlDatabase();
     }
     return db;
+}
+
+bool withSqliteFile(const QString &path, SqliteFileOpen how, const std::function<void(const QSqlDatabase &)> &work,
+                    QString *error)
+{
+    const QString name = QStringLiteral("tas_file_%1").arg(QRandomGenerator::global()->generate64(), 0, 16);
+    bool opened = false;
+    {
+        QSqlDatabase file;
+        if (how == SqliteFileOpen::ReadOnly) {
+            file = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            file.setDatabaseName(path);
+            file.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+            opened = file.open();
+            if (!opened && error)
+                *error = file.lastError().text();
+        } else {
+            file = openSqlite(name, path, how == SqliteFileOpen::Create, error);
+            opened = file.isValid();
+        }
+        try {
+            if (opened)
+                work(file);
+        } catch (...) {
+            file.close();
+            file = QSqlDatabase();
+            QSqlDatabase::removeDatabase(name);
+            throw;
+        }
+        file.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return opened;
 }
 
 QSqlDatabase openOdbc(const QString &connectionName, const QString &dsn, QString *error)

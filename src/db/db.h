@@ -8,6 +8,7 @@
 #include <QList>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <stdexcept>
 
 struct sqlite3;
@@ -81,6 +82,17 @@ QSqlDatabase g_conn();
 // Opens an existing SQLite file (or creates it when create is true) as the named
 // connection, with the command time-out and the val() function in place.
 QSqlDatabase openSqlite(const QString &connectionName, const QString &path, bool create, QString *error);
+// How withSqliteFile opens its file.
+enum class SqliteFileOpen {
+    ReadOnly, // a copy on a medium the user may not write is still read
+    Existing, // as the program opens its database
+    Create,   // the same, and created when missing
+};
+// Opens an SQLite file as a connection of its own for the work, and closes and
+// removes the connection afterwards, also when the work throws. False, with the
+// driver's words in error, when the file could not be opened.
+bool withSqliteFile(const QString &path, SqliteFileOpen how, const std::function<void(const QSqlDatabase &)> &work,
+                    QString *error = nullptr);
 // Opens the ODBC data source as the named connection (user and password live in the
 // data source), with the command time-out in place.
 QSqlDatabase openOdbc(const QString &connectionName, const QString &dsn, QString *error);
