@@ -129,26 +129,49 @@ QString restoreDatabaseFileFromCopy(const QString &databasePath, const QString &
         QFile::remove(temp);
         throw;
     }
+    // A journal of a writer that crashed (and the write-ahead log with its index) belongs
+    // to the file it was written for: left beside the new file, SQLite would play it
+    // back into the restored database. They move aside with the replaced file.
+    QStringList moving;
+    for (const char *suffix : {"", "-journal", "-wal", "-shm"})
+        if (QFileInfo::exists(databasePath + QLatin1String(suffix)))
+            moving << QString::fromLatin1(suffix);
     QString saved;
-    if (target.exists()) {
+    QStringList moved;
+    const auto moveBack = [&] {
+        for (const QString &suffix : moved)
+            QFile::rename(saved + suffix, databasePath + suffix);
+    };
+    if (!moving.isEmpty()) {
         const QString stem = QStringLiteral("%1.before-restore-%2").arg(target.completeBaseName(), restoreStamp());
         for (int n = 1; n < 1000 && saved.isEmpty(); ++n) {
             const QString name = dir.filePath(n == 1 ? stem + QStringLiteral(".sqlite")
                                                      : QStringLiteral("%1-%2.sqlite").arg(stem).arg(n));
-            if (!QFileInfo::exists(name) && QFile::rename(databasePath, name))
+            bool free = true;
+            for (const char *suffix : {"", "-journal", "-wal", "-shm"})
+                free = free && !QFileInfo::exists(name + QLatin1String(suffix));
+            if (free)
                 saved = name;
         }
-        if (saved.isEmpty()) {
-            QFile::remove(temp);
-            throw DbError(QStringLiteral("无法将数据库文件 %1 改名保存，没有恢复。").arg(shown(databasePath)));
+        for (const QString &suffix : moving) {
+            if (saved.isEmpty() || !QFile::rename(databasePath + suffix, saved + suffix)) {
+                moveBack();
+                QFile::remove(temp);
+                throw DbError(suffix.isEmpty()
+                                  ? QStringLiteral("无法将数据库文件 %1 改名保存，没有恢复。").arg(shown(databasePath))
+                                  : QStringLiteral("无法将数据库的日志文件 %1 改名保存，没有恢复。").arg(shown(databasePath + suffix)));
+            }
+            moved << suffix;
         }
     }
     if (!QFile::rename(temp, databasePath)) {
-        if (!saved.isEmpty())
-            QFile::rename(saved, databasePath);
+        moveBack();
         QFile::remove(temp);
         throw DbError(QStringLiteral("无法将备份放到 %1，没有恢复。").arg(shown(databasePath)));
     }
+    // Without a database file nothing of it was kept (a leftover journal went aside).
+    if (!moving.contains(QString()))
+        return QString();
     return saved;
 }
 
