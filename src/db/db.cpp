@@ -9,6 +9,7 @@
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QSqlResult>
+#include <cerrno>
 
 namespace tas {
 
@@ -152,6 +153,12 @@ DbError::DbError(DbCause cause, const QString &driverText, const QString &statem
 {
 }
 
+DbError::DbError(DbCause cause, const QString &message, const QString &driverText, const QString &statement)
+    : std::runtime_error(message.toStdString()), m_message(message), m_cause(cause), m_driverText(driverText),
+      m_statement(statement)
+{
+}
+
 QString DbError::technical() const
 {
     if (m_driverText.isEmpty() && m_statement.isEmpty())
@@ -178,6 +185,21 @@ QString causeText(DbCause cause)
         break;
     }
     return QStringLiteral("数据库操作失败，操作未完成。");
+}
+
+DbCause fileCause(int error)
+{
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+        return DbCause::DiskFull;
+    case EROFS:
+    case EACCES:
+    case EPERM:
+        return DbCause::ReadOnly;
+    default:
+        return DbCause::Other;
+    }
 }
 
 namespace {

@@ -38,6 +38,8 @@ public:
     explicit DbError(const QString &message);
     // A failure the database reported.
     DbError(DbCause cause, const QString &driverText, const QString &statement);
+    // A failure of that cause, told in words of its own (what could not be written).
+    DbError(DbCause cause, const QString &message, const QString &driverText, const QString &statement);
     const QString &message() const { return m_message; }
     DbCause cause() const { return m_cause; }
     const QString &driverText() const { return m_driverText; }
@@ -63,6 +65,10 @@ public:
 
 // The user's words for a cause.
 QString causeText(DbCause cause);
+// The cause of a failed file operation from the system's error number: a full disk
+// (ENOSPC, EDQUOT), or a file system or folder that may not be written (EROFS,
+// EACCES, EPERM); Other for the rest.
+DbCause fileCause(int error);
 
 inline constexpr const char *kMainConnection = "tas_main";
 
