@@ -23,42 +23,6 @@ QString shown(const QString &path)
     return QDir::toNativeSeparators(path);
 }
 
-// Opens an SQLite file as a connection of its own for the work and removes the
-// connection afterwards, also when the work throws. Read-only, a copy on a medium the
-// user may not write is still read; otherwise it opens as the program opens its
-// database. False when the file could not be opened.
-template<typename Work>
-bool withSqliteFile(const QString &path, bool readOnly, Work work)
-{
-    const QString name = QStringLiteral("tas_restore_%1").arg(QRandomGenerator::global()->generate64(), 0, 16);
-    bool opened = false;
-    {
-        QSqlDatabase file;
-        if (readOnly) {
-            file = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-            file.setDatabaseName(path);
-            file.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-            opened = file.open();
-        } else {
-            QString error;
-            file = openSqlite(name, path, false, &error);
-            opened = file.isValid();
-        }
-        try {
-            if (opened)
-                work(file);
-        } catch (...) {
-            file.close();
-            file = QSqlDatabase();
-            QSqlDatabase::removeDatabase(name);
-            throw;
-        }
-        file.close();
-    }
-    QSqlDatabase::removeDatabase(name);
-    return opened;
-}
-
 // Whether the two paths name the same file (also through links).
 bool sameFile(const QString &a, const QString &b)
 {
@@ -96,7 +60,7 @@ CopyCheck checkDatabaseCopy(const QString &copyPath)
     const QString damaged = QStringLiteral("备份文件 %1 不是数据库文件，或者已经损坏。").arg(file);
     CopyCheck c;
     QString refused;
-    const bool opened = withSqliteFile(copyPath, true, [&](const QSqlDatabase &copy) {
+    const bool opened = withSqliteFile(copyPath, SqliteFileOpen::ReadOnly, [&](const QSqlDatabase &copy) {
         try {
             const QString check = scalar(copy, QStringLiteral("PRAGMA quick_check")).toString();
             if (check != QLatin1String("ok")) {
@@ -165,26 +129,49 @@ QString restoreDatabaseFileFromCopy(const QString &databasePath, const QString &
         QFile::remove(temp);
         throw;
     }
+    // A journal of a writer that crashed (and the write-ahead log with its index) belongs
+    // to the file it was written for: left beside the new file, SQLite would play it
+    // back into the restored database. They move aside with the replaced file.
+    QStringList moving;
+    for (const char *suffix : {"", "-journal", "-wal", "-shm"})
+        if (QFileInfo::exists(databasePath + QLatin1String(suffix)))
+            moving << QString::fromLatin1(suffix);
     QString saved;
-    if (target.exists()) {
+    QStringList moved;
+    const auto moveBack = [&] {
+        for (const QString &suffix : moved)
+            QFile::rename(saved + suffix, databasePath + suffix);
+    };
+    if (!moving.isEmpty()) {
         const QString stem = QStringLiteral("%1.before-restore-%2").arg(target.completeBaseName(), restoreStamp());
         for (int n = 1; n < 1000 && saved.isEmpty(); ++n) {
             const QString name = dir.filePath(n == 1 ? stem + QStringLiteral(".sqlite")
                                                      : QStringLiteral("%1-%2.sqlite").arg(stem).arg(n));
-            if (!QFileInfo::exists(name) && QFile::rename(databasePath, name))
+            bool free = true;
+            for (const char *suffix : {"", "-journal", "-wal", "-shm"})
+                free = free && !QFileInfo::exists(name + QLatin1String(suffix));
+            if (free)
                 saved = name;
         }
-        if (saved.isEmpty()) {
-            QFile::remove(temp);
-            throw DbError(QStringLiteral("无法将数据库文件 %1 改名保存，没有恢复。").arg(shown(databasePath)));
+        for (const QString &suffix : moving) {
+            if (saved.isEmpty() || !QFile::rename(databasePath + suffix, saved + suffix)) {
+                moveBack();
+                QFile::remove(temp);
+                throw DbError(suffix.isEmpty()
+                                  ? QStringLiteral("无法将数据库文件 %1 改名保存，没有恢复。").arg(shown(databasePath))
+                                  : QStringLiteral("无法将数据库的日志文件 %1 改名保存，没有恢复。").arg(shown(databasePath + suffix)));
+            }
+            moved << suffix;
         }
     }
     if (!QFile::rename(temp, databasePath)) {
-        if (!saved.isEmpty())
-            QFile::rename(saved, databasePath);
+        moveBack();
         QFile::remove(temp);
         throw DbError(QStringLiteral("无法将备份放到 %1，没有恢复。").arg(shown(databasePath)));
     }
+    // Without a database file nothing of it was kept (a leftover journal went aside).
+    if (!moving.contains(QString()))
+        return QString();
     return saved;
 }
 
@@ -202,7 +189,7 @@ QString restoreServerFromCopy(const QSqlDatabase &db, const QString &copyPath, c
         source = work.filePath(QStringLiteral("copy.sqlite"));
         if (!work.isValid() || !QFile::copy(copyPath, source)
             || !QFile::setPermissions(source, QFile::ReadOwner | QFile::WriteOwner)
-            || !withSqliteFile(source, false, [](const QSqlDatabase &file) { schema::createOrUpgrade(file); }))
+            || !withSqliteFile(source, SqliteFileOpen::Existing, [](const QSqlDatabase &file) { schema::createOrUpgrade(file); }))
             throw DbError(QStringLiteral("无法在临时文件夹中升级备份 %1。").arg(shown(copyPath)));
     }
     const QString saved = writeDatabaseCopy(db, keepFolder, QStringLiteral("before-restore-") + restoreStamp());

@@ -21,8 +21,10 @@ CopyCheck checkDatabaseCopy(const QString &copyPath);
 // Local mode: replaces the database file databasePath by the copy. The copy is checked
 // first; the copy and the database must be different files. The current file is
 // renamed beside it ("<name>.before-restore-<date>-<time>.sqlite") and never
-// deleted; the copy takes its place. Returns the renamed file's path, empty when there
-// was no database file. Throws DbError; on failure nothing is changed. The caller
+// deleted, and a journal a crashed writer left (or a write-ahead log and its index)
+// goes with it under the same name plus "-journal" ("-wal", "-shm"), so that it is
+// never played back into the restored file; the copy takes its place. Returns the
+// renamed file's path, empty when there was no database file. Throws DbError; on failure nothing is changed. The caller
 // makes sure no program works on the file (the program folder's lock).
 QString restoreDatabaseFileFromCopy(const QString &databasePath, const QString &copyPath);
 

@@ -4,10 +4,12 @@
 #include "db/dialect.h"
 
 #include <QHash>
+#include <QRandomGenerator>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QSqlResult>
+#include <cerrno>
 
 namespace tas {
 
@@ -41,6 +43,39 @@ QSqlDatabase openSqlite(const QString &connectionName, const QString &path, bool
         return QSqlDatabase();
     }
     return db;
+}
+
+bool withSqliteFile(const QString &path, SqliteFileOpen how, const std::function<void(const QSqlDatabase &)> &work,
+                    QString *error)
+{
+    const QString name = QStringLiteral("tas_file_%1").arg(QRandomGenerator::global()->generate64(), 0, 16);
+    bool opened = false;
+    {
+        QSqlDatabase file;
+        if (how == SqliteFileOpen::ReadOnly) {
+            file = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            file.setDatabaseName(path);
+            file.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+            opened = file.open();
+            if (!opened && error)
+                *error = file.lastError().text();
+        } else {
+            file = openSqlite(name, path, how == SqliteFileOpen::Create, error);
+            opened = file.isValid();
+        }
+        try {
+            if (opened)
+                work(file);
+        } catch (...) {
+            file.close();
+            file = QSqlDatabase();
+            QSqlDatabase::removeDatabase(name);
+            throw;
+        }
+        file.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return opened;
 }
 
 QSqlDatabase openOdbc(const QString &connectionName, const QString &dsn, QString *error)
@@ -118,6 +153,12 @@ DbError::DbError(DbCause cause, const QString &driverText, const QString &statem
 {
 }
 
+DbError::DbError(DbCause cause, const QString &message, const QString &driverText, const QString &statement)
+    : std::runtime_error(message.toStdString()), m_message(message), m_cause(cause), m_driverText(driverText),
+      m_statement(statement)
+{
+}
+
 QString DbError::technical() const
 {
     if (m_driverText.isEmpty() && m_statement.isEmpty())
@@ -144,6 +185,21 @@ QString causeText(DbCause cause)
         break;
     }
     return QStringLiteral("数据库操作失败，操作未完成。");
+}
+
+DbCause fileCause(int error)
+{
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+        return DbCause::DiskFull;
+    case EROFS:
+    case EACCES:
+    case EPERM:
+        return DbCause::ReadOnly;
+    default:
+        return DbCause::Other;
+    }
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <stdexcept>
 
 struct sqlite3;
@@ -37,6 +38,8 @@ public:
     explicit DbError(const QString &message);
     // A failure the database reported.
     DbError(DbCause cause, const QString &driverText, const QString &statement);
+    // A failure of that cause, told in words of its own (what could not be written).
+    DbError(DbCause cause, const QString &message, const QString &driverText, const QString &statement);
     const QString &message() const { return m_message; }
     DbCause cause() const { return m_cause; }
     const QString &driverText() const { return m_driverText; }
@@ -62,6 +65,10 @@ public:
 
 // The user's words for a cause.
 QString causeText(DbCause cause);
+// The cause of a failed file operation from the system's error number: a full disk
+// (ENOSPC, EDQUOT), or a file system or folder that may not be written (EROFS,
+// EACCES, EPERM); Other for the rest.
+DbCause fileCause(int error);
 
 inline constexpr const char *kMainConnection = "tas_main";
 
@@ -81,6 +88,17 @@ QSqlDatabase g_conn();
 // Opens an existing SQLite file (or creates it when create is true) as the named
 // connection, with the command time-out and the val() function in place.
 QSqlDatabase openSqlite(const QString &connectionName, const QString &path, bool create, QString *error);
+// How withSqliteFile opens its file.
+enum class SqliteFileOpen {
+    ReadOnly, // a copy on a medium the user may not write is still read
+    Existing, // as the program opens its database
+    Create,   // the same, and created when missing
+};
+// Opens an SQLite file as a connection of its own for the work, and closes and
+// removes the connection afterwards, also when the work throws. False, with the
+// driver's words in error, when the file could not be opened.
+bool withSqliteFile(const QString &path, SqliteFileOpen how, const std::function<void(const QSqlDatabase &)> &work,
+                    QString *error = nullptr);
 // Opens the ODBC data source as the named connection (user and password live in the
 // data source), with the command time-out in place.
 QSqlDatabase openOdbc(const QString &connectionName, const QString &dsn, QString *error);

@@ -147,9 +147,12 @@ public:
 
     // --- Failures ---
     // The failed statement's error with its cause (DbCause) read from the engine's
-    // own codes: SQLite's result codes, or the SQLSTATEs the ODBC driver reports.
+    // own codes: SQLite's result codes (for a file SQLite could not open or write, with
+    // the system's error number: ENOSPC a full disk, EROFS or EACCES read-only), or the
+    // SQLSTATEs the ODBC driver reports.
     virtual DbError statementFailure(const QSqlQuery &q, const QString &statement) const = 0;
-    // A failure of the connection itself (beginning or ending a transaction).
+    // A failure of the connection itself (beginning or ending a transaction), or of
+    // work done on its SQLite handle directly.
     virtual DbError connectionFailure(const QSqlDatabase &db, const QString &what) const = 0;
 
     // --- The database as a whole ---

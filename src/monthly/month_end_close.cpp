@@ -220,7 +220,9 @@ CloseOutcome MonthEndClose::run(const QString &shownPeriod, bool backup)
             } catch (const DbError &e) {
                 out.status = CloseOutcome::Status::BackupFailed;
                 out.message = QStringLiteral("无法备份数据库到 %1，月度初始化没有执行。").arg(QDir::toNativeSeparators(folder));
-                if (e.cause() != DbCause::Other)
+                // Why, unless the database gave no more than that it failed (the
+                // log has its words).
+                if (e.message() != causeText(DbCause::Other))
                     out.message += QLatin1Char('\n') + e.message();
                 out.technical = e.technical();
                 return out;

@@ -225,6 +225,44 @@ TEST_P(RestoreTest, BringsTheCopyBackAndKeepsWhatItReplaced)
     EXPECT_EQ(unitsOfFile(again), "备份里的单位");
 }
 
+// A crashed writer's journal beside the database belongs to the replaced file: left in
+// place, SQLite would play the old pages back into the restored one.
+TEST_P(RestoreTest, TheJournalOfACrashedWriterGoesAsideWithTheReplacedFile)
+{
+    if (GetParam() != Engine::SQLite)
+        GTEST_SKIP() << "the server keeps its own logs";
+    const QString copy = goodCopy(m_copies.path());
+    // A hot journal: the one of a transaction that never ended, written without syncs so
+    // that it holds its pages.
+    QByteArray journal;
+    onFile(m_file, [&](const QSqlDatabase &f) {
+        exec(f, "PRAGMA synchronous = OFF");
+        exec(f, "BEGIN");
+        exec(f, "UPDATE DWB SET dwmc = '未提交的名称'");
+        QFile j(m_file + "-journal");
+        ASSERT_TRUE(j.open(QIODevice::ReadOnly));
+        journal = j.readAll();
+        exec(f, "ROLLBACK");
+    });
+    ASSERT_GT(journal.size(), 512);
+    const QStringList sidecars = {"-journal", "-wal", "-shm"};
+    for (const QString &suffix : sidecars) {
+        QFile f(m_file + suffix);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(suffix == "-journal" ? journal : QByteArray("left by a crash"));
+    }
+    const QString saved = restore(copy);
+    EXPECT_EQ(unitsOf(m_db), "备份里的单位");
+    EXPECT_EQ(scalar(m_db, "PRAGMA quick_check").toString(), "ok");
+    for (const QString &suffix : sidecars) {
+        EXPECT_FALSE(QFileInfo::exists(m_file + suffix)) << suffix.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(saved + suffix)) << suffix.toStdString();
+    }
+    QFile kept(saved + "-journal");
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), journal);
+}
+
 TEST_P(RestoreTest, UpgradesTheCopyOfAnOlderRelease)
 {
     const QString copy = goodCopy(m_copies.path());

@@ -7,6 +7,7 @@
 #include "db/database_copy.h"
 #include "db/write_lock.h"
 #include "declaration/declaration.h"
+#include "failing_copy_files.h"
 #include "monthly/annual_list.h"
 #include "monthly/month_end_close.h"
 #include "second_connection.h"
@@ -418,19 +419,59 @@ TEST_P(MonthEndCloseTest, TheCopyHoldsTheMonthBeforeTheCloseAndRestoresIt)
     EXPECT_EQ(f.readAll(), first);
 }
 
-TEST_P(MonthEndCloseTest, NoCopyNoClose)
+// Without its copy the close changes nothing, and its message says why the copy could
+// not be written: the window shows it, as the log may be unwritable for the same cause.
+TEST_P(MonthEndCloseTest, NoCopyNoCloseAndTheCauseIsShown)
 {
+    using test::FailingCopyFiles;
     fillCloseFixture(db(), "200303", "200303");
     const QString before = databaseSnapshot(db());
-    // A file where the folder of the copies should be: the copy cannot be made.
-    QFile blocker(backupFolder());
-    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
-    MonthEndClose close(db());
-    close.setBackupFolder(backupFolder());
-    const CloseOutcome out = close.run("200303", true);
-    EXPECT_EQ(out.status, CloseOutcome::Status::BackupFailed);
-    EXPECT_EQ(databaseSnapshot(db()), before);
+    const QString lead = QStringLiteral("无法备份数据库到 %1，月度初始化没有执行。\n").arg(QDir::toNativeSeparators(backupFolder()));
+    struct Case {
+        const char *name;
+        std::optional<FailingCopyFiles::Failure> failure; // none: a file where the folder should be
+        DbCause cause;
+        QString words;
+    };
+    const Case cases[] = {
+        {"a file in the folder's place", std::nullopt, DbCause::Other,
+         QStringLiteral("无法建立文件夹 %1：路径中已有同名的文件。").arg(QDir::toNativeSeparators(backupFolder()))},
+        {"disk full", FailingCopyFiles::Failure::DiskFull, DbCause::DiskFull,
+         QStringLiteral("磁盘已满，备份没有写成。请腾出磁盘空间后再试。")},
+        {"read-only", FailingCopyFiles::Failure::ReadOnly, DbCause::ReadOnly,
+         QStringLiteral("备份的文件夹不能写入（只读，或没有写权限）。请检查该文件夹的写权限。")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(backupFolder()).removeRecursively();
+        QFile::remove(backupFolder());
+        if (!c.failure) {
+            QFile blocker(backupFolder());
+            ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+        }
+        std::optional<FailingCopyFiles> failing;
+        if (c.failure)
+            failing.emplace(*c.failure);
+        MonthEndClose close(db());
+        close.setBackupFolder(backupFolder());
+        const CloseOutcome out = close.run("200303", true);
+        EXPECT_EQ(out.status, CloseOutcome::Status::BackupFailed);
+        EXPECT_EQ(out.message, lead + c.words);
+        EXPECT_FALSE(out.technical.isEmpty());
+        EXPECT_EQ(databaseSnapshot(db()), before);
+        // The copy of the month (the window's every press) fails with the same cause.
+        try {
+            takeMonthCopy(db(), backupFolder(), "200303");
+            ADD_FAILURE() << "copy written";
+        } catch (const DbError &e) {
+            EXPECT_EQ(e.message(), c.words);
+            EXPECT_EQ(e.cause(), c.cause);
+        }
+        failing.reset();
+        if (c.failure) {
+            EXPECT_EQ(QDir(backupFolder()).entryList(QDir::Files | QDir::Hidden), QStringList()) << "nothing left behind";
+        }
+    }
 }
 
 // The close run by a separate process that the kill test ends at a random moment.

@@ -4,6 +4,7 @@
 #include "close_fixture.h"
 #include "core/files.h"
 #include "core/globals.h"
+#include "failing_copy_files.h"
 #include "monthly/month_end_close.h"
 #include "monthly/windows/xtcs.h"
 #include "recorders.h"
@@ -194,6 +195,30 @@ TEST_P(XtcsWindow, TheCauseIsShownAlsoWhenTheLogCannotBeWritten)
               QStringLiteral("月度初始化没有完成，数据库已保持初始化之前的状态。\n") + causeText(DbCause::ReadOnly));
     EXPECT_EQ(monthly::currentPeriod(db()), "200303");
     w->reject();
+}
+
+// A copy that cannot be written says why, at the close and at the copy a press that
+// closes nothing takes, also when the log cannot be written for the same cause.
+TEST_P(XtcsWindow, AFailedCopyShowsItsCause)
+{
+    fillCloseFixture(db(), "200303", "200303");
+    ASSERT_TRUE(QDir().mkpath(programPath(QString::fromLatin1(kErrorLogFile)))); // a folder where the log should be
+    const QString data = QDir::toNativeSeparators(QDir(folder()).filePath("data"));
+    const QString full = QStringLiteral("磁盘已满，备份没有写成。请腾出磁盘空间后再试。");
+    const test::FailingCopyFiles failing(test::FailingCopyFiles::Failure::DiskFull);
+    for (MsgAnswer answer : {MsgAnswer::Yes, MsgAnswer::No}) {
+        test::MessageRecorder rec;
+        rec.answer(answer);
+        xtcs *w = open();
+        button(w, "Command1")->click();
+        ASSERT_FALSE(rec.messages().isEmpty());
+        EXPECT_EQ(rec.last().text, answer == MsgAnswer::Yes
+                                       ? QStringLiteral("无法备份数据库到 %1，月度初始化没有执行。\n").arg(data) + full
+                                       : QStringLiteral("无法备份数据库到 %1。\n").arg(data) + full);
+        EXPECT_EQ(monthly::currentPeriod(db()), "200303");
+        EXPECT_EQ(dataFiles(), QStringList());
+        w->reject();
+    }
 }
 
 TEST_P(XtcsWindow, APeriodClosedElsewhereIsRefused)

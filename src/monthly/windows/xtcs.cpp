@@ -204,7 +204,8 @@ void xtcs::takeMonthCopy(const QString &period)
         monthly::takeMonthCopy(g_conn(), folder, period);
     } catch (const DbError &e) {
         QString text = QStringLiteral("无法备份数据库到 %1。").arg(QDir::toNativeSeparators(folder));
-        if (e.cause() != DbCause::Other)
+        // Why, unless the database gave no more than that it failed.
+        if (e.message() != causeText(DbCause::Other))
             text += QLatin1Char('\n') + e.message();
         warning(this, withLogNote(text, e.technical()), kTitle);
     }
