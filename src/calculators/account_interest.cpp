@@ -4,11 +4,15 @@
 #include "calculators/year_month.h"
 #include "core/numbers.h"
 
+#include <cmath>
+
 namespace tas::calculators {
 
 double gr(double base, double rate, double lower, double upper)
 {
-    double r = raiseToTenth(base * rate / 100);
+    // A product beyond the range of a double is above the upper limit.
+    const double product = base * rate / 100;
+    double r = std::isfinite(product) ? raiseToTenth(product) : product;
     if (r > upper)
         r = upper;
     if (r < lower)

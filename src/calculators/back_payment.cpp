@@ -72,12 +72,51 @@ KindResult computeKind(Kind kind, const QString &start, const QString &end, cons
     return r;
 }
 
+namespace {
+
+// The contribution year whose base feeds a unit average-wage box (up to March 2000
+// the base of the following contribution year).
+int baseYearOfWage(int box)
+{
+    switch (box) {
+    case 6:
+    case kWage2000AprDec: return 2000;
+    case 7:
+    case 8: return 2001;
+    case 9: return 2002;
+    case 10: return 2003;
+    default: return 1994 + box;
+    }
+}
+
+} // namespace
+
+int yearWithoutBase(Kind kind, const QString &start, const QString &end, const BackPaymentInputs &in)
+{
+    const KindTable &t = kindTable(kind);
+    const QString s = effectiveStart(kind, start);
+    const QString e = end.trimmed();
+    int year = 0;
+    auto need = [&year](int y) { year = year == 0 ? y : std::min(year, y); };
+    for (const Period &p : t.employee)
+        if (periodMonths(s, e, p.first, p.last) > 0 && in.base(p.box) == 0)
+            need(p.box);
+    for (const Period &p : t.employer)
+        if (periodMonths(s, e, p.first, p.last) > 0 && in.wages[size_t(p.box)] == 0)
+            need(baseYearOfWage(p.box));
+    return year;
+}
+
 BaseBoxes baseBoxes(const QString &ylStart, const QString &ylEnd, const QString &elStart, const QString &elEnd,
                     const QString &syStart, const QString &syEnd)
 {
-    auto startOf = [](const QString &t) { double v = boxValue(t); return v == 0 ? 200202.0 : v; };
+    auto startOf = [](Kind kind, const QString &start, const QString &end) {
+        const double v = boxValue(boxValue(end) != 0 ? effectiveStart(kind, start) : start);
+        return v == 0 ? 200202.0 : v;
+    };
     auto endOf = [](const QString &t) { double v = boxValue(t); return v == 0 ? 199301.0 : v; };
-    const double qs = std::min({startOf(ylStart), startOf(elStart), startOf(syStart)});
+    const double qs = std::min({startOf(Kind::Pension, ylStart, ylEnd), startOf(Kind::Medical, elStart, elEnd),
+                                startOf(Kind::Unemployment, syStart, syEnd)});
     const double zz = std::max({endOf(ylEnd), endOf(elEnd), endOf(syEnd)});
     const QString qsText = numberText(qs), zzText = numberText(zz);
     int ks = int(boxValue(qsText.left(4))) - 1990;

@@ -46,9 +46,16 @@ QString effectiveStart(Kind kind, const QString &start);
 KindResult computeKind(Kind kind, const QString &start, const QString &end, const BackPaymentInputs &in,
                        const QString &settlementYear = QString());
 
+// The first contribution year whose base the counted months of a kind need and that
+// has none (a base, or the unit average wage copied from it, of 0); 0 when every
+// needed base is there. Start and end as for computeKind.
+int yearWithoutBase(Kind kind, const QString &start, const QString &end, const BackPaymentInputs &in);
+
 // The base boxes open for entry, from the six range boxes as they stand: boxes of
 // the contribution years first..last among 1993..2002 (2003 is always open), and the
-// year whose box takes the focus (0: none).
+// year whose box takes the focus (0: none). A kind with an end starts where its
+// months are counted from (an empty start at the insurance's first month); an empty
+// start without an end counts as 200202.
 struct BaseBoxes {
     std::array<bool, kBaseYears> enabled{};
     int focusYear = 0;

@@ -121,7 +121,10 @@ double FundAmount::operator()(double base) const
 {
     if (base == 0)
         return 0;
-    double a = sswr(base * m_rate / 100, 0);
+    // A base so large that the amount overflows is above the upper limit (and one so
+    // far below zero below the lower): the infinite product is held like any other.
+    const double product = base * m_rate / 100;
+    double a = std::isfinite(product) ? sswr(product, 0) : product;
     if (a > m_hi)
         a = m_hi;
     if (a < m_lo)
@@ -535,6 +538,38 @@ QString typedNumberText(QStringView text)
             c = QLatin1Char(' ');
     }
     return out;
+}
+
+TypedAmount readTypedAmount(QStringView typed, QString *stored, double *value)
+{
+    const QString ascii = typedNumberText(typed);
+    qsizetype begin = 0, end = ascii.size();
+    while (begin < end && isNumberBlank(ascii[begin]))
+        ++begin;
+    while (end > begin && isNumberBlank(ascii[end - 1]))
+        --end;
+    const QString text = ascii.mid(begin, end - begin);
+    double v = 0;
+    if (!text.isEmpty()) {
+        const bool negative = text.startsWith(QLatin1Char('-'));
+        const QStringView digits = negative ? QStringView(text).mid(1) : QStringView(text);
+        if (digits.isEmpty() || isNumberBlank(digits.front()) || !plainDecimal(digits, &v))
+            return TypedAmount::NotANumber;
+        // A plain decimal too long for a double reads 0 leniently: count its digits.
+        const qsizetype point = digits.indexOf(QLatin1Char('.'));
+        QStringView whole = point < 0 ? digits : digits.left(point);
+        while (whole.startsWith(QLatin1Char('0')))
+            whole = whole.mid(1);
+        if (whole.size() > 12 || v >= kLargestTypedAmount)
+            return TypedAmount::TooLarge;
+        if (negative)
+            v = -v;
+    }
+    if (stored)
+        *stored = text;
+    if (value)
+        *value = v;
+    return text.isEmpty() ? TypedAmount::Empty : TypedAmount::Number;
 }
 
 } // namespace tas

@@ -96,6 +96,17 @@ private:
 // Every other character stays as it is; the length does not change.
 QString typedNumberText(QStringView text);
 
+// What a box for an amount, a base or a count holds, read strictly: after
+// typedNumberText, a plain decimal number with an optional minus sign ("-12.5",
+// "１２００"), blanks around it allowed, or nothing at all. Anything else ("1e308",
+// "1,234.5", "abc") is not a number, and a number of kLargestTypedAmount or more in
+// size is beyond any amount an office has. Only Number and Empty may be stored.
+enum class TypedAmount { Number, Empty, NotANumber, TooLarge };
+inline constexpr double kLargestTypedAmount = 1e12;
+// *stored receives the ASCII text without the blanks around it and *value its value
+// (0 for Empty), when the text is a Number or Empty.
+TypedAmount readTypedAmount(QStringView typed, QString *stored = nullptr, double *value = nullptr);
+
 // Plain text of a number for storage and display: 15 significant digits, positional,
 // "0.45" rather than ".45", no exponent, no trailing zeros or point.
 QString numberText(double x);

@@ -25,6 +25,13 @@ DatabaseCheck checkMainDatabase(const QSqlDatabase &db, const QString &where)
             c.message = QStringLiteral("数据库 %1 是空的，还没有建立数据表。\n请先运行 tas-setup 建立数据库。").arg(where);
             return c;
         }
+        if (!schema::relationExists(db, QStringLiteral("schema_version"))) {
+            c.state = DatabaseState::NotOurs;
+            c.message = QStringLiteral("数据库 %1 不是本程序的数据库：其中有其他程序的数据表，没有本程序的版本表。\n"
+                                       "请检查程序文件夹（或数据源）是否选对；或将该数据库移走，再运行 tas-setup 建立新的数据库。")
+                            .arg(where);
+            return c;
+        }
         c.storedVersion = schema::storedVersion(db);
     } catch (const DbError &e) {
         if (e.cause() != DbCause::NotADatabase)
@@ -48,8 +55,13 @@ DatabaseCheck checkMainDatabase(const QSqlDatabase &db, const QString &where)
                         .arg(c.programVersion);
     } else if (!dialectOf(db).writable(db)) {
         c.state = DatabaseState::ReadOnly;
-        c.message = QStringLiteral("数据库 %1 是只读的，程序无法保存任何数据。\n请让当前用户对该文件及其所在的文件夹有写权限。")
-                        .arg(where);
+        if (dialectOf(db).engine() == Engine::SQLite)
+            c.message = QStringLiteral("数据库 %1 是只读的，程序无法保存任何数据。\n请让当前用户对该文件及其所在的文件夹有写权限。")
+                            .arg(where);
+        else
+            c.message = QStringLiteral("数据库 %1 是只读的，程序无法保存任何数据。\n请检查该数据源所连接的数据库及其登录用户："
+                                       "让该用户有修改该数据库中数据的权限，并取消数据库或用户的只读设置。")
+                            .arg(where);
     }
     return c;
 }

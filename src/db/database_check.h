@@ -11,6 +11,7 @@ enum class DatabaseState {
     Ready,
     Empty,         // no tables at all: never set up
     NotADatabase,  // the file is damaged or no database
+    NotOurs,       // a database of another program: tables, but not this program's version table
     Older,         // set up by an older release: tas-setup upgrades it
     Newer,         // set up by a newer release than this program
     ReadOnly,      // the program could not save anything
@@ -24,7 +25,8 @@ struct DatabaseCheck {
 };
 
 // Checks the open connection; where names the database for the user (the file, or
-// the data source).
+// the data source). A database is this program's when it holds the version table, or
+// nothing at all.
 DatabaseCheck checkMainDatabase(const QSqlDatabase &db, const QString &where);
 
 // The name of the program's main database for the user: the SQLite file, or the data

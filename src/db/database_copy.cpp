@@ -1,5 +1,6 @@
 #include "db/database_copy.h"
 
+#include "db/database_restore.h"
 #include "db/db.h"
 #include "db/dialect.h"
 #include "db/schema.h"
@@ -14,28 +15,87 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
 #include <limits>
-#include <string>
-#include <vector>
 #include <sqlite3.h>
+#include <string>
+#include <system_error>
 #include <unistd.h>
+#include <vector>
 
 namespace tas {
 
 namespace {
 
-QString sqliteMessage(sqlite3 *h, const char *what)
+// A copy that failed for a full disk or a folder that may not be written is told in
+// words of its own: the database itself is not concerned. Other causes (a source held
+// by a writer, a lost server) keep the words of the database's failure.
+DbError copyFailure(const DbError &e)
 {
-    return QStringLiteral("%1: %2").arg(QString::fromUtf8(what), QString::fromUtf8(h ? sqlite3_errmsg(h) : "out of memory"));
+    switch (e.cause()) {
+    case DbCause::DiskFull:
+        return DbError(e.cause(), QStringLiteral("磁盘已满，备份没有写成。请腾出磁盘空间后再试。"), e.driverText(),
+                       e.statement());
+    case DbCause::ReadOnly:
+        return DbError(e.cause(), QStringLiteral("备份的文件夹不能写入（只读，或没有写权限）。请检查该文件夹的写权限。"),
+                       e.driverText(), e.statement());
+    default:
+        return e;
+    }
+}
+
+// A failed file operation on path: its cause from the system's error number, with the
+// words for the user when that tells none.
+DbError fileFailure(int error, const QString &what, const QString &path, const QString &words)
+{
+    const DbCause cause = fileCause(error);
+    const QString text = QString::fromLocal8Bit(std::strerror(error));
+    const QString statement = QStringLiteral("%1 [%2]").arg(what, path);
+    if (cause != DbCause::Other)
+        return copyFailure(DbError(cause, text, statement));
+    return DbError(DbCause::Other, words, text, statement);
+}
+
+// Makes the folder of the copies with all that is missing of its path.
+void makeFolder(const QString &folder)
+{
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(QFile::encodeName(folder).toStdString()), ec);
+    if (!ec)
+        return;
+    const QString shown = QDir::toNativeSeparators(folder);
+    const bool fileInTheWay = ec.value() == ENOTDIR || ec.value() == EEXIST;
+    throw fileFailure(ec.value(), QStringLiteral("mkdir"), folder,
+                      fileInTheWay ? QStringLiteral("无法建立文件夹 %1：路径中已有同名的文件。").arg(shown)
+                                   : QStringLiteral("无法建立文件夹 %1").arg(shown));
+}
+
+// Creates the empty file the copy is written into. A folder that may not be written or
+// a full disk is told here with its cause; SQLite, refused, would only report a file it
+// cannot open.
+void createCopyFile(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0)
+        throw fileFailure(errno, QStringLiteral("create"), path,
+                          QStringLiteral("无法建立备份文件 %1").arg(QDir::toNativeSeparators(path)));
+    ::close(fd);
 }
 
 // Writes the file's data through to the disk.
 void flushToDisk(const QString &path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadWrite) || ::fsync(f.handle()) != 0)
-        throw DbError(QStringLiteral("无法写入 %1").arg(QDir::toNativeSeparators(path)));
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+    const int error = fd < 0 || ::fsync(fd) != 0 ? errno : 0;
+    if (fd >= 0)
+        ::close(fd);
+    if (error)
+        throw fileFailure(error, QStringLiteral("fsync"), path,
+                          QStringLiteral("无法写入 %1").arg(QDir::toNativeSeparators(path)));
 }
 
 // The columns of a table as the copy reads and writes them: the defined ones and the
@@ -95,30 +155,6 @@ void readCopyPages(const QSqlDatabase &copy, const schema::Table &t, Sink sink)
     }
 }
 
-// Opens an SQLite file as a connection of its own for the work, and closes and
-// removes the connection afterwards, also when the work throws.
-template<typename Work>
-void withSqliteFile(const QString &path, bool create, Work work)
-{
-    const QString name = QStringLiteral("tas_copy_%1").arg(QRandomGenerator::global()->generate64(), 0, 16);
-    {
-        QString error;
-        QSqlDatabase file = openSqlite(name, path, create, &error);
-        if (!file.isValid())
-            throw DbError(error);
-        try {
-            work(file);
-        } catch (...) {
-            file.close();
-            file = QSqlDatabase();
-            QSqlDatabase::removeDatabase(name);
-            throw;
-        }
-        file.close();
-    }
-    QSqlDatabase::removeDatabase(name);
-}
-
 // The paging key of a server table: its hidden key, else its one-column primary key
 // in byte order. Empty when it has neither.
 QString pagingOrder(const schema::Table &t, int *keyIndex)
@@ -142,7 +178,7 @@ QString pagingOrder(const schema::Table &t, int *keyIndex)
 class SqliteAppender
 {
 public:
-    SqliteAppender(const QSqlDatabase &db, const schema::Table &t) : m_types(columnTypes(t))
+    SqliteAppender(const QSqlDatabase &db, const schema::Table &t) : m_db(db), m_types(columnTypes(t))
     {
         m_h = sqliteHandleOf(db);
         const QStringList cols = copyColumns(t);
@@ -151,7 +187,7 @@ public:
                                         QStringList(cols.size(), QStringLiteral("?")).join(QLatin1Char(',')))
                                    .toUtf8();
         if (!m_h || sqlite3_prepare_v2(m_h, sql.constData(), int(sql.size()), &m_stmt, nullptr) != SQLITE_OK)
-            throw DbError(sqliteMessage(m_h, "prepare") + QStringLiteral(" [%1]").arg(t.name));
+            throw sqliteDialect().connectionFailure(m_db, QString::fromUtf8(sql));
         m_cells.resize(size_t(m_types.size()));
         m_table = t.name;
     }
@@ -169,9 +205,10 @@ public:
             p = readRow(p, end);
             bindRow();
             if (sqlite3_step(m_stmt) != SQLITE_DONE) {
-                QString why = sqliteMessage(m_h, "insert");
+                // The cause (a full disk, say) as SQLite reported it on the connection.
+                const DbError why = sqliteDialect().connectionFailure(m_db, QString::fromUtf8(sqlite3_sql(m_stmt)));
                 sqlite3_reset(m_stmt);
-                throw DbError(why);
+                throw why;
             }
             sqlite3_reset(m_stmt);
             ++rows;
@@ -198,7 +235,7 @@ private:
 
     [[noreturn]] void malformed() const
     {
-        throw DbError(QStringLiteral("%1: unexpected row text from the server").arg(m_table));
+        throw DbError(DbCause::Other, QStringLiteral("unexpected row text from the server"), m_table);
     }
 
     // One row "(a,,\"b c\")": a field left empty is NULL, a quoted one is text in
@@ -275,6 +312,7 @@ private:
             types << schema::Type::Integer;
         return types;
     }
+    QSqlDatabase m_db;
     sqlite3 *m_h = nullptr;
     sqlite3_stmt *m_stmt = nullptr;
     QList<schema::Type> m_types;
@@ -317,7 +355,8 @@ void readServerPages(const QSqlDatabase &db, const schema::Table &t, SqliteAppen
 
 void copyServerInto(const QSqlDatabase &server, const QString &path)
 {
-    withSqliteFile(path, true, [&](const QSqlDatabase &dest) {
+    QString error;
+    const bool opened = withSqliteFile(path, SqliteFileOpen::Create, [&](const QSqlDatabase &dest) {
         schema::createOrUpgrade(dest);
         TransactionGuard tx(dest);
         for (const schema::Table &t : schema::mainSchema().tables) {
@@ -327,30 +366,43 @@ void copyServerInto(const QSqlDatabase &server, const QString &path)
             readServerPages(server, t, appender);
         }
         tx.commit();
-    });
+    }, &error);
+    if (!opened)
+        throw DbError(DbCause::Other, error, QStringLiteral("open [%1]").arg(path));
 }
 
 } // namespace
 
 QString writeDatabaseCopy(const QSqlDatabase &db, const QString &folder, const QString &stem)
 {
+    makeFolder(folder);
     QDir dir(folder);
-    if (!dir.mkpath(QStringLiteral(".")))
-        throw DbError(QStringLiteral("无法建立文件夹 %1").arg(QDir::toNativeSeparators(folder)));
     const QString ext = QString::fromLatin1(kCopyExtension);
-    // A copy cut short by a crash left its temporary file behind.
-    for (const QString &stale : dir.entryList({QStringLiteral(".%1.*.part").arg(stem)}, QDir::Files | QDir::Hidden))
+    // A copy cut short by a crash or a kill left its temporary file behind, and the
+    // journal SQLite keeps beside it while it writes (a copy from the server): the
+    // next copy into the folder removes them, whatever month they were for.
+    for (const QString &stale : dir.entryList({QStringLiteral(".*.part"), QStringLiteral(".*.part-journal")},
+                                              QDir::Files | QDir::Hidden))
         dir.remove(stale);
     const QString temp = dir.filePath(QStringLiteral(".%1.%2.part").arg(stem).arg(QRandomGenerator::global()->generate64(), 0, 16));
+    const QString journal = temp + QStringLiteral("-journal");
     QFile::remove(temp);
     try {
+        createCopyFile(temp);
         // The copy is flushed to the disk once, before the rename.
         if (dialectOf(db).copyDatabaseFile(db, temp))
             flushToDisk(temp);
         else
             copyServerInto(db, temp);
+    } catch (const DbError &e) {
+        QFile::remove(temp);
+        QFile::remove(journal);
+        if (e.cause() == DbCause::DiskFull || e.cause() == DbCause::ReadOnly)
+            throw copyFailure(e);
+        throw;
     } catch (...) {
         QFile::remove(temp);
+        QFile::remove(journal);
         throw;
     }
     // Rename refuses an existing target, so a copy that appeared meanwhile is kept.
@@ -368,11 +420,12 @@ QString writeDatabaseCopy(const QSqlDatabase &db, const QString &folder, const Q
 
 void restoreDatabaseCopy(const QSqlDatabase &db, const QString &copyPath)
 {
-    if (!QFileInfo(copyPath).isFile())
-        throw DbError(QStringLiteral("找不到备份文件 %1").arg(QDir::toNativeSeparators(copyPath)));
+    // Only a copy of this program's database replaces anything.
+    checkDatabaseCopy(copyPath);
     if (dialectOf(db).restoreDatabaseFile(db, copyPath))
         return;
-    withSqliteFile(copyPath, false, [&](const QSqlDatabase &copy) {
+    QString error;
+    const bool opened = withSqliteFile(copyPath, SqliteFileOpen::Existing, [&](const QSqlDatabase &copy) {
         TransactionGuard tx(db);
         for (const schema::Table &t : schema::mainSchema().tables) {
             if (!schema::relationExists(db, t.name))
@@ -387,7 +440,9 @@ void restoreDatabaseCopy(const QSqlDatabase &db, const QString &copyPath)
                              .arg(schema::quoted(t.name).toLower()));
         }
         tx.commit();
-    });
+    }, &error);
+    if (!opened)
+        throw DbError(error);
 }
 
 } // namespace tas

@@ -14,7 +14,9 @@ inline constexpr const char *kCopyExtension = "sqlite";
 // Writes a copy of the database on the connection into folder (created when
 // missing) as "<stem>.sqlite", or "<stem>-2.sqlite" and so on when that name is
 // taken: an existing file is never replaced. The copy is written under a temporary
-// name and renamed when complete. Returns the path. Throws DbError.
+// name and renamed when complete. Returns the path. Throws DbError; a copy that failed
+// for a full disk or a folder that may not be written (SQLite's result codes, the
+// system's error numbers) carries that cause and says so in the user's words.
 //
 // On PostgreSQL the caller's transaction (if any) is the snapshot read: inside a
 // repeatable-read transaction the copy is consistent; without one it opens its own.
@@ -22,7 +24,8 @@ QString writeDatabaseCopy(const QSqlDatabase &db, const QString &folder, const Q
 
 // Replaces every row of the database on the connection by the rows of the copy, in
 // one go: SQLite through the online backup, PostgreSQL table by table in one
-// transaction with the identity sequences reset. Throws DbError.
+// transaction with the identity sequences reset. A file that is no copy of this
+// program's database is refused first (checkDatabaseCopy). Throws DbError.
 void restoreDatabaseCopy(const QSqlDatabase &db, const QString &copyPath);
 
 } // namespace tas

@@ -4,10 +4,12 @@
 #include "db/dialect.h"
 
 #include <QHash>
+#include <QRandomGenerator>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QSqlResult>
+#include <cerrno>
 #include <utility>
 
 namespace tas {
@@ -42,6 +44,39 @@ QSqlDatabase openSqlite(const QString &connectionName, const QString &path, bool
         return QSqlDatabase();
     }
     return db;
+}
+
+bool withSqliteFile(const QString &path, SqliteFileOpen how, const std::function<void(const QSqlDatabase &)> &work,
+                    QString *error)
+{
+    const QString name = QStringLiteral("tas_file_%1").arg(QRandomGenerator::global()->generate64(), 0, 16);
+    bool opened = false;
+    {
+        QSqlDatabase file;
+        if (how == SqliteFileOpen::ReadOnly) {
+            file = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            file.setDatabaseName(path);
+            file.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+            opened = file.open();
+            if (!opened && error)
+                *error = file.lastError().text();
+        } else {
+            file = openSqlite(name, path, how == SqliteFileOpen::Create, error);
+            opened = file.isValid();
+        }
+        try {
+            if (opened)
+                work(file);
+        } catch (...) {
+            file.close();
+            file = QSqlDatabase();
+            QSqlDatabase::removeDatabase(name);
+            throw;
+        }
+        file.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return opened;
 }
 
 QSqlDatabase openOdbc(const QString &connectionName, const QString &dsn, QString *error)
@@ -119,6 +154,12 @@ DbError::DbError(DbCause cause, const QString &driverText, const QString &statem
 {
 }
 
+DbError::DbError(DbCause cause, const QString &message, const QString &driverText, const QString &statement)
+    : std::runtime_error(message.toStdString()), m_message(message), m_cause(cause), m_driverText(driverText),
+      m_statement(statement)
+{
+}
+
 QString DbError::technical() const
 {
     if (m_driverText.isEmpty() && m_statement.isEmpty())
@@ -145,6 +186,21 @@ QString causeText(DbCause cause)
         break;
     }
     return QStringLiteral("数据库操作失败，操作未完成。");
+}
+
+DbCause fileCause(int error)
+{
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+        return DbCause::DiskFull;
+    case EROFS:
+    case EACCES:
+    case EPERM:
+        return DbCause::ReadOnly;
+    default:
+        return DbCause::Other;
+    }
 }
 
 namespace {
@@ -360,6 +416,54 @@ ResultSet fetchTexts(const QSqlDatabase &db, const QStringList &texts, const QSt
         return fetchAll(db, plain, values);
     }
     return rs;
+}
+
+TextRows::TextRows(const QSqlDatabase &db, const QStringList &texts, const QString &rest, const QVariantList &values)
+    : m_db(db), m_plain(QStringLiteral("SELECT %1 %2").arg(texts.join(QLatin1String(", ")), rest)), m_values(values),
+      m_columns(int(texts.size()))
+{
+    const QStringList packed = dialectOf(db).packedTexts(texts);
+    m_packed = !packed.isEmpty() && !texts.isEmpty();
+    m_q = exec(db, m_packed ? QStringLiteral("SELECT %1 %2").arg(packed.join(QLatin1String(", ")), rest) : m_plain, values);
+}
+
+bool TextRows::next()
+{
+    if (!m_q.next()) {
+        m_row.clear();
+        return false;
+    }
+    m_row.resize(m_columns);
+    if (m_packed) {
+        const QString joined = m_q.value(0).toString();
+        const QString mask = m_q.value(1).toString();
+        const QChar separator(0x1f);
+        if (joined.count(separator) == m_columns - 1 && mask.size() == m_columns) {
+            const QVariant null{QMetaType::fromType<QString>()};
+            qsizetype from = 0;
+            for (int i = 0; i < m_columns; ++i) {
+                const qsizetype to = i + 1 < m_columns ? joined.indexOf(separator, from) : joined.size();
+                m_row[i] = mask.at(i) == QLatin1Char('1') ? null : QVariant(joined.mid(from, to - from));
+                from = to + 1;
+            }
+            ++m_read;
+            return true;
+        }
+        // A text holding the separator itself: the rest is read the plain way, from
+        // this row on (the query is run again and the rows already read are passed).
+        m_packed = false;
+        m_q = exec(m_db, m_plain, m_values);
+        for (qint64 i = 0; i < m_read; ++i)
+            m_q.next();
+        if (!m_q.next()) {
+            m_row.clear();
+            return false;
+        }
+    }
+    for (int i = 0; i < m_columns; ++i)
+        m_row[i] = m_q.value(i);
+    ++m_read;
+    return true;
 }
 
 Inserted insertRow(const QSqlDatabase &db, const QString &sql, const QVariantList &values)

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <stdexcept>
 
 struct sqlite3;
@@ -37,6 +38,8 @@ public:
     explicit DbError(const QString &message);
     // A failure the database reported.
     DbError(DbCause cause, const QString &driverText, const QString &statement);
+    // A failure of that cause, told in words of its own (what could not be written).
+    DbError(DbCause cause, const QString &message, const QString &driverText, const QString &statement);
     const QString &message() const { return m_message; }
     DbCause cause() const { return m_cause; }
     const QString &driverText() const { return m_driverText; }
@@ -62,6 +65,10 @@ public:
 
 // The user's words for a cause.
 QString causeText(DbCause cause);
+// The cause of a failed file operation from the system's error number: a full disk
+// (ENOSPC, EDQUOT), or a file system or folder that may not be written (EROFS,
+// EACCES, EPERM); Other for the rest.
+DbCause fileCause(int error);
 
 inline constexpr const char *kMainConnection = "tas_main";
 
@@ -81,6 +88,17 @@ QSqlDatabase g_conn();
 // Opens an existing SQLite file (or creates it when create is true) as the named
 // connection, with the command time-out and the val() function in place.
 QSqlDatabase openSqlite(const QString &connectionName, const QString &path, bool create, QString *error);
+// How withSqliteFile opens its file.
+enum class SqliteFileOpen {
+    ReadOnly, // a copy on a medium the user may not write is still read
+    Existing, // as the program opens its database
+    Create,   // the same, and created when missing
+};
+// Opens an SQLite file as a connection of its own for the work, and closes and
+// removes the connection afterwards, also when the work throws. False, with the
+// driver's words in error, when the file could not be opened.
+bool withSqliteFile(const QString &path, SqliteFileOpen how, const std::function<void(const QSqlDatabase &)> &work,
+                    QString *error = nullptr);
 // Opens the ODBC data source as the named connection (user and password live in the
 // data source), with the command time-out in place.
 QSqlDatabase openOdbc(const QString &connectionName, const QString &dsn, QString *error);
@@ -115,6 +133,29 @@ ResultSet fetchAll(const QSqlDatabase &db, const QString &sql, const QVariantLis
 // slow, the texts of a row travel as one packed text and are unpacked here.
 ResultSet fetchTexts(const QSqlDatabase &db, const QStringList &texts, const QStringList &others, const QString &rest,
                      const QVariantList &values = {});
+
+// The rows of "SELECT texts rest" walked one at a time, never all in memory (a report
+// of every person of the month writes each row as it is read). Where reading cell by
+// cell is slow, the texts of a row travel packed as in fetchTexts. A NULL reads as a
+// null text.
+class TextRows
+{
+public:
+    TextRows(const QSqlDatabase &db, const QStringList &texts, const QString &rest, const QVariantList &values = {});
+    // Moves to the next row; false after the last.
+    bool next();
+    const QVariantList &row() const { return m_row; }
+
+private:
+    QSqlDatabase m_db;
+    QString m_plain;
+    QVariantList m_values;
+    QSqlQuery m_q;
+    int m_columns;
+    bool m_packed;
+    qint64 m_read = 0;
+    QVariantList m_row;
+};
 
 // Adds a row, where an existing row with the same key is an expected answer, not a
 // failure: Duplicate then, and nothing is written. Every other failure throws

@@ -11,6 +11,7 @@
 #include <QSqlResult>
 #include <QUrl>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <sql.h>
 #include <sqlext.h>
@@ -59,9 +60,14 @@ void execOrThrow(QSqlQuery &q, const QString &sql)
 
 // ---------------------------------------------------------------- Failure causes
 
-DbCause sqliteCause(int code, const QSqlError &e)
+// The cause of an SQLite result code; a file SQLite could not open, read or write
+// (SQLITE_CANTOPEN, SQLITE_IOERR) is told by the system's error number.
+DbCause sqliteCause(int code, const QSqlError &e, int systemError = 0)
 {
     switch (code & 0xff) {
+    case SQLITE_CANTOPEN:
+    case SQLITE_IOERR:
+        return fileCause(systemError);
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
         return DbCause::Busy;
@@ -173,22 +179,45 @@ sqlite3 *sqliteHandle(const QSqlDatabase &db)
     return sqliteHandleOf(db);
 }
 
+// The system's error number SQLite kept for the last failure on the query's connection.
+int systemErrorOf(const QSqlQuery &q)
+{
+    const QVariant handle = q.driver() ? q.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return 0;
+    sqlite3 *h = *static_cast<sqlite3 *const *>(handle.constData());
+    return h ? sqlite3_system_errno(h) : 0;
+}
+
 QString sqliteMessage(sqlite3 *h, const char *what)
 {
     return QStringLiteral("%1: %2").arg(QString::fromUtf8(what), QString::fromUtf8(h ? sqlite3_errmsg(h) : "out of memory"));
 }
 
+// A failure of work done on an SQLite handle directly, with its cause: code is the
+// failed call's result, systemError the error number right after it (0: the one
+// SQLite kept on the handle).
+DbError sqliteHandleFailure(sqlite3 *h, int code, int systemError, const QString &what)
+{
+    if (!systemError && h)
+        systemError = sqlite3_system_errno(h);
+    return DbError(sqliteCause(code, QSqlError(), systemError),
+                   sqliteMessage(h, "sqlite") + QStringLiteral(" (%1)").arg(code), what);
+}
+
 // Copies the database behind src into dest with the online backup API, all pages in
-// one step (one read snapshot of the source).
+// one step (one read snapshot of the source). A failure on either side (a full disk,
+// a file that may not be written, a source held by a writer) keeps its cause.
 void onlineBackup(sqlite3 *dest, sqlite3 *src)
 {
     sqlite3_backup *b = sqlite3_backup_init(dest, "main", src, "main");
     if (!b)
-        throw DbError(sqliteMessage(dest, "backup"));
-    int rc = sqlite3_backup_step(b, -1);
+        throw sqliteHandleFailure(dest, sqlite3_extended_errcode(dest), 0, QStringLiteral("backup"));
+    const int rc = sqlite3_backup_step(b, -1);
+    const int systemError = errno;
     sqlite3_backup_finish(b);
     if (rc != SQLITE_DONE)
-        throw DbError(sqliteMessage(dest, "backup") + QStringLiteral(" (%1)").arg(rc));
+        throw sqliteHandleFailure(dest, rc, systemError, QStringLiteral("backup"));
 }
 
 // An SQLite file opened outside QtSql, for the online backup.
@@ -196,11 +225,13 @@ struct SqliteFile {
     sqlite3 *h = nullptr;
     SqliteFile(const QString &path, int flags)
     {
-        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &h, flags, nullptr) != SQLITE_OK) {
-            QString why = sqliteMessage(h, "open");
+        const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &h, flags, nullptr);
+        if (rc != SQLITE_OK) {
+            const DbError why = sqliteHandleFailure(h, h ? sqlite3_extended_errcode(h) : rc, errno,
+                                                    QStringLiteral("open [%1]").arg(path));
             sqlite3_close(h);
             h = nullptr;
-            throw DbError(why + QStringLiteral(" [%1]").arg(path));
+            throw why;
         }
         sqlite3_busy_timeout(h, kCommandTimeoutSeconds * 1000);
     }
@@ -441,7 +472,8 @@ public:
     {
         QSqlQuery q(db);
         execOrThrow(q, QStringLiteral("PRAGMA busy_timeout = %1").arg(qint64(timeoutSeconds) * 1000));
-        const bool locked = q.exec(QStringLiteral("DELETE FROM %1 WHERE 0 = 1").arg(schema::quoted(table)));
+        const QString statement = QStringLiteral("DELETE FROM %1 WHERE 0 = 1").arg(schema::quoted(table));
+        const bool locked = q.exec(statement);
         const QSqlError error = q.lastError();
         QSqlQuery restore(db);
         execOrThrow(restore, QStringLiteral("PRAGMA busy_timeout = %1").arg(kCommandTimeoutSeconds * 1000));
@@ -449,7 +481,8 @@ public:
             return true;
         if (isBusy(error))
             return false;
-        throw DbError(error.text());
+        // Its cause for the user: a read-only database, a full disk.
+        throw DbError(sqliteCause(error), error.text(), statement);
     }
 
     bool hasProgramFunctions() const override { return true; }
@@ -473,15 +506,23 @@ public:
 
     DbError statementFailure(const QSqlQuery &q, const QString &statement) const override
     {
-        return DbError(sqliteCause(q.lastError()), q.lastError().text(), statement);
+        const QSqlError e = q.lastError();
+        bool ok = false;
+        const int code = e.nativeErrorCode().toInt(&ok);
+        return DbError(ok ? sqliteCause(code, e, systemErrorOf(q)) : DbCause::Other, e.text(), statement);
     }
 
-    // The driver's error of a transaction carries no code: the connection has it.
+    // The driver's error of a transaction carries no code: the connection has it. Work
+    // done on the connection's handle directly (the copies' rows) reports through here
+    // too, with SQLite's own words.
     DbError connectionFailure(const QSqlDatabase &db, const QString &what) const override
     {
         const QSqlError e = db.lastError();
         sqlite3 *h = sqliteHandle(db);
-        return DbError(h ? sqliteCause(sqlite3_extended_errcode(h), e) : sqliteCause(e), e.text(), what);
+        if (!h)
+            return DbError(sqliteCause(e), e.text(), what);
+        const QString text = e.type() == QSqlError::NoError ? QString::fromUtf8(sqlite3_errmsg(h)) : e.text();
+        return DbError(sqliteCause(sqlite3_extended_errcode(h), e, sqlite3_system_errno(h)), text, what);
     }
 
     // SQLite opens a file it may not write read-only without a word, and needs the
@@ -501,6 +542,8 @@ public:
     {
         return scalar(db, QStringLiteral("SELECT COUNT(*) FROM sqlite_master")).toInt();
     }
+
+    int otherSessions(const QSqlDatabase &) const override { return 0; }
 
     // Writers exclude each other anyway.
     QString rowShareLock() const override { return QString(); }
@@ -773,10 +816,12 @@ public:
         QSqlQuery q(db);
         // 0 would mean waiting for ever.
         execOrThrow(q, QStringLiteral("SET LOCAL lock_timeout = %1").arg(std::max<qint64>(1, qint64(timeoutSeconds) * 1000)));
-        if (!q.exec(QStringLiteral("LOCK TABLE %1 IN EXCLUSIVE MODE").arg(schema::quoted(table)))) {
+        const QString statement = QStringLiteral("LOCK TABLE %1 IN EXCLUSIVE MODE").arg(schema::quoted(table));
+        if (!q.exec(statement)) {
             if (isLockTimeout(q.lastError()))
                 return false;
-            throw DbError(q.lastError().text());
+            // Its cause for the user: a read-only session, a lost connection.
+            throw statementFailure(q, statement);
         }
         execOrThrow(q, QStringLiteral("SET LOCAL lock_timeout = DEFAULT"));
         return true;
@@ -804,6 +849,13 @@ public:
     int relationCount(const QSqlDatabase &db) const override
     {
         return scalar(db, QStringLiteral("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = current_schema()"))
+            .toInt();
+    }
+
+    int otherSessions(const QSqlDatabase &db) const override
+    {
+        return scalar(db, QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() "
+                                         "AND pid <> pg_backend_pid() AND backend_type = 'client backend'"))
             .toInt();
     }
 

@@ -151,9 +151,12 @@ public:
 
     // --- Failures ---
     // The failed statement's error with its cause (DbCause) read from the engine's
-    // own codes: SQLite's result codes, or the SQLSTATEs the ODBC driver reports.
+    // own codes: SQLite's result codes (for a file SQLite could not open or write, with
+    // the system's error number: ENOSPC a full disk, EROFS or EACCES read-only), or the
+    // SQLSTATEs the ODBC driver reports.
     virtual DbError statementFailure(const QSqlQuery &q, const QString &statement) const = 0;
-    // A failure of the connection itself (beginning or ending a transaction).
+    // A failure of the connection itself (beginning or ending a transaction), or of
+    // work done on its SQLite handle directly.
     virtual DbError connectionFailure(const QSqlDatabase &db, const QString &what) const = 0;
 
     // --- The database as a whole ---
@@ -163,6 +166,9 @@ public:
     virtual bool writable(const QSqlDatabase &db) const = 0;
     // How many tables, views and other relations the database holds (0: never set up).
     virtual int relationCount(const QSqlDatabase &db) const = 0;
+    // How many other sessions are connected to the same database (other workstations);
+    // 0 on SQLite, where the program folder's lock file tells a running program.
+    virtual int otherSessions(const QSqlDatabase &db) const = 0;
     // Copies the whole database into a new SQLite file at target and returns true
     // (SQLite: the online backup, read by a second connection from the last committed
     // state); false when the database is no file (PostgreSQL) and the caller must copy

@@ -75,14 +75,15 @@ QString shown(const QVariant &v)
     return hasValue(v) ? numberText(val(v)) : QStringLiteral("0");
 }
 
-// The exact sum of the values of texts and sums.
+// The exact sum of the values of texts and sums, written like every other figure:
+// at most 15 significant digits.
 QString total(std::initializer_list<QVariant> parts)
 {
     ExactSum s;
     for (const QVariant &p : parts)
         if (hasValue(p))
             s.add(val(p));
-    return QString::fromStdString(s.exactText());
+    return numberText(s.value());
 }
 
 // An employer amount: the base times the rate in percent, raised to the next 0.1.
@@ -95,14 +96,6 @@ QString employerAmount(const QString &base, const QString &ratePercent)
 struct Sums {
     QVariantList grb; // base, pension, medical, unemployment, contributors
     QVariantList bjb; // individual pension, medical, unemployment; employer pension, medical, unemployment
-    bool noBackPayment() const
-    {
-        for (const QVariant &v : bjb)
-            if (hasValue(v))
-                return false;
-        return true;
-    }
-    bool noContributor() const { return val(grb.value(4)) == 0; }
 };
 
 Sums readSums(const QSqlDatabase &db)
@@ -140,7 +133,6 @@ Start startSheet(const QSqlDatabase &db, std::initializer_list<const char *> rat
     st.sheet.ny = period(db);
     st.sheet.label = periodLabel(st.sheet.ny);
     st.sums = readSums(db);
-    st.sheet.empty = st.sums.noContributor() && st.sums.noBackPayment();
     return st;
 }
 
@@ -192,11 +184,6 @@ QString periodLabel(const QString &ny)
     return p.left(4) + QStringLiteral("年") + p.mid(4, 2) + QStringLiteral("月");
 }
 
-QString emptyMonthMessage()
-{
-    return QStringLiteral("本月没有缴费职工，也没有补缴记录：申报表没有数据，不能保存或输出。");
-}
-
 Sheet computePensionSheet(const QSqlDatabase &db)
 {
     const Start st = startSheet(db, {"dwyl", "dwsy"});
@@ -205,11 +192,12 @@ Sheet computePensionSheet(const QSqlDatabase &db)
     const QString &dwyl = st.rates[0], &dwsy = st.rates[1];
 
     QString l[kPensionLines + 1];
-    const bool contributors = hasValue(sums.grb[0]);
-    l[1] = contributors ? shown(sums.grb[0]) : QStringLiteral("0");
-    l[7] = contributors ? shown(sums.grb[1]) : QStringLiteral("0");
-    l[15] = contributors ? shown(sums.grb[3]) : QStringLiteral("0");
-    l[18] = contributors ? shown(sums.grb[4]) : QStringLiteral("0");
+    // Each sum of the contributors counts on its own, an empty one (no contributor, or
+    // only empty amounts, which read 0) as 0: the base does not decide for the others.
+    l[1] = shown(sums.grb[0]);
+    l[7] = shown(sums.grb[1]);
+    l[15] = shown(sums.grb[3]);
+    l[18] = shown(sums.grb[4]);
     l[9] = l[1];
     l[2] = l[10] = QStringLiteral("0");
     l[3] = dwyl;
@@ -238,9 +226,8 @@ Sheet computeMedicalSheet(const QSqlDatabase &db)
     const QString &dwel1 = st.rates[0], &dwel2 = st.rates[1];
 
     QString l[kMedicalLines + 1];
-    const bool contributors = hasValue(sums.grb[0]);
-    l[1] = contributors ? shown(sums.grb[0]) : QStringLiteral("0");
-    l[9] = contributors ? shown(sums.grb[2]) : QStringLiteral("0");
+    l[1] = shown(sums.grb[0]);
+    l[9] = shown(sums.grb[2]);
     l[7] = shown(sums.bjb[4]);
     l[8] = total({l[9], sums.bjb[1]});
     l[2] = QStringLiteral("0");
@@ -257,8 +244,6 @@ Sheet computeMedicalSheet(const QSqlDatabase &db)
 
 void savePensionSheet(const QSqlDatabase &db, const Sheet &sheet)
 {
-    if (sheet.empty)
-        throw SheetError(emptyMonthMessage());
     if (sheet.lines.size() < 17 || sheet.ny.isEmpty())
         throw SheetError(QStringLiteral("申报表不完整，未保存。"));
     QList<int> positions;
@@ -274,8 +259,6 @@ void savePensionSheet(const QSqlDatabase &db, const Sheet &sheet)
 
 void saveMedicalSheet(const QSqlDatabase &db, const Sheet &sheet)
 {
-    if (sheet.empty)
-        throw SheetError(emptyMonthMessage());
     if (sheet.lines.size() < 9 || sheet.ny.isEmpty())
         throw SheetError(QStringLiteral("申报表不完整，未保存。"));
     QList<int> positions;

@@ -5,8 +5,9 @@
 // save as the month's declaration row of sbb; the archive SBBBAK of closed months;
 // and the cell maps of the two declaration workbooks.
 //
-// Figures are shown and stored as text: sums and totals in exact decimal, the employer
-// amounts raised to the next 0.1 yuan by F2j, everything in double precision.
+// Figures are shown and stored as text with at most 15 significant digits: sums and
+// totals added exactly in decimal, the employer amounts raised to the next 0.1 yuan by
+// F2j, everything in double precision.
 #include "db/db.h"
 
 #include <QList>
@@ -35,7 +36,6 @@ struct Sheet {
     QString ny;          // the declared period YYYYMM, the key of the declaration row
     QString label;       // the period as shown, "2004年02月"
     QStringList lines;   // lines 1 to n as displayed (index 0 is line 1)
-    bool empty = false;  // no contributing employee and no back payment this month
     QString line(int n) const { return lines.value(n - 1); }
 };
 
@@ -48,13 +48,11 @@ QString periodLabel(const QString &ny);
 Sheet computePensionSheet(const QSqlDatabase &db);
 Sheet computeMedicalSheet(const QSqlDatabase &db);
 
-// What the user is told about a month without contributors and back payments.
-QString emptyMonthMessage();
-
 // Store the sheet's own positions of the month's declaration row (the pension sheet
 // a1 to a17, the medical sheet sum_pjgz to eltcl2; both ny), adding the row when the
 // month has none; the other sheet's positions are left as they are. One transaction.
-// Throw SheetError for an empty month, a sheet that is not complete or a period that
+// A month without contributors and back payments stores its zero sheet (a nil return).
+// Throw SheetError for a sheet that is not complete or a period that
 // is no longer the current one (nothing is written), DbError when the database fails
 // (the row stays as it was).
 void savePensionSheet(const QSqlDatabase &db, const Sheet &sheet);

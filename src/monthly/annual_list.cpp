@@ -2,6 +2,7 @@
 
 #include "core/numbers.h"
 #include "db/dialect.h"
+#include "monthly/period.h"
 
 namespace tas::monthly {
 
@@ -17,16 +18,22 @@ QString annualListTotal(const QSqlDatabase &db)
     return numberText(val(scalar(db, QStringLiteral("SELECT tota FROM NDQSB_TOTA"))));
 }
 
-ListEdit setAnnualListValue(const QSqlDatabase &db, qint64 rid, const QString &column, const QString &readValue,
-                            const QString &newValue, QString *current)
+ListEdit setAnnualListValue(const QSqlDatabase &db, const QString &period, qint64 rid, const QString &column,
+                            const QString &readValue, const QString &newValue, QString *current)
 {
     if (column.compare(QLatin1String("dwbm"), Qt::CaseInsensitive) != 0
         && column.compare(QLatin1String("pjgz"), Qt::CaseInsensitive) != 0)
         return ListEdit::NotEditable;
     const QString name = column.toLower();
+    TransactionGuard tx(db);
+    if (!periodStillIs(db, period))
+        return ListEdit::PeriodChanged;
     QSqlQuery q = exec(db, QStringLiteral("UPDATE NDQSB SET %1 = ? WHERE rid = ? AND COALESCE(%1, '') = ?").arg(name),
                        {newValue, rid, readValue});
-    if (q.numRowsAffected() == 1)
+    const bool saved = q.numRowsAffected() == 1;
+    q.finish();
+    tx.commit();
+    if (saved)
         return ListEdit::Saved;
     const QVariant now = scalar(db, QStringLiteral("SELECT COALESCE(%1, '') FROM NDQSB WHERE rid = ?").arg(name), {rid});
     if (!now.isValid())

@@ -1,6 +1,7 @@
 #include "monthly/housing_fund.h"
 
 #include "core/numbers.h"
+#include "db/dialect.h"
 #include "monthly/period.h"
 
 namespace tas::monthly {
@@ -31,12 +32,14 @@ SaveOutcome saveFundAmounts(const QSqlDatabase &db, qint64 rid, const QString &g
 
 ResultSet fundList(const QSqlDatabase &db, const QString &dwbm, const QString &gh)
 {
+    // The stored query's own order: unit code, staff number's value, then the row.
     const QString select = QStringLiteral("SELECT DWBM, DWMC, GH, XM, gjjPJGZ, DWGJJ, GRGJJ FROM grb_gjj");
+    const QString order = QStringLiteral(" ORDER BY %1, val(GH), rid").arg(dialectOf(db).byteOrder(QStringLiteral("DWBM")));
     if (dwbm.isEmpty())
-        return fetchAll(db, select + QStringLiteral(" ORDER BY rid"));
+        return fetchAll(db, select + order);
     if (gh.isEmpty())
-        return fetchAll(db, select + QStringLiteral(" WHERE DWBM = ? ORDER BY rid"), {dwbm});
-    return fetchAll(db, select + QStringLiteral(" WHERE GH = ? AND DWBM = ? ORDER BY rid"), {gh, dwbm});
+        return fetchAll(db, select + QStringLiteral(" WHERE DWBM = ?") + order, {dwbm});
+    return fetchAll(db, select + QStringLiteral(" WHERE GH = ? AND DWBM = ?") + order, {gh, dwbm});
 }
 
 } // namespace tas::monthly

@@ -9,6 +9,7 @@
 #include "monthly/period.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace tas::monthly {
 
@@ -22,6 +23,14 @@ QString currentPeriodForWrite(const QSqlDatabase &db)
 int changeRecordCount(const QSqlDatabase &db)
 {
     return scalar(db, QStringLiteral("SELECT COUNT(*) FROM BGLSB")).toInt();
+}
+
+QString takeMonthCopy(const QSqlDatabase &db, const QString &folder, const QString &period)
+{
+    const QString stem = QStringLiteral("db") + period;
+    if (QFileInfo::exists(QDir(folder).filePath(stem + QLatin1Char('.') + QString::fromLatin1(kCopyExtension))))
+        return QString();
+    return writeDatabaseCopy(db, folder, stem);
 }
 
 bool validPeriod(const QString &ny)
@@ -92,6 +101,22 @@ QStringList columnsOf(const char *table)
     return cols;
 }
 
+// Stops the close before an archive insert when the archive holds rows of the same
+// period already (the month was archived by an earlier close, and rows of it were
+// written again afterwards): names the archive and the period, instead of failing on
+// the archive's key. keyMatch joins the month's rows s to the archive's rows b.
+void refuseArchivedPeriod(const QSqlDatabase &db, const QString &caption, const char *archive, const QString &month,
+                          const QString &period, const QString &keyMatch)
+{
+    const QVariant found = scalar(db, QStringLiteral("SELECT MIN(s.%1) FROM %2 s JOIN %3 b ON %4")
+                                          .arg(period, month, schema::quoted(QString::fromLatin1(archive)), keyMatch));
+    if (!found.isValid() || found.isNull())
+        return;
+    const QString p = found.toString().trimmed();
+    throw DbRefusal(QStringLiteral("%1（%2）中已有%3的记录：这个月的数据已经备份过，不能再次备份。")
+                        .arg(caption, QString::fromLatin1(archive), validPeriod(p) ? periodCaption(p) : p));
+}
+
 // Appends every row of the source to the archive, naming the columns on both sides.
 QString appendSql(const char *archive, const QString &source, const QStringList &cols, const QString &tail)
 {
@@ -110,11 +135,18 @@ void MonthEndClose::closeStatements(const QString &ny, const QString &next)
     progress(1, QStringLiteral("当月变更数据备份已完成！"));
     statement(appendSql("bjbak", QStringLiteral("BJB"), columnsOf("BJB"), QStringLiteral("ORDER BY rid")));
     progress(2, QStringLiteral("当月补缴数据备份已完成！"));
+    refuseArchivedPeriod(m_db, QStringLiteral("结算数据备份表"), "SBBBAK", QStringLiteral("sbb"), QStringLiteral("ny"),
+                         QStringLiteral("b.ny = s.ny"));
     statement(appendSql("SBBBAK", QStringLiteral("sbb"), columnsOf("SBBBAK"), QStringLiteral("ORDER BY rid")));
     progress(3, QStringLiteral("当月结算数据备份已完成！"));
+    refuseArchivedPeriod(m_db, QStringLiteral("单位结算数据备份表"), "SBBMXBAK", QStringLiteral("sbbmx"),
+                         QStringLiteral("bgny"), QStringLiteral("b.dwbm = s.dwbm AND b.bgny = s.bgny"));
     statement(appendSql("SBBMXBAK", QStringLiteral("SBBMX_BF"), columnsOf("SBBMXBAK"),
                         QStringLiteral("ORDER BY ") + unitOrder));
     progress(4, QStringLiteral("当月结算数据(单位）备份已完成！"));
+    refuseArchivedPeriod(m_db, QStringLiteral("单位预存帐户备份表"), "dwje_bak", QStringLiteral("DWje"),
+                         QStringLiteral("bgny"),
+                         QStringLiteral("b.\"单位编码\" = s.dwbm AND b.\"变更年月\" = s.bgny"));
     statement(appendSql("dwje_bak", QStringLiteral("dwje_v"), columnsOf("dwje_bak"),
                         QStringLiteral("ORDER BY ") + dialect.byteOrder(QStringLiteral("\"单位编码\""))));
     progress(5, QStringLiteral("当月单位预存帐户信息备份已完成！"));
@@ -199,7 +231,11 @@ CloseOutcome MonthEndClose::run(const QString &shownPeriod, bool backup)
             } catch (const DbError &e) {
                 out.status = CloseOutcome::Status::BackupFailed;
                 out.message = QStringLiteral("无法备份数据库到 %1，月度初始化没有执行。").arg(QDir::toNativeSeparators(folder));
-                out.technical = e.message();
+                // Why, unless the database gave no more than that it failed (the
+                // log has its words).
+                if (e.message() != causeText(DbCause::Other))
+                    out.message += QLatin1Char('\n') + e.message();
+                out.technical = e.technical();
                 return out;
             }
         }
@@ -220,9 +256,12 @@ CloseOutcome MonthEndClose::run(const QString &shownPeriod, bool backup)
         out.message = QStringLiteral("其他工作站正在使用数据库，请稍后再试。\n月度初始化没有执行。");
         out.technical = e.message();
     } catch (const DbError &e) {
+        // What stopped it, in the user's words (the cause, or the archive and the
+        // period); the log may be unwritable for the same cause.
         out.status = CloseOutcome::Status::Failed;
-        out.message = QStringLiteral("月度初始化没有完成，数据库已保持初始化之前的状态。");
-        out.technical = e.message();
+        out.message = QStringLiteral("月度初始化没有完成，数据库已保持初始化之前的状态。\n") + e.message();
+        if (!dynamic_cast<const DbRefusal *>(&e))
+            out.technical = e.technical();
     }
     return out;
 }

@@ -21,6 +21,13 @@ QString currentPeriodForWrite(const QSqlDatabase &db);
 // Number of the month's change records.
 int changeRecordCount(const QSqlDatabase &db);
 
+// The copy of the month that the close window takes on every press of its start
+// button, whatever the answers to its questions: the database into folder as
+// "db<period>.sqlite", unless a copy of that month is there already (a close that ran
+// took it before its first change). Returns the path written, empty when a copy was
+// there. Throws DbError.
+QString takeMonthCopy(const QSqlDatabase &db, const QString &folder, const QString &period);
+
 // A period YYYYMM: six digits, month 01 to 12.
 bool validPeriod(const QString &ny);
 bool isDecember(const QString &ny);

@@ -31,14 +31,30 @@ FundAmounts newPersonFund(const PersonRates &p, const QString &fundBaseText)
             numberText(F_gjjjfe(g, p.fund.grgjj, p.fund.maxpjgz2, p.fund.minpjgz2))};
 }
 
-SaveOutcome addNewPerson(const QSqlDatabase &db, const NewPerson &p)
+std::optional<IdNumberHolder> idNumberHolder(const QSqlDatabase &db, const QString &sfzh)
 {
+    const QString number = sfzh.trimmed();
+    if (number.isEmpty())
+        return std::nullopt;
+    ResultSet rs = fetchAll(db, QStringLiteral("SELECT dwbm, gh, xm FROM grb_d WHERE TRIM(sfzh) = ? ORDER BY rid"), {number});
+    if (rs.rows.isEmpty())
+        return std::nullopt;
+    const QVariantList &r = rs.rows.first();
+    return IdNumberHolder{cellText(r[0]), cellText(r[1]), cellText(r[2])};
+}
+
+SaveOutcome addNewPerson(const QSqlDatabase &db, const NewPerson &typed)
+{
+    // A key that differs only by blanks is the same key: "1 " is the employee "1".
+    NewPerson p = typed;
+    p.gh = typed.gh.trimmed();
+    p.dwbm = typed.dwbm.trimmed();
     TransactionGuard tx(db);
     if (!periodStillIs(db, p.period))
         return SaveOutcome::PeriodChanged;
     if (scalar(db, QStringLiteral("SELECT COUNT(*) FROM DWB WHERE DWBM = ?"), {p.dwbm}).toLongLong() == 0)
         return SaveOutcome::NoSuchUnit;
-    if (scalar(db, QStringLiteral("SELECT COUNT(*) FROM grb_d WHERE gh = ? AND dwbm = ?"), {p.gh, p.dwbm}).toLongLong() > 0)
+    if (scalar(db, QStringLiteral("SELECT COUNT(*) FROM grb_d WHERE TRIM(gh) = ? AND TRIM(dwbm) = ?"), {p.gh, p.dwbm}).toLongLong() > 0)
         return SaveOutcome::PersonExists;
     auto t = [](const QString &s) { return QVariant(s.isNull() ? QStringLiteral("") : s); };
     exec(db,

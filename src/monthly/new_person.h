@@ -3,6 +3,8 @@
 // typed, and the employee row with its change record, added together.
 #include "monthly/month_person.h"
 
+#include <optional>
+
 namespace tas::monthly {
 
 // The base held between the limits (the lower limit tested last), and the four
@@ -26,8 +28,16 @@ struct NewPerson {
     QString dwbm, bglx, period;
 };
 
+// An employee on file (in any unit) whose identity number is sfzh, blanks around
+// either not counting; nothing for an empty number. The first such employee by row.
+struct IdNumberHolder {
+    QString dwbm, gh, xm;
+};
+std::optional<IdNumberHolder> idNumberHolder(const QSqlDatabase &db, const QString &sfzh);
+
 // In one transaction: checks the period, that the unit exists and that it has no
-// employee with this staff number; then adds the employee row (contributing this
+// employee with this staff number (blanks around the staff number and the unit code
+// do not count, and are not stored); then adds the employee row (contributing this
 // month, not last month, department "00", paying all three insurances) and the
 // change record. Nothing is written unless the outcome is Saved.
 SaveOutcome addNewPerson(const QSqlDatabase &db, const NewPerson &p);

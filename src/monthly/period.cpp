@@ -1,6 +1,8 @@
 #include "monthly/period.h"
 
 #include "db/db.h"
+#include "db/dialect.h"
+#include "monthly/month_end_close.h"
 
 namespace tas::monthly {
 
@@ -26,6 +28,23 @@ bool periodStillIs(const QSqlDatabase &db, const QString &period)
     exec(db, QStringLiteral("UPDATE CSB SET Val = Val WHERE cs = 'ny'"));
     std::optional<QString> now = currentPeriod(db);
     return now && *now == period;
+}
+
+PeriodLock lockForPeriod(const QSqlDatabase &db, const QString &period, const QString &table, int lockWaitSeconds)
+{
+    if (period.isEmpty())
+        return PeriodLock::PeriodChanged;
+    const Dialect &dialect = dialectOf(db);
+    // Where a share-locked read waits for the close's lock (PostgreSQL), the period
+    // is compared before the table is locked: a close under way is waited for here,
+    // and the work never holds a table that a waiting close needs. Where writers
+    // exclude each other (SQLite), the table's lock is the first statement and keeps
+    // a close out by itself.
+    if (!dialect.rowShareLock().isEmpty() && currentPeriodForWrite(db) != period)
+        return PeriodLock::PeriodChanged;
+    if (!dialect.lockForWriting(db, table, lockWaitSeconds))
+        return PeriodLock::Busy;
+    return periodStillIs(db, period) ? PeriodLock::Held : PeriodLock::PeriodChanged;
 }
 
 QString noPeriodNotice()

@@ -20,6 +20,14 @@ QString periodCaption(const QString &period);
 // An empty period never holds.
 bool periodStillIs(const QSqlDatabase &db, const QString &period);
 
+// The same check for work that also takes a table's write lock with a bounded wait
+// (the apportionment, the settlement), inside the caller's transaction: waits for a
+// close under way, takes the table's lock (Busy when another writer keeps it past the
+// wait) and holds the period row. The work never holds its table while waiting for a
+// close that needs that table.
+enum class PeriodLock { Held, PeriodChanged, Busy };
+PeriodLock lockForPeriod(const QSqlDatabase &db, const QString &period, const QString &table, int lockWaitSeconds);
+
 // The notices of the month's windows when the period is unusable.
 QString noPeriodNotice();
 QString periodChangedNotice();

@@ -3,8 +3,10 @@
 #include "core/numbers.h"
 #include "db/bulk_insert.h"
 #include "db/db.h"
+#include "db/dialect.h"
 #include "monthly/month_end_close.h"
 #include "monthly/period.h"
+#include "reference/parameters.h"
 
 #include <stdexcept>
 
@@ -27,18 +29,33 @@ QString floatText(float x)
     return s.contains(QLatin1Char('e')) ? numberText(double(x)) : s;
 }
 
-// The employer shares of one person as the apportionment computes them: single
-// precision, raised to the next 0.1 and to three decimals.
-QVariantList apportioned(const QVariantList &person, const QString &ny)
+// The employer shares of one person as the apportionment computes them at the rates
+// of the parameter table: the charged ones in single precision raised to the next 0.1,
+// and to three decimals.
+// The rates of the parameter table, in percent.
+struct Rates {
+    double dwyl, dwel1, dwel2, dwsy, ylgr, elgr, sygr;
+};
+
+Rates readRates(const QSqlDatabase &db)
+{
+    const auto rate = [&db](const char *code) { return val(QStringView(reference::csb_val(db, QLatin1String(code)))); };
+    return {rate("dwyl"), rate("dwel1"), rate("dwel2"), rate("dwsy"), rate("ylgr"), rate("elgr"), rate("sygr")};
+}
+
+QVariantList apportioned(const QVariantList &person, const QString &ny, const Rates &rates)
 {
     const float base = float(val(person.at(5)));
     const auto up = [](float x) { return float(F2j(double(x))); };
     const auto to3 = [](double x) { return sswr(x, 3); };
     const double b = base;
+    const float yl = float(rates.dwyl / 100), el1 = float(rates.dwel1 / 100), el2 = float(rates.dwel2 / 100),
+                sy = float(rates.dwsy / 100);
     QVariantList row = person;
-    row << ny << floatText(up(base * 0.225f)) << floatText(up(base * 0.02f) + up(base * 0.1f))
-        << floatText(up(base * 0.02f)) << floatText(float(to3(b * 0.225))) << floatText(float(to3(b * 0.02) + to3(b * 0.1)))
-        << floatText(float(to3(b * 0.02))) << QStringLiteral("") << QStringLiteral("") << QStringLiteral("");
+    row << ny << floatText(up(base * yl)) << floatText(up(base * el1) + up(base * el2)) << floatText(up(base * sy))
+        << floatText(float(to3(b * (rates.dwyl / 100)))) << floatText(float(to3(b * (rates.dwel1 / 100)) + to3(b * (rates.dwel2 / 100))))
+        << floatText(float(to3(b * (rates.dwsy / 100))))
+        << QStringLiteral("") << QStringLiteral("") << QStringLiteral("");
     return row;
 }
 
@@ -49,6 +66,7 @@ SyntheticMonthCounts generateMonth(const QSqlDatabase &db, const SyntheticMonthO
     const QString ny = currentPeriod(db).value_or(QString());
     if (!validPeriod(ny))
         throw std::invalid_argument("the current period is not a valid YYYYMM");
+    const Rates rates = readRates(db);
     TransactionGuard tx(db);
     SyntheticMonthCounts c;
 
@@ -80,7 +98,7 @@ SyntheticMonthCounts generateMonth(const QSqlDatabase &db, const SyntheticMonthO
         QVariantList texts;
         for (const QVariant &v : p)
             texts << (v.isNull() ? QStringLiteral("") : v.toString());
-        rows << apportioned(texts, ny);
+        rows << apportioned(texts, ny, rates);
     }
     QStringList columns = copied;
     columns << QStringLiteral("bgny") << QStringLiteral("dwyl") << QStringLiteral("dwel") << QStringLiteral("dwsy")
@@ -91,15 +109,23 @@ SyntheticMonthCounts generateMonth(const QSqlDatabase &db, const SyntheticMonthO
 
     // One settlement per unit with contributors, and its prepaid account.
     exec(db, QStringLiteral("DELETE FROM sbbmx"));
-    exec(db, QStringLiteral(
-                 "INSERT INTO sbbmx (dwbm, ylpjgzze, ylDWJFL, ylDWBJ, ylDWJNZE, ylGRJFL, ylGRJFze, ylGRbjze, ylhj,"
-                 " elpjgzze, elDWJFL, elDWJFLfj, elDWBJ, elDWJNZE, elGRJFL, elGRJFze, elGRbjze, elhj, sypjgzze, syDWJFL,"
-                 " syDWBJ, syDWJNZE, syGRJFL, syGRJFze, syGRbjze, syhj, bgny, dwgjj, grgjj, tz_yb, tz_el, tz_sy, qtzc, jfrs)"
-                 " SELECT dwbm, SUM(val(pjgzyl)), 22.5, 0, SUM(val(dwyl)), 8, SUM(val(yl)), 0, SUM(val(dwyl)) + SUM(val(yl)),"
-                 " SUM(val(pjgzel)), 2, 10, 0, SUM(val(dwel)), 2, SUM(val(el)), 0, SUM(val(dwel)) + SUM(val(el)),"
-                 " SUM(val(pjgzsy)), 2, 0, SUM(val(dwsy)), 1, SUM(val(sy)), 0, SUM(val(dwsy)) + SUM(val(sy)), ?,"
-                 " SUM(val(dwgjj)), SUM(val(grgjj)), 0, 0, 0, 0, COUNT(*) FROM grb_fz GROUP BY dwbm"),
-         {ny});
+    // Every sum exact, and a total of two sums rounded to its 15 digits, as the
+    // settlement itself gives them.
+    const Dialect &d = dialectOf(db);
+    const auto sum = [&d](const char *column) { return QStringLiteral("val(%1)").arg(d.moneySum(QLatin1String(column))); };
+    const auto total = [&sum](const char *employer, const char *person) {
+        return QStringLiteral("val(numtext(%1 + %2))").arg(sum(employer), sum(person));
+    };
+    exec(db,
+         QStringLiteral("INSERT INTO sbbmx (dwbm, ylpjgzze, ylDWJFL, ylDWBJ, ylDWJNZE, ylGRJFL, ylGRJFze, ylGRbjze, ylhj,"
+                        " elpjgzze, elDWJFL, elDWJFLfj, elDWBJ, elDWJNZE, elGRJFL, elGRJFze, elGRbjze, elhj, sypjgzze, syDWJFL,"
+                        " syDWBJ, syDWJNZE, syGRJFL, syGRJFze, syGRbjze, syhj, bgny, dwgjj, grgjj, tz_yb, tz_el, tz_sy, qtzc, jfrs)"
+                        " SELECT dwbm, %1, ?, 0, %2, ?, %3, 0, %4, %5, ?, ?, 0, %6, ?, %7, 0, %8, %9, ?, 0, %10, ?, %11, 0, %12, ?,"
+                        " %13, %14, 0, 0, 0, 0, COUNT(*) FROM grb_fz GROUP BY dwbm")
+             .arg(sum("pjgzyl"), sum("dwyl"), sum("yl"), total("dwyl", "yl"), sum("pjgzel"), sum("dwel"), sum("el"),
+                  total("dwel", "el"), sum("pjgzsy"))
+             .arg(sum("dwsy"), sum("sy"), total("dwsy", "sy"), sum("dwgjj"), sum("grgjj")),
+         {rates.dwyl, rates.ylgr, rates.dwel1, rates.dwel2, rates.elgr, rates.dwsy, rates.sygr, ny});
     exec(db, QStringLiteral("DELETE FROM DWje"));
     exec(db, QStringLiteral("INSERT INTO DWje (dwbm, syjy, byxz, byzc, qtzc, qtzcbz, bgny)"
                             " SELECT dwbm, numtext(val(dwbm) * 1000), '50000', numtext(ylhj + elhj + syhj + dwgjj + grgjj),"
@@ -107,8 +133,8 @@ SyntheticMonthCounts generateMonth(const QSqlDatabase &db, const SyntheticMonthO
          {ny});
     c.units = scalar(db, QStringLiteral("SELECT COUNT(*) FROM DWje")).toInt();
     exec(db, QStringLiteral("DELETE FROM sbb"));
-    exec(db, QStringLiteral("INSERT INTO sbb (a1, a3, a7, ny) SELECT numtext(SUM(val(pjgz))), '20', numtext(SUM(val(yld))), ?"
-                            " FROM grb_d WHERE bybz = '1'"),
+    exec(db, QStringLiteral("INSERT INTO sbb (a1, a3, a7, ny) SELECT %1, '20', %2, ? FROM grb_d WHERE bybz = '1'")
+                 .arg(d.moneySum(QStringLiteral("pjgz")), d.moneySum(QStringLiteral("yld"))),
          {ny});
 
     // The closed months before, as their closes archived them.

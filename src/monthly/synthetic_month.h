@@ -4,7 +4,8 @@
 // per-unit settlements, the prepaid accounts and the declaration, and the archives
 // of the months before, as the closes of those months would have left them. The
 // apportionment, settlements and declaration written here are quick stand-ins (the
-// default rates, no back payments in the settlements, three declaration figures):
+// rates of the parameter table, exact sums, no back payments in the settlements,
+// three declaration figures):
 // whoever needs them to agree, as tas-generate does, makes them again with the
 // settlement's and the declaration's own routines.
 #include <QSqlDatabase>

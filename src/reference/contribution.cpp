@@ -2,6 +2,8 @@
 
 #include "core/numbers.h"
 
+#include <cmath>
+
 namespace tas::reference {
 
 Contribution::Contribution(double bl, double maxpjgz, double minpjgz)
@@ -11,7 +13,10 @@ Contribution::Contribution(double bl, double maxpjgz, double minpjgz)
 
 double Contribution::operator()(double jfjs) const
 {
-    double r = F2j(jfjs * m_rate / 100);
+    // An amount beyond the range of a double is above the upper amount (below the
+    // lower one when negative), as the base is.
+    const double product = jfjs * m_rate / 100;
+    double r = std::isfinite(product) ? F2j(product) : product;
     if (r > m_hi)
         r = m_hi;
     if (r < m_lo)

@@ -3,6 +3,7 @@
 #include "core/numbers.h"
 #include "db/bulk_insert.h"
 #include "db/dialect.h"
+#include "monthly/period.h"
 #include "reference/parameters.h"
 #include "settlement/money.h"
 
@@ -80,10 +81,11 @@ RebuildResult rebuildApportionment(const QSqlDatabase &db, const QString &period
 
     RebuildResult result;
     TransactionGuard guard(db);
-    if (!dialect.lockForWriting(db, QStringLiteral("grb_fz"), lockWaitSeconds)) {
-        result.busy = true;
+    const monthly::PeriodLock lock = monthly::lockForPeriod(db, period, QStringLiteral("grb_fz"), lockWaitSeconds);
+    result.periodChanged = lock == monthly::PeriodLock::PeriodChanged;
+    result.busy = lock == monthly::PeriodLock::Busy;
+    if (lock != monthly::PeriodLock::Held)
         return result;
-    }
     exec(db, QStringLiteral("DELETE FROM grb_fz"));
 
     // The shares depend on the base alone: compute them once per distinct base text in
@@ -172,15 +174,22 @@ ApportionmentTotals apportionmentTotals(const QSqlDatabase &db)
     return t;
 }
 
-AdjustmentOutcome saveAdjustment(const QSqlDatabase &db, qint64 rid, AdjustmentKind kind, const QString &typed)
+AdjustmentOutcome saveAdjustment(const QSqlDatabase &db, qint64 rid, AdjustmentKind kind, const QString &typed,
+                                 const QString &period)
 {
     QString stored;
     if (!typedAmount(typed, &stored))
         return AdjustmentOutcome::NotAnAmount;
     const char *column = kind == AdjustmentKind::Pension ? "TZ_YB" : kind == AdjustmentKind::Medical ? "TZ_EL" : "TZ_SY";
+    TransactionGuard tx(db);
+    if (!monthly::periodStillIs(db, period))
+        return AdjustmentOutcome::PeriodChanged;
     QSqlQuery q = exec(db, QStringLiteral("UPDATE grb_fz SET %1 = ? WHERE rid = ?").arg(QLatin1String(column)),
                        {stored, rid});
-    return q.numRowsAffected() == 0 ? AdjustmentOutcome::RowGone : AdjustmentOutcome::Saved;
+    const bool gone = q.numRowsAffected() == 0;
+    q.finish();
+    tx.commit();
+    return gone ? AdjustmentOutcome::RowGone : AdjustmentOutcome::Saved;
 }
 
 QStringList apportionmentPeriods(const QSqlDatabase &db)

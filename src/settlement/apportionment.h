@@ -37,11 +37,13 @@ int typedAdjustmentRows(const QSqlDatabase &db);
 
 struct RebuildResult {
     bool busy = false; // another workstation is writing the apportionment: nothing done
+    bool periodChanged = false; // the current period is no longer the given one: nothing done
     int rows = 0;      // persons apportioned
 };
 // Replaces grb_fz by one row per employee contributing this month (bybz "1"), with
 // the given period and the employer shares of the current rates, in one transaction
-// under the apportionment's write lock. Throws reference::ParameterError when the
+// under the apportionment's write lock, only while the given period is still the
+// current one (another workstation may have closed the month meanwhile). Throws reference::ParameterError when the
 // period is not a period YYYYMM or a rate is unusable (nothing changed), DbError.
 // lockWaitSeconds: how long to wait for another workstation writing the apportionment.
 RebuildResult rebuildApportionment(const QSqlDatabase &db, const QString &period, int lockWaitSeconds = 30);
@@ -63,9 +65,11 @@ struct ApportionmentTotals {
 ApportionmentTotals apportionmentTotals(const QSqlDatabase &db);
 
 enum class AdjustmentKind { Pension, Medical, Unemployment };
-enum class AdjustmentOutcome { Saved, NotAnAmount, RowGone };
-// Stores the typed adjustment of one kind into exactly the row with that key.
-AdjustmentOutcome saveAdjustment(const QSqlDatabase &db, qint64 rid, AdjustmentKind kind, const QString &typed);
+enum class AdjustmentOutcome { Saved, NotAnAmount, RowGone, PeriodChanged };
+// Stores the typed adjustment of one kind into exactly the row with that key, only
+// while the given period (the one the window read) is still the current one.
+AdjustmentOutcome saveAdjustment(const QSqlDatabase &db, qint64 rid, AdjustmentKind kind, const QString &typed,
+                                 const QString &period);
 
 // The periods of the rows in grb_fz (sorted), to tell whether it belongs to the
 // current period.

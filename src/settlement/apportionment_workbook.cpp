@@ -58,15 +58,18 @@ void writeApportionmentWorkbook(const QSqlDatabase &db, Worksheet &sheet1, const
     const ResultSet units = fetchAll(
         db, QStringLiteral("SELECT DWBM, dwmc FROM DWB WHERE DWBM IN (SELECT dwbm FROM grb_fz_view) ORDER BY %1")
                 .arg(d.byteOrder(QStringLiteral("DWBM"))));
-    const ResultSet rows = fetchAll(
-        db, QStringLiteral("SELECT dwbm, dwmc, gh, xm, sfzh, pjgz, dwyl, tz_yb, yl, dwel, tz_el, el, dwsy, tz_sy, sy,"
-                           " dwgjj, grgjj, bz FROM grb_fz_view ORDER BY %1, %2, val(gh), %3")
-                .arg(d.byteOrder(QStringLiteral("dwbm")), d.byteOrder(QStringLiteral("COALESCE(bz, '')")),
-                     d.byteOrder(QStringLiteral("gh"))));
+    // The persons are written as they are read, never held in memory all at once.
+    TextRows rows(db,
+                  QStringLiteral("dwbm, dwmc, gh, xm, sfzh, pjgz, dwyl, tz_yb, yl, dwel, tz_el, el, dwsy, tz_sy, sy, dwgjj,"
+                                 " grgjj, bz")
+                      .split(QStringLiteral(", ")),
+                  QStringLiteral("FROM grb_fz_view ORDER BY %1, %2, val(gh), %3")
+                      .arg(d.byteOrder(QStringLiteral("dwbm")), d.byteOrder(QStringLiteral("COALESCE(bz, '')")),
+                           d.byteOrder(QStringLiteral("gh"))));
+    bool more = rows.next();
 
     ExactSum grand[10];
     int r = 1;
-    qsizetype next = 0;
     for (const QVariantList &unit : units.rows) {
         const QString code = unit[0].toString();
         progress(QStringLiteral("数据导出，单位个人分解表 ：") + code + unit[1].toString());
@@ -83,11 +86,11 @@ void writeApportionmentWorkbook(const QSqlDatabase &db, Worksheet &sheet1, const
                   "单位医疗缴纳", "个人医疗缴纳", "单位失业缴纳", "个人失业缴纳", "单位公积金缴纳", "个人公积金缴纳",
                   "缴费小计 ", "备注 "});
         // The persons are in unit order; skip those of units without a DWB row.
-        while (next < rows.rows.size() && rows.rows[next][0].toString() != code)
-            ++next;
+        while (more && rows.row()[0].toString() != code)
+            more = rows.next();
         ExactSum sums[10];
-        for (; next < rows.rows.size() && rows.rows[next][0].toString() == code; ++next) {
-            const QVariantList &p = rows.rows[next];
+        for (; more && rows.row()[0].toString() == code; more = rows.next()) {
+            const QVariantList &p = rows.row();
             ++r;
             auto v = [&p](int i) { return val(p[i]); };
             const double yl = exactSum({v(6), v(7)}), el = exactSum({v(9), v(10)}), sy = exactSum({v(12), v(13)});
@@ -137,12 +140,14 @@ void writeApportionmentWorkbook(const QSqlDatabase &db, Worksheet &sheet1, const
     headings(personDiffs, 3, 1,
              {"单位编码", "单位名称", "工号", "姓名", "身份证号", "平均工资", "单位养老缴纳", "实际单位养老缴纳",
               "单位医疗缴纳", "实际单位医疗缴纳", "单位失业缴纳", "实际单位失业缴纳", "小计 "});
-    const ResultSet diffs = fetchAll(
-        db, QStringLiteral("SELECT dwbm, dwmc, gh, xm, sfzh, pjgz, dwyl, sb_dwyl, dwel, sb_dwel, dwsy, SB_DWSY"
-                           " FROM grb_fz_err ORDER BY %1, %2, rid")
-                .arg(d.byteOrder(QStringLiteral("dwbm")), d.byteOrder(QStringLiteral("gh"))));
     r = 4;
-    for (const QVariantList &p : diffs.rows) {
+    TextRows diffs(db,
+                   QStringLiteral("dwbm, dwmc, gh, xm, sfzh, pjgz, dwyl, sb_dwyl, dwel, sb_dwel, dwsy, SB_DWSY")
+                       .split(QStringLiteral(", ")),
+                   QStringLiteral("FROM grb_fz_err ORDER BY %1, %2, rid")
+                       .arg(d.byteOrder(QStringLiteral("dwbm")), d.byteOrder(QStringLiteral("gh"))));
+    while (diffs.next()) {
+        const QVariantList &p = diffs.row();
         progress(QStringLiteral("数据导出，个人分解差异表 ：") + p[0].toString() + p[1].toString());
         for (int c = 0; c < 5; ++c)
             putStored(personDiffs, r, c + 1, p[c]);

@@ -6,20 +6,8 @@ namespace tas::settlement {
 
 bool typedAmount(const QString &typed, QString *stored)
 {
-    qsizetype begin = 0, end = typed.size();
-    while (begin < end && isNumberBlank(typed[begin]))
-        ++begin;
-    while (end > begin && isNumberBlank(typed[end - 1]))
-        --end;
-    const QString text = typed.mid(begin, end - begin);
-    if (!text.isEmpty()) {
-        const QStringView digits = text.startsWith(QLatin1Char('-')) ? QStringView(text).mid(1) : QStringView(text);
-        if (digits.isEmpty() || isNumberBlank(digits.front()) || !plainDecimal(digits))
-            return false;
-    }
-    if (stored)
-        *stored = text;
-    return true;
+    const TypedAmount t = readTypedAmount(typed, stored);
+    return t == TypedAmount::Number || t == TypedAmount::Empty;
 }
 
 double exactSum(std::initializer_list<double> terms)

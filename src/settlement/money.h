@@ -1,7 +1,8 @@
 #pragma once
-// Amounts typed by the user into settlement windows: a plain decimal number with an
-// optional minus sign, or nothing at all. Anything else ("1,000", full-width digits,
-// "12abc") is refused instead of being read as some other number.
+// Amounts typed by the user into settlement windows: what every amount box takes
+// (readTypedAmount), a plain decimal number with an optional minus sign below 10^12,
+// or nothing at all. Anything else ("1,000", "12abc") is refused instead of being
+// read as some other number.
 #include <QString>
 
 #include <initializer_list>
@@ -9,7 +10,7 @@
 namespace tas::settlement {
 
 // True when the text is an acceptable amount; *stored then receives what is kept:
-// the text without the blanks around it ("" for an empty box).
+// the ASCII text without the blanks around it ("" for an empty box).
 bool typedAmount(const QString &typed, QString *stored = nullptr);
 
 // The exact sum of amounts (each with its 15-digit decimal value), as the nearest

@@ -2,6 +2,7 @@
 
 #include "core/numbers.h"
 #include "db/dialect.h"
+#include "monthly/period.h"
 #include "settlement/money.h"
 
 #include <QSqlQuery>
@@ -24,11 +25,15 @@ PrepaidSave savePrepaidAccount(const QSqlDatabase &db, const QString &dwbm, cons
         return PrepaidSave::BadDeposit;
     if (!typedAmount(outlay, &o))
         return PrepaidSave::BadOutlay;
+    TransactionGuard tx(db);
+    if (!monthly::periodStillIs(db, period))
+        return PrepaidSave::PeriodChanged;
     exec(db,
          QStringLiteral("INSERT INTO DWje (dwbm, syjy, byxz, qtzc, qtzcbz, bgny) VALUES (?, '0', ?, ?, ?, ?)"
                         " ON CONFLICT (dwbm) DO UPDATE SET byxz = excluded.byxz, qtzc = excluded.qtzc,"
                         " qtzcbz = excluded.qtzcbz, bgny = excluded.bgny"),
          QVariantList{dwbm, numberText(val(QStringView(d))), numberText(val(QStringView(o))), note, period});
+    tx.commit();
     return PrepaidSave::Saved;
 }
 

@@ -14,10 +14,12 @@ struct PrepaidAccount {
 // The unit's account, none when the unit has no account row.
 std::optional<PrepaidAccount> readPrepaidAccount(const QSqlDatabase &db, const QString &dwbm);
 
-enum class PrepaidSave { Saved, BadDeposit, BadOutlay };
+enum class PrepaidSave { Saved, BadDeposit, BadOutlay, PeriodChanged };
 // Stores the deposit, the other outlay (each a typed amount, empty as 0), the note and
 // the period into the unit's account, adding the account with a zero balance when
-// there is none; the carried balance and the settled outlay stay as they are.
+// there is none; the carried balance and the settled outlay stay as they are. Only
+// while the period (the one the window read) is still the current one: another
+// workstation may have rolled the accounts forward meanwhile.
 PrepaidSave savePrepaidAccount(const QSqlDatabase &db, const QString &dwbm, const QString &deposit,
                                const QString &outlay, const QString &note, const QString &period);
 

@@ -3,6 +3,7 @@
 #include "core/numbers.h"
 #include "db/bulk_insert.h"
 #include "db/dialect.h"
+#include "monthly/period.h"
 #include "reference/parameters.h"
 
 #include <QSqlQuery>
@@ -150,10 +151,11 @@ GenerationResult generateSettlements(const QSqlDatabase &db, const SettlementPar
     const Dialect &dialect = dialectOf(db);
     GenerationResult result;
     TransactionGuard guard(db);
-    if (!dialect.lockForWriting(db, QStringLiteral("sbbmx"), lockWaitSeconds)) {
-        result.busy = true;
+    const monthly::PeriodLock lock = monthly::lockForPeriod(db, period.trimmed(), QStringLiteral("sbbmx"), lockWaitSeconds);
+    result.periodChanged = lock == monthly::PeriodLock::PeriodChanged;
+    result.busy = lock == monthly::PeriodLock::Busy;
+    if (lock != monthly::PeriodLock::Held)
         return result;
-    }
     QStringList columns = {QStringLiteral("dwbm")};
     for (const auto &c : kSettlementColumns)
         columns << QLatin1String(c[0]);

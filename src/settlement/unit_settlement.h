@@ -31,13 +31,15 @@ Statement previewStatement(const QSqlDatabase &db, const QString &dwbm);
 
 struct GenerationResult {
     bool busy = false;   // another workstation is generating: nothing done
+    bool periodChanged = false; // the period is no longer parameters' ny: nothing done
     int units = 0;
     Statement last;      // the statement of the unit with the highest code
     UnitName lastUnit;
 };
 // Computes and stores every unit's settlement (sbbmx, all columns), the month's
 // outlay of its prepaid account (DWje.byzc; a missing account is added) and its
-// contributor count (DWB.jfrs), in one transaction under the settlement's write lock.
+// contributor count (DWB.jfrs), in one transaction under the settlement's write lock,
+// only while the current period is still parameters' ny (the period the window read).
 // lockWaitSeconds: how long to wait for another workstation generating.
 GenerationResult generateSettlements(const QSqlDatabase &db, const SettlementParameters &parameters,
                                      int lockWaitSeconds = 30);

@@ -1,5 +1,6 @@
 #include "shell/setup.h"
 
+#include "db/database_check.h"
 #include "db/db.h"
 #include "core/files.h"
 #include "shell/users.h"
@@ -57,9 +58,15 @@ bool prepareMainDatabase(const Options &o, QTextStream &out, QString *error)
             *error = QStringLiteral("无法打开主数据库 %1：%2").arg(where, why);
         } else {
             try {
-                o.prepareDatabase(db);
-                out << QStringLiteral("主数据库 %1 已就绪\n").arg(where);
-                ok = true;
+                // Tables are added only to this program's database or an empty one.
+                const DatabaseCheck check = checkMainDatabase(db, where);
+                if (check.state == DatabaseState::NotOurs || check.state == DatabaseState::NotADatabase) {
+                    *error = check.message + QStringLiteral("\n没有改动该数据库。");
+                } else {
+                    o.prepareDatabase(db);
+                    out << QStringLiteral("主数据库 %1 已就绪\n").arg(where);
+                    ok = true;
+                }
             } catch (const DbError &e) {
                 *error = QStringLiteral("无法建立或升级主数据库 %1：%2").arg(where, e.technical());
             }

@@ -73,6 +73,14 @@ void logFailure(const std::exception &e)
     appendToErrorLog(d.text, d.details);
 }
 
+QString withLogNote(const QString &text, const QString &technical)
+{
+    if (!appendToErrorLog(text, technical))
+        return text;
+    return text + QStringLiteral("\n详细情况已记入日志文件 %1。")
+                      .arg(QDir::toNativeSeparators(programPath(QString::fromLatin1(kErrorLogFile))));
+}
+
 QString failureText(const std::exception &e)
 {
     return describe(e).text;
@@ -94,10 +102,7 @@ void reportFailure(QWidget *parent, const std::exception &e, const QString &lead
         appendToErrorLog(d.text, d.details);
         return;
     }
-    QString text = lead + d.text;
-    if (appendToErrorLog(d.text, d.details))
-        text += QStringLiteral("\n详细情况已记入日志文件 %1。")
-                    .arg(QDir::toNativeSeparators(programPath(QString::fromLatin1(kErrorLogFile))));
+    const QString text = lead + withLogNote(d.text, d.details);
     showing = true;
     struct Shown {
         ~Shown() { showing = false; }

@@ -35,6 +35,11 @@ void reportUnknownFailure(QWidget *parent);
 // Only logs the failure (a refusal has nothing to log): for a window that tells the
 // user in its own words what was not done.
 void logFailure(const std::exception &e);
+// Logs what failed with its technical details and returns text with the log's place
+// appended, as reportFailure shows it; text alone when the log cannot be written (a
+// full disk, a read-only folder). For a window that shows a failure reported to it
+// as a value rather than thrown.
+QString withLogNote(const QString &text, const QString &technical);
 
 // Runs a handler of window: every failure it throws is answered by reportFailure over
 // the window and goes no further, so it never unwinds through Qt's own code. Returns

@@ -1,8 +1,10 @@
 #include "ui/data_grid.h"
 
 #include <QAbstractTableModel>
+#include <QFocusEvent>
 #include <QHash>
 #include <QHeaderView>
+#include <QPainter>
 #include <algorithm>
 #include <functional>
 
@@ -50,6 +52,15 @@ public:
     }
 
     const ResultSet &result() const { return m_result; }
+
+    int firstUnlockedColumn() const
+    {
+        for (int c = 0; c < m_columns.size(); ++c)
+            if (!m_columns[c].locked)
+                return c;
+        return -1;
+    }
+    bool locked(int column) const { return column < 0 || column >= m_columns.size() || m_columns[column].locked; }
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override
     {
@@ -208,9 +219,47 @@ void DataGrid::setValue(int row, int column, const QVariant &v)
 void DataGrid::selectRow(int row)
 {
     if (row >= 0 && row < rowCount()) {
-        setCurrentIndex(m_model->index(row, 0));
+        setCurrentIndex(m_model->index(row, entryColumn()));
         scrollTo(m_model->index(row, 0));
     }
+}
+
+void DataGrid::paintEvent(QPaintEvent *event)
+{
+    QTableView::paintEvent(event);
+    const QModelIndex current = currentIndex();
+    if (!hasFocus() || !current.isValid())
+        return;
+    // The whole row is shown selected: the frame shows which of its cells the keys reach.
+    QPainter painter(viewport());
+    painter.setPen(QPen(palette().color(QPalette::HighlightedText), 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(visualRect(current).adjusted(1, 1, -1, -1));
+}
+
+int DataGrid::entryColumn() const
+{
+    return std::max(m_model->firstUnlockedColumn(), 0);
+}
+
+void DataGrid::keyboardSearch(const QString &)
+{
+    // A character typed in a locked cell is no search: the current row stays, so that
+    // the next adjustment goes to the person the user chose.
+}
+
+void DataGrid::focusInEvent(QFocusEvent *event)
+{
+    // Entering the grid by keyboard (or by a window moving the focus) puts the cursor in
+    // the cell that takes input; a click chooses its own cell, and the focus coming back
+    // after a message box leaves the cursor where it was.
+    QTableView::focusInEvent(event);
+    const Qt::FocusReason r = event->reason();
+    const QModelIndex current = currentIndex();
+    if ((r == Qt::TabFocusReason || r == Qt::BacktabFocusReason || r == Qt::OtherFocusReason ||
+         r == Qt::ShortcutFocusReason) &&
+        current.isValid() && m_model->locked(current.column()) && m_model->firstUnlockedColumn() >= 0)
+        setCurrentIndex(m_model->index(current.row(), m_model->firstUnlockedColumn()));
 }
 
 } // namespace tas

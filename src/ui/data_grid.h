@@ -3,7 +3,11 @@
 // Columns are locked unless a window says otherwise; an edit of an unlocked column
 // is handed to the window (cellEdited), which writes it back through its domain unit
 // and keeps the old value when the write is refused. Tab leaves the grid like any other
-// control; the arrow keys move between its cells.
+// control; the arrow keys move between its cells. Typing never moves the current row
+// (no search of the rows by their first letters): only an unlocked cell takes typed
+// text. A grid with an unlocked column is entered (by Tab, Shift+Tab or a window
+// moving the focus there) in the first unlocked column of the current row. While the
+// grid has the focus, a frame marks its current cell inside the selected row.
 //
 // The grid's model holds the result's rows as they were fetched and answers for the
 // cells the view asks about: no object per cell, so a result of a hundred thousand
@@ -53,8 +57,16 @@ public:
 signals:
     void cellEdited(int row, int column, const QVariant &oldValue, const QVariant &newValue);
 
+protected:
+    void keyboardSearch(const QString &search) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
 private:
     void fitColumns();
+    // The column the cursor takes when the grid is entered: the first unlocked one, or
+    // the first column when every column is locked.
+    int entryColumn() const;
 
     GridModel *m_model;
 };

@@ -3,8 +3,86 @@
 #include "ui/messages.h"
 
 #include <QGridLayout>
+#include <QPainter>
+#include <QPalette>
+#include <QStyle>
+#include <QStyleOption>
+#include <QTextDocument>
 
 namespace tas::controls {
+
+int longestTextWidth(const QWidget *w)
+{
+    return w->fontMetrics().height() * kLongestText;
+}
+
+bool ElidingLabel::elides() const
+{
+    return !wordWrap() && textFormat() != Qt::RichText && !(textFormat() == Qt::AutoText && Qt::mightBeRichText(text())) &&
+           pixmap().isNull() && !text().isEmpty();
+}
+
+QSize ElidingLabel::sizeHint() const
+{
+    QSize s = QLabel::sizeHint();
+    if (elides())
+        s.setWidth(qMin(s.width(), longestTextWidth(this)));
+    return s;
+}
+
+QSize ElidingLabel::minimumSizeHint() const
+{
+    QSize s = QLabel::minimumSizeHint();
+    if (elides())
+        s.setWidth(qMin(s.width(), fontMetrics().height() * kNarrowestLongText));
+    return s;
+}
+
+void ElidingLabel::paintEvent(QPaintEvent *event)
+{
+    if (!elides()) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    const QRect area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+    const QFontMetrics fm = fontMetrics();
+    const QStringList lines = text().split(QLatin1Char('\n'));
+    QStringList shown;
+    bool cut = false;
+    for (const QString &line : lines) {
+        const QString e = fm.elidedText(line, Qt::ElideRight, area.width());
+        cut = cut || e != line;
+        shown << e;
+    }
+    // The full text as the tool tip while it is cut (unless the window set one of its
+    // own), and no tool tip of ours otherwise.
+    if (cut && (m_ownTip || toolTip().isEmpty())) {
+        setToolTip(text());
+        m_ownTip = true;
+    } else if (!cut && m_ownTip) {
+        setToolTip(QString());
+        m_ownTip = false;
+    }
+    if (!cut) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    QFrame::paintEvent(event);
+    QPainter p(this);
+    QStyleOption opt;
+    opt.initFrom(this);
+    style()->drawItemText(&p, area, QStyle::visualAlignment(layoutDirection(), alignment()), opt.palette, isEnabled(),
+                          shown.join(QLatin1Char('\n')), foregroundRole());
+}
+
+void tintBox(QWidget *box, const QColor &base)
+{
+    QPalette p = box->palette();
+    p.setColor(QPalette::Active, QPalette::Base, base);
+    p.setColor(QPalette::Inactive, QPalette::Base, base);
+    p.setColor(QPalette::Disabled, QPalette::Base, p.color(QPalette::Disabled, QPalette::Window));
+    box->setPalette(p);
+}
 
 QLineEdit *passwordBox(QWidget *parent, const QString &name)
 {

@@ -12,9 +12,35 @@ class QGridLayout;
 
 namespace tas::controls {
 
+// The widest a text may make a label or a list box, in multiples of the height of its
+// font (about one Chinese character each): a longer text is elided, so that no text
+// pushes a window wider than the screen.
+inline constexpr int kLongestText = 40;
+// How far a window narrower than its texts may squeeze such a label before it stops.
+inline constexpr int kNarrowestLongText = 16;
+int longestTextWidth(const QWidget *w);
+
+// A label whose one-line plain text is elided ("…") where it is wider than the label,
+// the full text then shown as its tool tip; text() always holds the full text. Word-
+// wrapped and rich-text labels behave as plain labels.
+class ElidingLabel : public QLabel
+{
+public:
+    using QLabel::QLabel;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    bool elides() const;
+    bool m_ownTip = false; // the tool tip is ours: the full text of a cut label
+};
+
 inline QLabel *label(QWidget *parent, const QString &name, const QString &text)
 {
-    auto *l = new QLabel(text, parent);
+    auto *l = new ElidingLabel(text, parent);
     l->setObjectName(name);
     return l;
 }
@@ -52,6 +78,10 @@ inline QGroupBox *frame(QWidget *parent, const QString &name, const QString &cap
     f->setObjectName(name);
     return f;
 }
+
+// Gives a box a background colour of its own while it is enabled; disabled, it shows
+// the window's colour like any disabled box, so that open and closed boxes differ.
+void tintBox(QWidget *box, const QColor &base);
 
 // A box that hides what is typed (passwords), showing "*" for each character.
 QLineEdit *passwordBox(QWidget *parent, const QString &name);

@@ -1,5 +1,7 @@
 #include "ui/key_lookup.h"
 
+#include "ui/number_box.h"
+
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -7,6 +9,9 @@ namespace tas {
 
 KeyLookup::KeyLookup(QList<QLineEdit *> keyBoxes, QPushButton *save) : m_boxes(std::move(keyBoxes)), m_save(save)
 {
+    // A key typed with blanks around it is the same key: the boxes drop them.
+    for (QLineEdit *box : m_boxes)
+        controls::keyBox(box);
     // Any change of a key box counts, typed or set by the window: the boxes then no
     // longer show the key the save would write to.
     for (QLineEdit *box : m_boxes)

@@ -19,7 +19,7 @@ public:
     enum class Mode { None, Edit, Add };
 
     // keyBoxes hold the key together (a unit code, or a unit code and a staff
-    // number); save is the button that writes what the look-up found. The helper
+    // number); they become key boxes (no blanks around the key). save is the button that writes what the look-up found. The helper
     // lives as long as the window that owns these controls.
     KeyLookup(QList<QLineEdit *> keyBoxes, QPushButton *save);
     ~KeyLookup();

@@ -1,7 +1,9 @@
 #include "ui/messages.h"
+#include "ui/busy.h"
 
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 
 namespace tas {
 
@@ -16,10 +18,50 @@ void setMessageHandler(MessageHandler handler)
     handlerSlot() = std::move(handler);
 }
 
+// A message naming a file shows its path on a line of its own, never broken: the box
+// breaks long Chinese lines between any two characters, which would cut the path in
+// two. A path starts with a drive ("D:\\") or a separator after a blank, a colon or an
+// opening bracket, holds a second separator, and runs to the end of its line, less
+// trailing blanks and closing punctuation. Returns the text as rich text with the path
+// in an unbreakable block, or an empty text when the message names no file.
+static QString textWithPathsOnTheirOwnLines(const QString &text)
+{
+    static const QRegularExpression path(
+        QStringLiteral(R"((?:^|(?<=[：:\s（(]))((?:[A-Za-z]:)?[\\/][^\\/\n]*[\\/][^\n]*?)([\s）)。，,；;]*)$)"));
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    bool found = false;
+    QString html;
+    auto block = [&html](const QString &t, bool unbroken) {
+        if (t.trimmed().isEmpty())
+            return;
+        html += unbroken ? QStringLiteral("<div style=\"white-space:pre\">") : QStringLiteral("<div>");
+        html += t.toHtmlEscaped() + QStringLiteral("</div>");
+    };
+    for (const QString &line : lines) {
+        const QRegularExpressionMatch m = path.match(line);
+        if (!m.hasMatch()) {
+            if (line.trimmed().isEmpty())
+                html += QStringLiteral("<div>&nbsp;</div>");
+            block(line, false);
+            continue;
+        }
+        found = true;
+        block(line.left(m.capturedStart(1)), false);
+        block(m.captured(1), true);
+        block(m.captured(2), false);
+    }
+    return found ? html : QString();
+}
+
 static MsgAnswer showRealBox(QWidget *parent, const Message &m)
 {
     QMessageBox box(parent);
-    box.setText(m.text);
+    if (const QString rich = textWithPathsOnTheirOwnLines(m.text); !rich.isEmpty()) {
+        box.setTextFormat(Qt::RichText);
+        box.setText(rich);
+    } else {
+        box.setText(m.text);
+    }
     box.setWindowTitle(m.title);
     switch (m.icon) {
     case MsgIcon::None: box.setIcon(QMessageBox::NoIcon); break;
@@ -41,6 +83,9 @@ static MsgAnswer showRealBox(QWidget *parent, const Message &m)
 
 MsgAnswer showMessage(QWidget *parent, const Message &m)
 {
+    // A message during busy work drops the input queued so far (a queued Enter would
+    // close it unread) and takes keys and clicks while it is open.
+    BusyWork::Pause pause;
     if (handlerSlot())
         return handlerSlot()(parent, m);
     return showRealBox(parent, m);

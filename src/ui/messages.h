@@ -19,7 +19,8 @@ struct Message {
     MsgButtons buttons = MsgButtons::Ok;
 };
 
-// Shows a message and returns the button pressed.
+// Shows a message and returns the button pressed. The real box shows a file path named
+// in the text on a line of its own, unbroken; the text handed to a handler is unchanged.
 using MessageHandler = std::function<MsgAnswer(QWidget *parent, const Message &)>;
 
 // Replaces the handler (tests); an empty handler restores the real message box.

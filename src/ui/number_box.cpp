@@ -1,6 +1,7 @@
 #include "ui/number_box.h"
 
 #include "core/numbers.h"
+#include "ui/messages.h"
 
 #include <QLineEdit>
 #include <QValidator>
@@ -21,7 +22,38 @@ public:
     }
 };
 
+// Drops the blanks (any kind of space) before and after the text of a key.
+class KeyValidator : public QValidator
+{
+public:
+    using QValidator::QValidator;
+    State validate(QString &input, int &pos) const override
+    {
+        qsizetype begin = 0, end = input.size();
+        while (begin < end && input[begin].isSpace())
+            ++begin;
+        while (end > begin && input[end - 1].isSpace())
+            --end;
+        // A box of blanks only (as a window leaves it after a key not found) holds no key.
+        if (begin == end)
+            return Acceptable;
+        if (begin > 0 || end < input.size()) {
+            input = input.mid(begin, end - begin);
+            pos = int(qBound<qsizetype>(0, pos - begin, input.size()));
+        }
+        return Acceptable;
+    }
+};
+
 } // namespace
+
+void keyBox(QLineEdit *box)
+{
+    if (dynamic_cast<const KeyValidator *>(box->validator()))
+        return;
+    box->setValidator(new KeyValidator(box));
+    box->setText(box->text());
+}
 
 void numberBox(QLineEdit *box)
 {
@@ -38,6 +70,50 @@ void textBox(QLineEdit *box)
         return;
     box->setValidator(nullptr);
     delete v;
+}
+
+namespace {
+const char kCaptionProperty[] = "tasAmountCaption";
+}
+
+void amountBox(QLineEdit *box, const QString &caption)
+{
+    numberBox(box);
+    box->setProperty(kCaptionProperty, caption);
+}
+
+QString amountCaption(const QLineEdit *box)
+{
+    return box->property(kCaptionProperty).toString();
+}
+
+QString typedAmountWarning(const QString &caption, QStringView text, Refused what)
+{
+    const QString outcome = what == Refused::NotSaved ? QStringLiteral("未保存！") : QStringLiteral("未计算！");
+    switch (readTypedAmount(text)) {
+    case TypedAmount::Number:
+    case TypedAmount::Empty:
+        return {};
+    case TypedAmount::NotANumber:
+        return caption + QStringLiteral("必须是数字（可带负号），") + outcome;
+    case TypedAmount::TooLarge:
+        return caption + QStringLiteral("数值过大（须小于1000000000000），") + outcome;
+    }
+    return {};
+}
+
+bool typedAmountsOk(QWidget *window, const QList<QLineEdit *> &boxes, const QString &title, Refused what)
+{
+    for (QLineEdit *box : boxes) {
+        const QString problem = typedAmountWarning(amountCaption(box), box->text(), what);
+        if (problem.isEmpty())
+            continue;
+        warning(window, problem, title);
+        box->setFocus(Qt::OtherFocusReason);
+        box->selectAll();
+        return false;
+    }
+    return true;
 }
 
 } // namespace tas::controls

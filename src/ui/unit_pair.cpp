@@ -3,6 +3,7 @@
 #include "db/db.h"
 #include "ui/form_controls.h"
 #include "ui/messages.h"
+#include "ui/number_box.h"
 
 #include <QLineEdit>
 
@@ -14,6 +15,7 @@ UnitCodePair::UnitCodePair(QWidget *parent, NameLookup lookup, bool nameEditable
       m_lookup(std::move(lookup)),
       m_nameEditable(nameEditable)
 {
+    controls::keyBox(m_code);
     if (!nameEditable) {
         m_name->setEnabled(false);
         m_name->setFocusPolicy(Qt::NoFocus);
@@ -27,6 +29,7 @@ bool UnitCodePair::lookUp(QWidget *next)
 
 bool UnitCodePair::lookUp(QLineEdit *code, QLineEdit *name, const NameLookup &lookup, QWidget *next)
 {
+    controls::keyBox(code); // a code with blanks around it names the same unit
     const std::optional<QString> found = lookup(g_conn(), code->text());
     name->setText(found.value_or(kNoSuchUnit));
     if (next)

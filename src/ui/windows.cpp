@@ -1,10 +1,21 @@
 #include "ui/windows.h"
 
+#include "ui/form_controls.h"
+
 #include <QAbstractItemView>
+#include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace tas {
 
@@ -18,6 +29,11 @@ void TasDialog::load()
 {
     resetForm();
     Form_Load();
+    // A list box sized by its longest item (a user name of thousands of characters)
+    // stops at the width of a long text and elides the rest.
+    for (QComboBox *c : findChildren<QComboBox *>())
+        if (c->maximumWidth() == QWIDGETSIZE_MAX)
+            c->setMaximumWidth(controls::longestTextWidth(c));
 }
 
 void TasDialog::onEnter(QWidget *w, std::function<void()> handler)
@@ -93,6 +109,8 @@ bool TasDialog::eventFilter(QObject *watched, QEvent *event)
                 guarded(this, [b] { b->click(); });
                 return true;
             }
+        if (auto *radio = qobject_cast<QRadioButton *>(watched); radio && moveWithinOptions(radio, key))
+            return true;
         // Tab and Shift+Tab walk the focus as everywhere else, and a key that types
         // nothing (Shift alone, an arrow) is no answer to the check box.
         const bool typesSomething = !key->text().isEmpty() && key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab;
@@ -131,14 +149,75 @@ void TasDialog::showEvent(QShowEvent *event)
         b->setDefault(false);
         b->installEventFilter(this);
     }
+    // The arrow keys move between the options of a group (see moveWithinOptions).
+    for (QRadioButton *r : findChildren<QRadioButton *>())
+        r->installEventFilter(this);
     // Tab and Shift+Tab move the focus on to the next control instead of walking the
     // cells of a grid, so that every control stays reachable by keyboard.
     for (QAbstractItemView *v : findChildren<QAbstractItemView *>())
         v->setTabKeyNavigation(false);
+    // A scroll area only holds controls: it is no Tab stop of its own (an invisible one
+    // where Enter and Space do nothing); its controls scroll into view as they get the
+    // focus.
+    for (QScrollArea *a : findChildren<QScrollArea *>())
+        a->setFocusPolicy(Qt::NoFocus);
     // The focused control always shows its focus frame, not only after a Tab: the
     // Enter chains move the focus to buttons by themselves.
     setAttribute(Qt::WA_KeyboardFocusChange);
     QDialog::showEvent(event);
+}
+
+bool TasDialog::moveWithinOptions(QRadioButton *radio, const QKeyEvent *key)
+{
+    // As on every desktop: Right and Down choose the next option of the group, Left and
+    // Up the one before, round from the last to the first; Tab leaves the group.
+    int step = 0;
+    switch (key->key()) {
+    case Qt::Key_Right:
+    case Qt::Key_Down: step = 1; break;
+    case Qt::Key_Left:
+    case Qt::Key_Up: step = -1; break;
+    default: return false;
+    }
+    if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return false;
+    QList<QRadioButton *> options;
+    if (QButtonGroup *group = radio->group()) {
+        for (QAbstractButton *b : group->buttons())
+            if (auto *r = qobject_cast<QRadioButton *>(b))
+                options << r;
+    } else if (radio->autoExclusive() && radio->parentWidget()) {
+        for (QRadioButton *r : radio->parentWidget()->findChildren<QRadioButton *>(Qt::FindDirectChildrenOnly))
+            if (r->autoExclusive())
+                options << r;
+    }
+    options.removeIf([radio](QRadioButton *r) { return r != radio && (!r->isVisible() || !r->isEnabled()); });
+    const qsizetype at = options.indexOf(radio);
+    if (options.size() < 2 || at < 0)
+        return false;
+    QRadioButton *next = options[(at + step + options.size()) % options.size()];
+    next->setFocus(Qt::TabFocusReason);
+    guarded(this, [next] { next->click(); });
+    return true;
+}
+
+bool TasDialog::focusNextPrevChild(bool next)
+{
+    if (!next) {
+        // The first control Tab can reach now, in the window's focus order; when it is a
+        // box, Shift+Tab stays there.
+        QWidget *first = nullptr;
+        for (QWidget *w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain())
+            if (w->window() == this && (w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled() &&
+                !w->focusProxy()) {
+                first = w;
+                break;
+            }
+        QWidget *f = focusWidget();
+        if (qobject_cast<QLineEdit *>(first) && f && (f == first || first->isAncestorOf(f)))
+            return true;
+    }
+    return QDialog::focusNextPrevChild(next);
 }
 
 namespace {
@@ -153,6 +232,16 @@ Registry &registry()
 {
     static Registry r;
     return r;
+}
+
+// Returns the heap pages freed by a destroyed window to the system: many small
+// allocations (a grid's cells) leave free pages inside the heap that the allocator
+// would otherwise keep for the rest of the run.
+void giveBackFreedMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }
 
 } // namespace
@@ -196,7 +285,18 @@ int showWindow(TasDialog *window)
     if (r.handler)
         return r.handler(window);
     window->load();
-    return window->exec();
+    const int result = window->exec();
+    // A closed window is destroyed with its data (a grid of every person of the month
+    // would otherwise stay in memory until the program ends); the next opening builds
+    // it afresh.
+    for (auto it = r.instances.begin(); it != r.instances.end(); ++it)
+        if (it.value() == window) {
+            r.instances.erase(it);
+            delete window;
+            giveBackFreedMemory();
+            break;
+        }
+    return result;
 }
 
 int showWindow(const QString &formName, const QString &placeholderCaption)

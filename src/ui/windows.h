@@ -1,11 +1,13 @@
 #pragma once
-// Windows of the program: one instance per window class for the whole run, created
-// on first use and shown modally through one seam that tests can replace; and the
-// keyboard conventions every window shares (Enter in a key box looks up, Enter in a
-// data box moves on, a check box in an Enter chain moves on at any key, Enter on the
-// focused button presses it, Tab and Shift+Tab leave a grid). Every handler a window
-// registers here runs guarded (ui/application.h); its signals are connected through
-// guardedSlot, so that no failure unwinds through Qt's own code.
+// Windows of the program: at most one instance per window class, created on first
+// use, shown modally through one seam that tests can replace and destroyed when it is
+// closed; and the keyboard conventions every window shares (Enter in a key box looks
+// up, Enter in a data box moves on, a check box in an Enter chain moves on at any key,
+// Enter on the focused button presses it, the arrow keys choose among the options of a
+// group, Tab and Shift+Tab leave a grid, every Tab stop is a control that takes keys,
+// Shift+Tab does not wrap from the first box round to the last control). Every
+// handler a window registers here runs guarded (ui/application.h); its signals are
+// connected through guardedSlot, so that no failure unwinds through Qt's own code.
 #include "ui/application.h"
 
 #include <QDialog>
@@ -16,7 +18,9 @@
 
 class QCheckBox;
 class QFocusEvent;
+class QKeyEvent;
 class QPushButton;
+class QRadioButton;
 
 namespace tas {
 
@@ -33,7 +37,8 @@ public:
 
 protected:
     // Clears boxes and lists back to their design state; the window-level
-    // variables keep their values unless Form_Load sets them.
+    // variables keep their values unless Form_Load sets them (while the window lives:
+    // showWindow destroys a window when it is closed).
     virtual void resetForm() {}
     // The window's load handler.
     virtual void Form_Load() {}
@@ -72,8 +77,15 @@ protected:
 
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    // Shift+Tab in the window's first box (when its first control is a box, a key box as
+    // a rule) stays there instead of wrapping round to the last control (an exit button,
+    // as a rule, that the next Enter would press and so lose what was typed); Tab walks
+    // on and wraps as usual.
+    bool focusNextPrevChild(bool next) override;
 
 private:
+    bool moveWithinOptions(QRadioButton *radio, const QKeyEvent *key);
+
     QString m_formName;
     QHash<QObject *, std::function<void()>> m_enter;
     QHash<QObject *, QWidget *> m_anyKey;
@@ -96,7 +108,9 @@ QStringList registeredWindows();
 TasDialog *windowInstance(const QString &formName, const QString &placeholderCaption = QString());
 
 // Shows a window modally: its load handler runs, then the opener waits until it is
-// closed. Returns the dialog's result. Goes through the seam below.
+// closed; the closed window is destroyed with its data, so the next windowInstance or
+// showWindow builds it afresh. Returns the dialog's result. Goes through the seam below
+// (a window the seam's handler shows is kept, for the test to look at).
 int showWindow(const QString &formName, const QString &placeholderCaption = QString());
 int showWindow(TasDialog *window);
 

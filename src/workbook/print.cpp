@@ -2,9 +2,11 @@
 #include "workbook/workbook.h"
 
 #include "core/files.h"
+#include "ui/busy.h"
 #include "ui/messages.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -18,6 +20,7 @@ namespace tas {
 namespace {
 
 const QString kTitle = QStringLiteral("打印");
+const QString kPrinting = QStringLiteral("正在打印，请稍候……");
 
 PrintTools &toolsSlot()
 {
@@ -58,7 +61,14 @@ Run run(const QString &program, const QStringList &args, int timeoutMs)
         r.output = p.errorString();
         return r;
     }
-    r.finished = p.waitForFinished(timeoutMs);
+    // Waited for in short steps, so that the busy work's progress can be repainted.
+    QElapsedTimer clock;
+    clock.start();
+    while (p.state() != QProcess::NotRunning && clock.elapsed() < timeoutMs) {
+        p.waitForFinished(int(std::min<qint64>(100, std::max<qint64>(1, timeoutMs - clock.elapsed()))));
+        BusyWork::progress();
+    }
+    r.finished = p.state() == QProcess::NotRunning;
     if (!r.finished) {
         p.kill();
         p.waitForFinished(5000);
@@ -154,6 +164,7 @@ namespace {
 // print into it (and says what went wrong itself), then the copy is printed.
 bool printThroughCopy(QWidget *parent, const QString &title, const std::function<bool(const QString &)> &writeCopy)
 {
+    BusyWork busy(parent, kPrinting);
     QString soffice, lp;
     if (!checkTools(parent, soffice, lp))
         return false;
@@ -203,6 +214,7 @@ bool printWorkbookFiles(QWidget *parent, const QStringList &xlsxPaths)
 {
     if (xlsxPaths.isEmpty())
         return true;
+    BusyWork busy(parent, kPrinting);
     QString soffice, lp;
     if (!checkTools(parent, soffice, lp))
         return false;

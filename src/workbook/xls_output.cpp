@@ -2,6 +2,7 @@
 #include "workbook/workbook.h"
 
 #include "core/files.h"
+#include "ui/busy.h"
 #include "ui/messages.h"
 
 #include <QDir>
@@ -29,6 +30,8 @@ QString xls_output(QWidget *parent, const ExportSpec &spec, const std::function<
         QDir::cleanPath(programPath(QString::fromUtf8(kPrintFolder) + QLatin1Char('/') + spec.templateName));
     const QString outputFolder = QDir::cleanPath(programPath(QString::fromUtf8(kReportFolder)));
     const QString outputPath = QDir(outputFolder).filePath(spec.outputName);
+    // The window shows the work as busy; keys and clicks meanwhile are dropped.
+    BusyWork busy(parent, QStringLiteral("正在输出报表，请稍候……"));
 
     // Steps 1 to 3: the template and its sheet.
     if (!QFileInfo::exists(templatePath)) {
@@ -64,6 +67,8 @@ QString xls_output(QWidget *parent, const ExportSpec &spec, const std::function<
                 kWarningTitle);
         return QString();
     }
+
+    BusyWork::progress();
 
     // Steps 5 and 6: the output folder, then the new file in place of an older one.
     QFileInfo folder(outputFolder);

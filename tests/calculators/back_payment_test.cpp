@@ -221,6 +221,11 @@ TEST(BaseBoxes, OpenTheContributionYearsTheRangesTouch)
         {"abcdef", "zzzzzz", "", "", "", "", 0, 0, 0}, // letters count as empty
         {"250001", "250001", "250001", "250001", "250001", "250001", 0, 0, 0}, // no box beyond 2003
         {"200312", "200312", "200312", "200312", "200312", "200312", 0, 0, 2003},
+        // An empty start with an end opens from where the months are counted: the
+        // insurance's first month.
+        {"", "199301", "", "", "", "", 1993, 1994, 1993},
+        {"", "", "", "200101", "", "", 2000, 2002, 2000},
+        {"", "", "", "", "", "199812", 1998, 1999, 1998},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.yl0) + "-" + c.yl1);
@@ -230,6 +235,27 @@ TEST(BaseBoxes, OpenTheContributionYearsTheRangesTouch)
             EXPECT_EQ(b.enabled[size_t(y - 1993)], c.first && y >= c.first && y <= c.last) << y;
         EXPECT_TRUE(b.enabled[10]);
         EXPECT_EQ(b.focusYear, c.focus);
+    }
+}
+
+TEST(BackPayment, NamesTheFirstCountedYearWithoutABase)
+{
+    struct Case { Kind kind; const char *start, *end; BackPaymentInputs in; int year; };
+    const Case cases[] = {
+        {Kind::Pension, "", "199301", {}, 1993},
+        {Kind::Pension, "", "199301", inputs({{1993, 500}}, {}), 1994}, // the 1993 unit wage comes from the 1994 base
+        {Kind::Pension, "", "199301", inputs({{1993, 500}}, {{0, 600}}), 0},
+        {Kind::Pension, "", "", {}, 0},
+        {Kind::Medical, "", "199812", {}, 0}, // no month counted before the insurance began
+        {Kind::Medical, "", "200101", inputs({{2000, 1201}}, {}), 2000},
+        {Kind::Medical, "", "200101", inputs({{2000, 1201}}, {{71, 1000}}), 0},
+        {Kind::Unemployment, "199901", "199912", inputs({{1998, 800}, {1999, 900}}, {{6, 1000}}), 0},
+        {Kind::Unemployment, "199901", "199912", inputs({{1998, 800}}, {{6, 1000}}), 1999},
+        {Kind::Unemployment, "199901", "199912", inputs({{1998, 800}, {1999, 900}}, {}), 2000},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.start) + "-" + c.end);
+        EXPECT_EQ(yearWithoutBase(c.kind, QString::fromLatin1(c.start), QString::fromLatin1(c.end), c.in), c.year);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "reference/seed.h"
 #include "ui/form_controls.h"
 
+#include <QApplication>
 #include <QDate>
 #include <QLabel>
 #include <QPushButton>
@@ -138,7 +139,7 @@ TEST_P(BjjsqWindow, BasesAreLimitedAndCopiedOnEnterAndOnLeaving)
     EXPECT_EQ(edit("Textd(4)")->text(), "1200.5");
     EXPECT_EQ(edit("Text9(8)")->text(), "1200.50");
     // Typed and left with Tab: limited and copied as on Enter, the focus goes where Tab sends it.
-    edit("Text9(9)")->setText("5000");
+    QTest::keyClicks(edit("Text9(9)"), "5000");
     QTest::keyClick(edit("Text9(9)"), Qt::Key_Tab);
     EXPECT_EQ(edit("Text9(9)")->text(), "3015");
     EXPECT_EQ(edit("Textd(5)")->text(), "5000");
@@ -156,8 +157,9 @@ TEST_P(BjjsqWindow, ABaseLeftForAnotherTabIsLimitedBeforeTheTabComputes)
 {
     edit("TextYL(0)")->setText("199301");
     edit("TextYL(1)")->setText("199312");
+    typeAndEnter(*w, "Text9(4)", "712");
     edit("Text9(3)")->setFocus();
-    edit("Text9(3)")->setText("800");
+    QTest::keyClicks(edit("Text9(3)"), "800");
     selectTab(1);
     EXPECT_EQ(edit("Text9(3)")->text(), "712");
     EXPECT_EQ(caption("s93"), "199301-199403年度 712× 12× 3% =  256.8");
@@ -195,9 +197,21 @@ TEST_P(BjjsqWindow, TabsComputeTheirKindAndTheSaveStoresTheTotals)
     EXPECT_EQ(caption("l_eldw"), "");
     edit("TextEL(1)")->setText("200312");
     EXPECT_EQ(w->bz1, 0); // the edit invalidated the pension tab as well
+    // Counted months without their base are refused, naming the year.
+    selectTab(0);
+    rec.clear();
+    selectTab(2);
+    EXPECT_EQ(rec.texts(), QStringList{"医保补缴用到 2000 年度的缴费基数，该基数没有输入，不能计算！"});
+    EXPECT_EQ(w->bz2, 0);
+    EXPECT_EQ(caption("l_eldw"), "");
+    selectTab(0);
+    for (int k = 8; k <= 13; ++k) {
+        edit(qPrintable(controls::element("Text9", k)))->setEnabled(true);
+        typeAndEnter(*w, controls::element("Text9", k), "1000");
+    }
     computeAll();
     EXPECT_EQ(w->bz1 + w->bz2 + w->bz3, 27);
-    EXPECT_EQ(caption("sd9901_9912"), "199901-199912 0× 12× 1% =  0");
+    EXPECT_EQ(caption("sd9901_9912"), "199901-199912 1000× 12× 1% =  120");
     rec.clear();
     pressSave();
     ASSERT_EQ(rec.messages().size(), 1);
@@ -220,6 +234,77 @@ TEST_P(BjjsqWindow, TabsComputeTheirKindAndTheSaveStoresTheTotals)
     pressSave();
     EXPECT_EQ(scalar(db(), "SELECT DWYLBJ FROM BJB WHERE gh = '7'").toDouble(), 2178.7);
     EXPECT_EQ(rows(), 1);
+}
+
+// Leaving a base box unchanged changes nothing: Tab from the computed tabs to 存盘
+// across the empty 2003 box neither limits it nor invalidates the computation.
+TEST_P(BjjsqWindow, ABaseLeftUnchangedKeepsTheComputation)
+{
+    enterEmployee();
+    edit("TextYL(0)")->setText("199301");
+    edit("TextYL(1)")->setText("199312");
+    typeAndEnter(*w, "Text9(3)", "712");
+    typeAndEnter(*w, "Text9(4)", "712");
+    computeAll();
+    ASSERT_EQ(w->bz1 + w->bz2 + w->bz3, 27);
+    edit("Text9(13)")->setFocus();
+    QTest::keyClick(edit("Text9(13)"), Qt::Key_Tab);
+    EXPECT_NE(focusName(), "Text9(13)");
+    EXPECT_EQ(edit("Text9(13)")->text(), "");
+    EXPECT_EQ(edit("Textd(10)")->text(), "");
+    EXPECT_EQ(w->bz1 + w->bz2 + w->bz3, 27);
+    rec.clear();
+    pressSave();
+    EXPECT_EQ(rec.texts(), QStringList{"该人员补缴数据已保存，正式生效 请在 变更结算 中进行 补缴  运算！"});
+    // A box changed and left is limited as before.
+    edit("Text9(13)")->setFocus();
+    QTest::keyClicks(edit("Text9(13)"), "9");
+    QTest::keyClick(edit("Text9(13)"), Qt::Key_Tab);
+    EXPECT_EQ(edit("Text9(13)")->text(), "974");
+    EXPECT_EQ(w->bz1, 0);
+}
+
+// An empty start counts from the insurance's first month, and the base boxes open from
+// there: a pension back payment of January 1993 opens the boxes of 1993 and 1994 and
+// is computed only with their bases.
+TEST_P(BjjsqWindow, AnEmptyStartOpensTheBasesOfTheMonthsItCounts)
+{
+    enterEmployee();
+    QTest::keyClick(edit("Text1(1)"), Qt::Key_Return);
+    typeAndEnter(*w, "TextYL(0)", "");
+    typeAndEnter(*w, "TextYL(1)", "199301");
+    for (const char *box : {"TextEL(0)", "TextEL(1)", "TextSY(0)", "TextSY(1)"})
+        typeAndEnter(*w, box, "");
+    EXPECT_EQ(focusName(), "Text9(3)");
+    for (int k = 3; k <= 12; ++k)
+        EXPECT_EQ(edit(qPrintable(controls::element("Text9", k)))->isEnabled(), k <= 4) << k;
+    rec.clear();
+    selectTab(1);
+    EXPECT_EQ(rec.texts(), QStringList{"养保补缴用到 1993 年度的缴费基数，该基数没有输入，不能计算！"});
+    EXPECT_EQ(w->bz1, 0);
+    selectTab(0);
+    typeAndEnter(*w, "Text9(3)", "600");
+    typeAndEnter(*w, "Text9(4)", "700");
+    computeAll();
+    EXPECT_EQ(w->bz1, 9);
+    EXPECT_EQ(caption("s93"), "199301-199403年度 600× 1× 3% =  18");
+    EXPECT_EQ(caption("L93"), "199301-199312 700× 1× 25.5% =  178.5");
+}
+
+// The largest base a box takes gives a caption longer than the window's labels: it is
+// elided, and the window keeps its width.
+TEST_P(BjjsqWindow, TheLargestBaseKeepsTheWindowsWidth)
+{
+    const int width = w->width();
+    edit("TextYL(0)")->setText("199301");
+    edit("TextYL(1)")->setText("199312");
+    typeAndEnter(*w, "Text9(3)", "712");
+    typeAndEnter(*w, "Text9(4)", "-999999999999.99");
+    selectTab(1);
+    QApplication::processEvents();
+    EXPECT_EQ(w->bz1, 9);
+    EXPECT_GT(caption("L93").size(), 50);
+    EXPECT_EQ(w->width(), width);
 }
 
 TEST_P(BjjsqWindow, RefusesToComputeOrSaveWithoutWhatItNeeds)
@@ -257,6 +342,82 @@ TEST_P(BjjsqWindow, RefusesToComputeOrSaveWithoutWhatItNeeds)
     selectTab(1);
     EXPECT_EQ(rec.last().text, "系统参数中没有当前年度（nd），不能计算养老保险补缴！");
     EXPECT_EQ(w->bz1, 0);
+}
+
+TEST_P(BjjsqWindow, ABaseThatIsNoNumberIsNamedAndNothingIsComputedOrSaved)
+{
+    const char *const notANumber = "94年缴费基数（个人）必须是数字（可带负号），";
+    const char *const tooLarge = "94年缴费基数（个人）数值过大（须小于1000000000000），";
+    struct Case { const char *typed, *message; };
+    const Case cases[] = {
+        {"abc", notANumber}, {"1e5", notANumber}, {"1,234", notANumber}, {"12-", notANumber},
+        {"1000000000000", tooLarge}, {"－１０００００００００００００", tooLarge},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        // Enter: named, neither limited nor copied, the focus stays for a correction.
+        rec.clear();
+        edit("Textd(0)")->clear();
+        typeAndEnter(*w, "Text9(4)", QString::fromUtf8(c.typed));
+        ASSERT_EQ(rec.messages().size(), 1);
+        EXPECT_EQ(rec.last().text, QString::fromUtf8(c.message) + "未计算！");
+        EXPECT_EQ(rec.last().title, "提示");
+        EXPECT_EQ(edit("Textd(0)")->text(), "");
+        const QString shown = edit("Text9(4)")->text();
+        EXPECT_EQ(focusName(), "Text9(4)");
+        // Left with Tab: kept as typed, without a word.
+        rec.clear();
+        QTest::keyClick(edit("Text9(4)"), Qt::Key_Tab);
+        EXPECT_EQ(edit("Text9(4)")->text(), shown);
+        EXPECT_EQ(edit("Textd(0)")->text(), "");
+        EXPECT_TRUE(rec.messages().isEmpty());
+        // A tab does not compute: the input tab comes back with the box in focus.
+        for (int tab = 1; tab <= 3; ++tab) {
+            rec.clear();
+            selectTab(tab);
+            ASSERT_EQ(rec.messages().size(), 1);
+            EXPECT_EQ(rec.last().text, QString::fromUtf8(c.message) + "未计算！");
+            EXPECT_EQ(control<QTabWidget>(*w, "SSTab1")->currentIndex(), 0);
+            EXPECT_EQ(focusName(), "Text9(4)");
+        }
+        EXPECT_EQ(w->bz1 + w->bz2 + w->bz3, 0);
+        EXPECT_EQ(caption("s93"), "");
+        // Nor does the save store anything.
+        rec.clear();
+        pressSave();
+        ASSERT_EQ(rec.messages().size(), 1);
+        EXPECT_EQ(rec.last().text, QString::fromUtf8(c.message) + "未保存！");
+        EXPECT_EQ(rows(), 0);
+    }
+
+    // A number, also negative or typed full width, is limited and copied as before.
+    struct Good { const char16_t *typed; const char *copied, *limited; };
+    const Good good[] = {{u"-5", "-5", "280"}, {u"１２００", "1200", "934"}, {u" 500 ", "500", " 500 "}};
+    for (const Good &g : good) {
+        rec.clear();
+        typeAndEnter(*w, "Text9(4)", QString::fromUtf16(g.typed));
+        EXPECT_EQ(edit("Textd(0)")->text(), QString::fromUtf8(g.copied));
+        EXPECT_EQ(edit("Text9(4)")->text(), QString::fromUtf8(g.limited));
+        EXPECT_EQ(focusName(), "Text9(5)");
+        EXPECT_TRUE(rec.messages().isEmpty());
+    }
+}
+
+TEST_P(BjjsqWindow, StaffNumberAndUnitAreKeysWithoutBlanks)
+{
+    enterEmployee(" 7 ", " 001\u3000");
+    EXPECT_EQ(edit("TextDWBM")->text(), "001");
+    EXPECT_EQ(edit("Text1(0)")->text(), "7");
+    EXPECT_EQ(edit("TEXTDWMC")->text(), "机械厂");
+    EXPECT_EQ(edit("Text1(1)")->text(), "张伟");
+    EXPECT_TRUE(rec.messages().isEmpty());
+    computeAll();
+    rec.clear();
+    pressSave();
+    ASSERT_EQ(rec.messages().size(), 1);
+    EXPECT_EQ(rec.last().text, "该人员补缴数据已保存，正式生效 请在 变更结算 中进行 补缴  运算！");
+    EXPECT_EQ(scalar(db(), "SELECT COUNT(*) FROM BJB WHERE gh = '7' AND dwbm = '001' AND xm = '张伟'").toInt(), 1);
+    EXPECT_EQ(rows(), 1);
 }
 
 TAS_BOTH_ENGINES(BjjsqWindow);

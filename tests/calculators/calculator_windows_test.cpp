@@ -18,12 +18,37 @@ using tas::test::typeAndEnter;
 
 namespace {
 
+// A box typed into that is no plain number, or too large for any account, is named in
+// a warning; nothing is computed and the focus goes to it.
+struct RefusedCase {
+    const char *box;
+    const char16_t *typed;
+    bool enter; // Enter in the box, else the window's computing button
+    const char *message;
+};
+
 template <typename W>
 class CalculatorWindow : public tas::test::WindowTest<W>
 {
 protected:
     QLineEdit *edit(const QString &name) { return control<QLineEdit>(*this->w, name); }
     QString text(const QString &name) { return edit(name)->text(); }
+    // Types the case's text, presses Enter in the box or the button compute, and
+    // expects the one warning titled title with the focus in the box.
+    void expectRefused(const RefusedCase &c, const char *compute, const char *title)
+    {
+        this->rec.clear();
+        if (c.enter) {
+            typeAndEnter(*this->w, c.box, QString::fromUtf16(c.typed));
+        } else {
+            edit(c.box)->setText(QString::fromUtf16(c.typed));
+            control<QPushButton>(*this->w, compute)->click();
+        }
+        ASSERT_EQ(this->rec.messages().size(), 1);
+        EXPECT_EQ(this->rec.last().text, QString::fromUtf8(c.message));
+        EXPECT_EQ(this->rec.last().title, QString::fromUtf8(title));
+        EXPECT_EQ(focusName(), c.box);
+    }
 };
 
 class LljsqWindow : public CalculatorWindow<lljsq> {};
@@ -149,6 +174,19 @@ TEST_P(EmptyWagesWindow, OpensWithAnEmptyListAndAWageOfZero)
     EXPECT_EQ(text("Text4"), "0");
 }
 
+TEST_P(LljsqWindow, ReadsFullWidthDigitsAndHoldsAHugeBaseAtTheUpperLimit)
+{
+    typeAndEnter(*w, "Text1(10)", "１０２４．２"); // 1998: 51.21 rises to 51.3
+    EXPECT_EQ(text("Text1(10)"), "1024.2");
+    EXPECT_EQ(text("a981"), "51.3");
+    EXPECT_EQ(text("a982"), "61.5");
+    typeAndEnter(*w, "Text1(11)", "１３");
+    EXPECT_EQ(text("Text1(11)"), "12");
+    typeAndEnter(*w, "Text1(10)", "999999999999.99");
+    EXPECT_EQ(text("a981"), "142.8");
+    EXPECT_EQ(text("a982"), "171.4");
+}
+
 TEST_P(JgyljWindow, ComputesSubtotalsIncreaseAndTotal)
 {
     EXPECT_EQ(focusName(), "ZWGZ");
@@ -157,7 +195,8 @@ TEST_P(JgyljWindow, ComputesSubtotalsIncreaseAndTotal)
         EXPECT_EQ(control<QLabel>(*w, r)->text(), "0") << r;
     EXPECT_EQ(text("ZFJE"), "0");
     EXPECT_FALSE(edit("ZFJE")->isEnabled());
-    edit("JBGZ")->setText("234.56");
+    edit("JBGZ")->setText("２３４．５６"); // full width, as a Chinese input method types it
+    EXPECT_EQ(text("JBGZ"), "234.56");
     edit("TXFBL")->setText("85");
     edit("YHBL")->setText("");
     edit("BXZE95")->setText("1235");
@@ -179,6 +218,77 @@ TEST_P(JgyljWindow, ComputesSubtotalsIncreaseAndTotal)
     EXPECT_EQ(focusName(), "JTF");
     QTest::keyClick(edit("JTF"), Qt::Key_Tab);
     EXPECT_EQ(focusName(), "Command1");
+}
+
+TEST_P(LljsqWindow, TypedNumbersAreCheckedBeforeComputing)
+{
+    const RefusedCase cases[] = {
+        {"Text1(10)", u"1e308", true, "1998年缴费基数必须是数字（可带负号），未计算！"},
+        {"Text1(0)", u"1000000000000", true, "1993年缴费基数数值过大（须小于1000000000000），未计算！"},
+        {"Text1(11)", u"1e5", true, "1998年缴费月必须是数字（可带负号），未计算！"},
+        {"Text1(1)", u"１２个月", false, "1993年缴费月必须是数字（可带负号），未计算！"},
+        {"a932", u"abc", false, "1993年基数结帐额必须是数字（可带负号），未计算！"},
+        {"a973", u"1,000", false, "1997年社会结帐额必须是数字（可带负号），未计算！"},
+        {"a021", u"-1000000000000", false, "2002年个人缴费额数值过大（须小于1000000000000），未计算！"},
+    };
+    control<QRadioButton>(*w, "Option1(0)")->click();
+    for (const RefusedCase &c : cases) {
+        SCOPED_TRACE(c.box);
+        for (QLineEdit *e : w->findChildren<QLineEdit *>())
+            e->clear();
+        expectRefused(c, "com", "警告");
+        for (const char *result : {"a931", "a981", "x931", "x933", "x021"})
+            EXPECT_EQ(text(result), c.box == QLatin1String(result) ? text(c.box) : "") << result;
+    }
+    // Blanks around a number and a minus sign are no fault.
+    for (QLineEdit *e : w->findChildren<QLineEdit *>())
+        e->clear();
+    rec.clear();
+    edit("Text1(1)")->setText(" 12 ");
+    edit("a931")->setText("-1");
+    control<QPushButton>(*w, "com")->click();
+    EXPECT_TRUE(rec.messages().isEmpty());
+    EXPECT_EQ(text("x931"), "12");
+}
+
+TEST_P(YljjsqWindow, AccountBalancesAreCheckedBeforeComputing)
+{
+    const RefusedCase cases[] = {
+        {"Text1(3)", u"abc", true, "93年至97年底个人养老帐户储存总额必须是数字（可带负号），未计算！"},
+        {"Text1(3)", u"5e3", true, "93年至97年底个人养老帐户储存总额必须是数字（可带负号），未计算！"},
+        {"Text1(4)", u"２４０１３元", true, "至退休时个人养老帐户储存总额必须是数字（可带负号），未计算！"},
+        {"Text1(4)", u"1000000000000.5", true, "至退休时个人养老帐户储存总额数值过大（须小于1000000000000），未计算！"},
+    };
+    for (const RefusedCase &c : cases) {
+        SCOPED_TRACE(c.box);
+        expectRefused(c, nullptr, "提示：");
+        EXPECT_EQ(text("Text3"), "");
+        EXPECT_EQ(text("Text5"), "");
+        EXPECT_EQ(text("Text6"), "376");
+    }
+    typeAndEnter(*w, "Text1(3)", "－５０００");
+    EXPECT_EQ(text("Text5"), "0");
+    EXPECT_EQ(focusName(), "Text1(4)");
+}
+
+TEST_P(JgyljWindow, ItemsAreCheckedBeforeComputing)
+{
+    const RefusedCase cases[] = {
+        {"JBGZ", u"1e3", false, "级别工资必须是数字（可带负号），未计算！"},
+        {"TXFBL", u"９０%", false, "按规定计发退休费比例%必须是数字（可带负号），未计算！"},
+        {"BXZE95", u"1000000000000", false, "95年底累计个人缴费总额数值过大（须小于1000000000000），未计算！"},
+        {"JTF", u"八", false, "交通费必须是数字（可带负号），未计算！"},
+    };
+    for (const RefusedCase &c : cases) {
+        SCOPED_TRACE(c.box);
+        expectRefused(c, "Command1", "提示");
+        EXPECT_EQ(control<QLabel>(*w, "yljze")->text(), "");
+        EXPECT_EQ(text("ZFJE"), "0");
+        edit(c.box)->setText("0");
+    }
+    edit("JTF")->setText(" -8 ");
+    control<QPushButton>(*w, "Command1")->click();
+    EXPECT_EQ(control<QLabel>(*w, "yljze")->text(), "-8");
 }
 
 TAS_BOTH_ENGINES(LljsqWindow);

@@ -19,6 +19,7 @@ TEST(AccountAmounts, RaiseToTheNextTenthWithinTheYearsLimits)
         {1998, "100000", 142.8, 171.4, 0},
         {1998, "1024.2", 51.3, 61.5, 0}, // 51.21 rises to 51.3
         {1993, "abc", 6.4, 17.1, 17.8},
+        {1998, "1e308", 142.8, 171.4, 0}, // a product beyond any double: the upper limits
     };
     for (const Case &c : cases) {
         YearAmounts a = yearAmounts(c.year - 1993, QString::fromLatin1(c.base).toDouble());

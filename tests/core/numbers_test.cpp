@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <gtest/gtest.h>
 
 using namespace tas;
@@ -48,6 +49,8 @@ TEST(HousingFund, HeldBetweenTheAmountsAtTheLimits)
     const Case cases[] = {
         {3000, 8, 8000, 1000, 240}, {10000, 8, 8000, 1000, 640}, {500, 8, 8000, 1000, 80},
         {0, 8, 8000, 1000, 0},      {1235, 7, 8000, 1000, 86},   {3000, 8, 1000, 8000, 640},
+        {1e308, 8, 8000, 1000, 640}, {-1e308, 8, 8000, 1000, 80}, // a product beyond any double
+        {1e308, 0.5, 8000, 1000, 40},
     };
     for (const auto &c : cases)
         EXPECT_DOUBLE_EQ(F_gjjjfe(c.base, c.rate, c.maxbase, c.minbase), c.expected) << c.base;
@@ -70,6 +73,39 @@ TEST(TypedNumberText, ReadsWhatAChineseInputMethodTypesAsAscii)
         EXPECT_EQ(ascii, QString::fromUtf8(c.ascii)) << ascii.toStdString();
         EXPECT_EQ(ascii.size(), typed.size()) << ascii.toStdString();
         EXPECT_DOUBLE_EQ(val(QStringView(ascii)), c.value) << ascii.toStdString();
+    }
+}
+
+TEST(TypedAmount, APlainDecimalWithOptionalMinusBelowATrillionOrNothing)
+{
+    using T = TypedAmount;
+    const std::u16string nines(400, u'9');
+    struct Case { const char16_t *typed; T kind; const char *stored; double value; };
+    const Case cases[] = {
+        {u"1200", T::Number, "1200", 1200},          {u" -12.5 ", T::Number, "-12.5", -12.5},
+        {u"１２００", T::Number, "1200", 1200},       {u"　－９７６．５", T::Number, "-976.5", -976.5},
+        {u".5", T::Number, ".5", 0.5},               {u"007", T::Number, "007", 7},
+        {u"", T::Empty, "", 0},                      {u" 　", T::Empty, "", 0},
+        {u"999999999999.99", T::Number, "999999999999.99", 999999999999.99},
+        {u"1e308", T::NotANumber, "", 0},            {u"1,234.5", T::NotANumber, "", 0},
+        {u"abc", T::NotANumber, "", 0},              {u"12abc", T::NotANumber, "", 0},
+        {u"+5", T::NotANumber, "", 0},               {u"-", T::NotANumber, "", 0},
+        {u"- 5", T::NotANumber, "", 0},              {u"1 2", T::NotANumber, "", 0},
+        {u"1000000000000", T::TooLarge, "", 0},      {u"-1000000000000", T::TooLarge, "", 0},
+        {u"000000000000001000000000000.5", T::TooLarge, "", 0},
+        {nines.c_str(), T::TooLarge, "", 0}, // reads 0 leniently
+    };
+    for (const Case &c : cases) {
+        const QString typed = QString::fromUtf16(c.typed);
+        QString stored = QStringLiteral("untouched");
+        double value = -1;
+        EXPECT_EQ(readTypedAmount(typed, &stored, &value), c.kind) << typed.left(40).toStdString();
+        if (c.kind == T::Number || c.kind == T::Empty) {
+            EXPECT_EQ(stored, QString::fromUtf8(c.stored)) << typed.toStdString();
+            EXPECT_DOUBLE_EQ(value, c.value) << typed.toStdString();
+        } else {
+            EXPECT_EQ(stored, QStringLiteral("untouched")) << typed.left(40).toStdString();
+        }
     }
 }
 

@@ -111,13 +111,26 @@ TEST_P(Database, TextsReadPackedArriveAsTheyAreReadCellByCell)
                     EXPECT_EQ(packed.rows[r][c].toString(), plain.rows[r][c].toString()) << r << "," << c;
                 }
         };
+        const ResultSet plain = fetchAll(db(), QStringLiteral("SELECT a, b, c, d, e, n FROM t_packed WHERE n >= ? ORDER BY n"), {0});
         expectSame(fetchTexts(db(), {"a", "b", "c", "d", "e"}, {"n"}, QStringLiteral("FROM t_packed WHERE n >= ? ORDER BY n"), {0}),
-                   fetchAll(db(), QStringLiteral("SELECT a, b, c, d, e, n FROM t_packed WHERE n >= ? ORDER BY n"), {0}));
+                   plain);
         // Texts alone, some named by an alias, in an order given after a condition that
         // itself holds the words of an order.
         const QString rest = QStringLiteral("FROM t_packed WHERE n >= ? AND COALESCE(a, '') <> ' ORDER BY x' ORDER BY n DESC");
         expectSame(fetchTexts(db(), {"a", "b AS \"乙列\"", "c", "e AS x"}, {}, rest, {0}),
                    fetchAll(db(), QStringLiteral("SELECT a, b AS \"乙列\", c, e AS x ") + rest, {0}));
+        // The same rows walked one at a time; after a text holding the separator the
+        // rest is read the plain way.
+        TextRows walk(db(), {"a", "b", "c", "d", "e", "n"}, QStringLiteral("FROM t_packed WHERE n >= ? ORDER BY n"), {0});
+        int r = 0;
+        for (; walk.next(); ++r) {
+            ASSERT_LT(r, plain.rows.size()) << withSeparator;
+            for (int c = 0; c < 6; ++c) {
+                EXPECT_EQ(walk.row()[c].isNull(), plain.rows[r][c].isNull()) << r << "," << c;
+                EXPECT_EQ(walk.row()[c].toString(), plain.rows[r][c].toString()) << r << "," << c;
+            }
+        }
+        EXPECT_EQ(r, plain.rows.size()) << withSeparator;
     }
     // No row at all.
     EXPECT_TRUE(fetchTexts(db(), {"a"}, {}, QStringLiteral("FROM t_packed WHERE n < 0 ORDER BY n")).rows.isEmpty());

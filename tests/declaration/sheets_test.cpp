@@ -72,6 +72,18 @@ const FigureCase kFigures[] = {
      {"5000000.5", "0", "22.5", "1125000.2", "0", "400000", "400000", "1525000.2", "5000000.5", "0", "2", "100000.1", "0",
       "10000", "10000", "110000.1", "1635000.3", "1"},
      {"5000000.5", "0", "2", "100000.1", "10", "500000.1", "0", "100000", "100000", "700000.2"}},
+    // Contributors whose bases are all empty: the base sums to 0, their own amounts
+    // and their number still count.
+    {"ContributorsWithEmptyBases", {{nullptr, " 16", " 10", " 1", "1"}, {nullptr, " 20.1", " 12.5", " 1.3", "1"}}, {},
+     {"22.5", "2", "2", "10"},
+     {"0", "0", "22.5", "0", "0", "36.1", "36.1", "36.1", "0", "0", "2", "0", "0", "2.3", "2.3", "2.3", "38.4", "2"},
+     {"0", "0", "2", "0", "10", "0", "0", "22.5", "22.5", "22.5"}},
+    // A sum of more than 15 significant digits is written with 15, like every figure.
+    {"SumsKeepFifteenDigits", {{"1000000000", "1000000000", " 0", " 0", "1"}},
+     {{"0.123456789", "0.123456789", nullptr, nullptr, nullptr, nullptr}}, {"22.5", "2", "2", "10"},
+     {"1000000000", "0", "22.5", "225000000", "0", "1000000000.12346", "1000000000", "1225000000.12346", "1000000000",
+      "0", "2", "20000000", "0", "0", "0", "20000000", "1245000000.12346", "1"},
+     {"1000000000", "0", "2", "20000000", "10", "100000000", "0", "0.123456789", "0", "120000000.123457"}},
 };
 
 QStringList expected(const std::vector<const char *> &lines)
@@ -104,7 +116,7 @@ protected:
         int gh = 1;
         for (const Employee &e : staff)
             exec(db(), "INSERT INTO grb_d (gh, dwbm, pjgz, yld, eld, SYD, bybz) VALUES (?, '001', ?, ?, ?, ?, ?)",
-                 {QString::number(gh++), e.pjgz, e.yld, e.eld, e.syd, e.bybz});
+                 {QString::number(gh++), textOrNull(e.pjgz), e.yld, e.eld, e.syd, e.bybz});
     }
     void addBackPayments(const std::vector<BackPayment> &rows)
     {
@@ -140,30 +152,29 @@ TEST_P(Sheets, FiguresOfTheMonth)
         const Sheet medical = computeMedicalSheet(db());
         EXPECT_EQ(pension.lines, expected(c.pension));
         EXPECT_EQ(medical.lines, expected(c.medical));
-        EXPECT_FALSE(pension.empty);
         EXPECT_EQ(pension.ny, "202603");
         EXPECT_EQ(medical.label, "2026年03月");
     }
 }
 
-TEST_P(Sheets, EmptyMonthShowsZerosAndIsNotSaved)
+// A nil return: a month without contributors and back payments saves its zero sheet.
+TEST_P(Sheets, EmptyMonthSavesItsZeroSheet)
 {
     addEmployees({{"5000", " 400", " 100", " 25", "0"}});
     const Sheet pension = computePensionSheet(db());
     const Sheet medical = computeMedicalSheet(db());
-    EXPECT_TRUE(pension.empty);
-    EXPECT_TRUE(medical.empty);
-    EXPECT_EQ(pension.lines, expected({"0", "0", "22.5", "0", "0", "0", "0", "0", "0", "0", "2", "0", "0", "0", "0", "0", "0", "0"}));
+    const QStringList zeroPension =
+        expected({"0", "0", "22.5", "0", "0", "0", "0", "0", "0", "0", "2", "0", "0", "0", "0", "0", "0", "0"});
+    EXPECT_EQ(pension.lines, zeroPension);
     EXPECT_EQ(medical.lines, expected({"0", "0", "2", "0", "10", "0", "0", "0", "0", "0"}));
-    for (auto save : {savePensionSheet, saveMedicalSheet}) {
-        try {
-            save(db(), pension);
-            ADD_FAILURE() << "an empty month was saved";
-        } catch (const SheetError &e) {
-            EXPECT_EQ(e.message(), emptyMonthMessage());
-        }
-    }
-    EXPECT_EQ(rows("sbb"), 0);
+    savePensionSheet(db(), pension);
+    saveMedicalSheet(db(), medical);
+    EXPECT_EQ(rows("sbb"), 1);
+    QStringList stored = zeroPension.mid(0, 17);
+    stored << "202603" << "0" << "0" << "0" << "0" << "0" << "0" << "0" << "2" << "10";
+    EXPECT_EQ(row("a1, a2, a3, a4, a5, a6, a7, a8, a9, a10, a11, a12, a13, a14, a15, a16, a17, ny, sum_pjgz, sum_dwelbj,"
+                  " jbeldw, fjeldw, qtyjel, sum_gr, sum_el, eltcl1, eltcl2"),
+              stored);
 }
 
 TEST_P(Sheets, UnusableParametersAreNamed)

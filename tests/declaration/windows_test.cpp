@@ -20,6 +20,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -209,6 +210,35 @@ TEST_P(DeclarationWindows, MedicalWorkbookHoldsTheShownFiguresAndTheTotal)
     EXPECT_EQ(csv.value(9).section(',', 5, 5), "9.1");
 }
 
+TEST_P(DeclarationWindows, AnEnterTypedWhileTheWorkbookIsPrintedDoesNotPressTheButtonAgain)
+{
+    archive("200311", "400", "90", "90.5", "45.1", "0", "81.3"); // for the history viewers
+    for (auto [form, print, workbook] : {std::tuple{"sb", "Command3", declaration::kPensionWorkbook},
+                                         std::tuple{"sb_el", "Command1", declaration::kMedicalWorkbook},
+                                         std::tuple{"query_sb", "Command1", declaration::kPensionWorkbook},
+                                         std::tuple{"query_el", "Command1", declaration::kMedicalWorkbook}}) {
+        SCOPED_TRACE(form);
+        printer.reset();
+        printer = std::make_unique<test::FakePrinter>();
+        test::MessageRecorder rec;
+        TasDialog *w = open(form);
+        auto *button = child<QPushButton>(w, print);
+        button->setFocus();
+        // The notice that the workbook is written closes; the user presses Enter again
+        // while the workbook goes to the printer.
+        rec.onMessage([button](const Message &) {
+            QCoreApplication::postEvent(button, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
+            QCoreApplication::postEvent(button, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier));
+        });
+        enter(button);
+        EXPECT_TRUE(button->hasFocus()) << QApplication::focusWidget()->objectName().toStdString();
+        QApplication::processEvents();
+        EXPECT_EQ(rec.texts(), QStringList{"文件已输出至：" + output(workbook) + "   "});
+        EXPECT_EQ(printer->printed(), QStringList{QString::fromUtf8(workbook)});
+        w->close();
+    }
+}
+
 TEST_P(DeclarationWindows, FailedOutputIsReportedAndNeverConfirmed)
 {
     QDir(folder() + "/print").removeRecursively();
@@ -260,35 +290,49 @@ TEST_P(DeclarationWindows, APrintThatCannotBeMadeIsReportedLast)
     EXPECT_EQ(declarationRows(), 1);
 }
 
-TEST_P(DeclarationWindows, EmptyMonthOrUnusableRateOffersOnlyTheExit)
+TEST_P(DeclarationWindows, UnusableRateOffersOnlyTheExit)
 {
-    struct Case {
-        const char *change;
-        const char *message;
-    } cases[] = {
-        {"UPDATE grb_d SET bybz = '0'", "本月没有缴费职工，也没有补缴记录：申报表没有数据，不能保存或输出。"},
-        {"UPDATE CSB SET Val = 'x' WHERE cs IN ('dwyl', 'dwel1')", nullptr},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.change);
-        exec(db(), c.change);
-        for (auto [form, save, print] : {std::tuple{"sb", "Command1", "Command3"}, std::tuple{"sb_el", "Command3", "Command1"}}) {
-            test::MessageRecorder rec;
-            TasDialog *w = open(form);
-            ASSERT_EQ(rec.messages().size(), 1);
-            EXPECT_EQ(rec.last().icon, MsgIcon::Exclamation);
-            if (c.message)
-                EXPECT_EQ(rec.last().text, c.message);
-            else
-                EXPECT_TRUE(rec.last().text.contains("的值“x”不是数字")) << rec.last().text.toStdString();
-            EXPECT_FALSE(child<QPushButton>(w, save)->isEnabled());
-            EXPECT_FALSE(child<QPushButton>(w, print)->isEnabled());
-            EXPECT_TRUE(child<QPushButton>(w, "Command2")->hasFocus());
-            enter(child<QPushButton>(w, "Command2"));
-            EXPECT_FALSE(w->isVisible());
-        }
+    exec(db(), "UPDATE CSB SET Val = 'x' WHERE cs IN ('dwyl', 'dwel1')");
+    for (auto [form, save, print] : {std::tuple{"sb", "Command1", "Command3"}, std::tuple{"sb_el", "Command3", "Command1"}}) {
+        SCOPED_TRACE(form);
+        test::MessageRecorder rec;
+        TasDialog *w = open(form);
+        ASSERT_EQ(rec.messages().size(), 1);
+        EXPECT_EQ(rec.last().icon, MsgIcon::Exclamation);
+        EXPECT_TRUE(rec.last().text.contains("的值“x”不是数字")) << rec.last().text.toStdString();
+        EXPECT_FALSE(child<QPushButton>(w, save)->isEnabled());
+        EXPECT_FALSE(child<QPushButton>(w, print)->isEnabled());
+        EXPECT_TRUE(child<QPushButton>(w, "Command2")->hasFocus());
+        enter(child<QPushButton>(w, "Command2"));
+        EXPECT_FALSE(w->isVisible());
     }
     EXPECT_EQ(declarationRows(), 0);
+}
+
+// A nil return: without contributors and back payments both sheets save and print zeros.
+TEST_P(DeclarationWindows, EmptyMonthSavesAndPrintsTheZeroSheet)
+{
+    exec(db(), "UPDATE grb_d SET bybz = '0'");
+    for (auto [form, save, print, workbook, cell] :
+         {std::tuple{"sb", "Command1", "Command3", declaration::kPensionWorkbook, "B17"},
+          std::tuple{"sb_el", "Command3", "Command1", declaration::kMedicalWorkbook, "F16"}}) {
+        SCOPED_TRACE(form);
+        test::MessageRecorder rec;
+        TasDialog *w = open(form);
+        EXPECT_TRUE(rec.messages().isEmpty());
+        EXPECT_EQ(child(w, "SUM_PJGZ")->text(), "0");
+        EXPECT_TRUE(child<QPushButton>(w, save)->hasFocus());
+        enter(child<QPushButton>(w, save));
+        EXPECT_EQ(rec.texts(), QStringList{"申报信息已保存!"});
+        enter(child<QPushButton>(w, print));
+        EXPECT_EQ(rec.last().text, "文件已输出至：" + output(workbook) + "   ");
+        Workbook book(output(workbook));
+        ASSERT_TRUE(book.sheet("sheet1"));
+        EXPECT_EQ(book.sheet("sheet1")->cell(cell).type, CellType::Number);
+        EXPECT_EQ(book.sheet("sheet1")->cell(cell).number, 0);
+        w->close();
+    }
+    EXPECT_EQ(scalar(db(), "SELECT a17 || '/' || sum_pjgz FROM sbb WHERE ny = '202603'").toString(), "0/0");
 }
 
 TEST_P(DeclarationWindows, RefusedSaveIsReportedWithoutConfirmation)

@@ -2,6 +2,7 @@
 // window that shows and exports it.
 #include "core/files.h"
 #include "monthly/annual_list.h"
+#include "monthly/period.h"
 #include "monthly/windows/ndqs.h"
 #include "recorders.h"
 #include "test_database.h"
@@ -27,6 +28,7 @@ protected:
         DbTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
+        exec(db(), "INSERT INTO CSB (cs, sm, Val) VALUES ('ny', '年月', '200312')");
         // Staff number 10 before 9 within a unit; units by their code's bytes.
         exec(db(), "INSERT INTO NDQSB (nd, dwbm, gh, xm, sfzh, y, e, s, zryue, pjgz) VALUES"
                    " ('2003', 'b01', '9', '李四', '110102', 1, 1, 1, '12', ''),"
@@ -97,14 +99,14 @@ TEST_P(AnnualList, TheTotalIsExactOverManyWages)
 TEST_P(AnnualList, TypedValuesReachTheirRowUnlessItChangedMeanwhile)
 {
     const qint64 rid = ridOf("9", "b01");
-    EXPECT_EQ(setAnnualListValue(db(), rid, "pjgz", "", "1800"), ListEdit::Saved);
+    EXPECT_EQ(setAnnualListValue(db(), "200312", rid, "pjgz", "", "1800"), ListEdit::Saved);
     EXPECT_EQ(annualListTotal(db()), "4800.5");
     QString current;
-    EXPECT_EQ(setAnnualListValue(db(), rid, "pjgz", "", "1900", &current), ListEdit::ChangedMeanwhile);
+    EXPECT_EQ(setAnnualListValue(db(), "200312", rid, "pjgz", "", "1900", &current), ListEdit::ChangedMeanwhile);
     EXPECT_EQ(current, "1800");
-    EXPECT_EQ(setAnnualListValue(db(), rid, "dwbm", "b01", "A02"), ListEdit::Saved);
-    EXPECT_EQ(setAnnualListValue(db(), rid, "zryue", "12", "1"), ListEdit::NotEditable);
-    EXPECT_EQ(setAnnualListValue(db(), rid + 100, "pjgz", "", "1"), ListEdit::Gone);
+    EXPECT_EQ(setAnnualListValue(db(), "200312", rid, "dwbm", "b01", "A02"), ListEdit::Saved);
+    EXPECT_EQ(setAnnualListValue(db(), "200312", rid, "zryue", "12", "1"), ListEdit::NotEditable);
+    EXPECT_EQ(setAnnualListValue(db(), "200312", rid + 100, "pjgz", "", "1"), ListEdit::Gone);
     EXPECT_EQ(listed(), QStringList({"A01/10", "A01/9", "A02/9"}));
 }
 
@@ -142,6 +144,50 @@ TEST_P(AnnualList, WindowShowsEditsTotalsAndExports)
     w->findChild<QPushButton *>("Command2")->click();
     EXPECT_EQ(sheetRows().mid(3, 1), QStringList({"|||||"}));
     EXPECT_EQ(sheetRows().at(2), "单位编码|工号|姓名| 身份证号 | 上年度合计缴费月|平均工资");
+    w->reject();
+}
+
+TEST_P(AnnualList, WindowRefusesAWageThatIsNoAmount)
+{
+    test::MessageRecorder rec;
+    ndqs *w = open();
+    auto *grid = w->findChild<DataGrid *>("data1");
+    auto *model = grid->model();
+    for (const char *typed : {"1e308", "1,800", "abc", "1000000000000"}) {
+        rec.clear();
+        model->setData(model->index(2, 5), QString::fromUtf8(typed));
+        ASSERT_EQ(rec.messages().size(), 1) << typed;
+        EXPECT_EQ(rec.last().title, "提示");
+        EXPECT_TRUE(rec.last().text.startsWith("月平均工资")) << rec.last().text.toStdString();
+        EXPECT_TRUE(rec.last().text.endsWith("未保存！")) << rec.last().text.toStdString();
+        EXPECT_EQ(grid->value(2, 5).toString(), "");
+        EXPECT_EQ(scalar(db(), "SELECT pjgz FROM NDQSB WHERE dwbm = 'b01'").toString(), "");
+    }
+    // Full-width digits are stored as the digits they show; an empty wage may be stored.
+    rec.clear();
+    model->setData(model->index(2, 5), QString::fromUtf8("１８００．５"));
+    EXPECT_EQ(scalar(db(), "SELECT pjgz FROM NDQSB WHERE dwbm = 'b01'").toString(), "1800.5");
+    EXPECT_EQ(grid->value(2, 5).toString(), "1800.5");
+    model->setData(model->index(2, 5), QString());
+    EXPECT_EQ(scalar(db(), "SELECT COALESCE(pjgz, '') FROM NDQSB WHERE dwbm = 'b01'").toString(), "");
+    EXPECT_TRUE(rec.messages().isEmpty());
+    w->reject();
+}
+
+// A December close rebuilds the list: an edit in a window opened before the close
+// on another workstation is not saved.
+TEST_P(AnnualList, AnEditAfterTheMonthClosedElsewhereIsNotSaved)
+{
+    const qint64 rid = ridOf("9", "b01");
+    test::MessageRecorder rec;
+    ndqs *w = open();
+    exec(db(), "UPDATE CSB SET Val = '200401' WHERE cs = 'ny'");
+    EXPECT_EQ(setAnnualListValue(db(), "200312", rid, "pjgz", "", "1800"), ListEdit::PeriodChanged);
+    auto *grid = w->findChild<DataGrid *>("data1");
+    grid->model()->setData(grid->model()->index(2, 5), "1900");
+    EXPECT_EQ(rec.texts(), QStringList{periodChangedNotice()});
+    EXPECT_EQ(grid->value(2, 5).toString(), "");
+    EXPECT_EQ(scalar(db(), "SELECT pjgz FROM NDQSB WHERE rid = ?", {rid}).toString(), "");
     w->reject();
 }
 

@@ -4,6 +4,7 @@
 #include "monthly/windows/bg_dele.h"
 
 #include <QLabel>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace tas;
@@ -53,11 +54,13 @@ TEST_P(BgDeleWindow, OnlyABackPaymentOrNothing)
 {
     lookUp("8");
     EXPECT_EQ(rec.last().text, "   此工号人员本月有补缴！");
+    EXPECT_EQ(l("l2"), "本月有补缴");
     rec.clear();
-    pushButton("Command1")->click();
+    QTest::keyClick(pushButton("Command1"), Qt::Key_Return);
     EXPECT_EQ(rec.texts(), QStringList({"补缴已删除!"}));
     EXPECT_EQ(edit("Text1")->text(), "8");
-    EXPECT_EQ(l("l2"), "本月有补缴");
+    // The notice follows what is left: the back payment is gone.
+    EXPECT_EQ(l("l2"), "本月无补缴");
     lookUp("8");
     EXPECT_EQ(rec.last().text, "此工号人员本月无变更！");
     EXPECT_FALSE(pushButton("Command1")->isEnabled());

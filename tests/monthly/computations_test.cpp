@@ -142,10 +142,18 @@ TEST(HousingFund, Proposals)
     };
     const Case cases[] = {
         {"0", " 0", " 0"}, {"", " 0", " 0"}, {"5000", " 600", " 400"}, {"500", " 120", " 80"}, {"30000", " 2160", " 1440"},
+        {"1e308", " 2160", " 1440"}, // beyond the range of the amounts: the upper limit's
     };
+    AdjustmentParameters adjustment;
+    adjustment.person.fund = r;
     for (const Case &c : cases) {
         FundProposal p = fundProposal(r, QString::fromLatin1(c.base));
         EXPECT_EQ(p.dwgjj, c.dw) << c.base;
         EXPECT_EQ(p.grgjj, c.gr) << c.base;
+        // The base adjustment's housing-fund amounts are the same.
+        AdjustmentFigures f;
+        adjustFund(adjustment, QString::fromLatin1(c.base), &f);
+        EXPECT_EQ(f.t_dwgjj, c.dw) << c.base;
+        EXPECT_EQ(f.t_grgjj, c.gr) << c.base;
     }
 }

@@ -55,5 +55,23 @@ TEST_P(MonthlyKeyboard, TabAndShiftTabReachEveryControlAndLeaveGrids)
         expectTabWalkReachesEverything(form);
 }
 
+// Shift+Tab goes back to the control before, as the window shows them.
+TEST_P(MonthlyKeyboard, ShiftTabGoesBackToTheControlBefore)
+{
+    struct Back {
+        const char *form, *from, *to;
+    };
+    for (const Back &b : {Back{"bjb", "Text1(1)", "Textdwbm"}, Back{"ylgrbg", "Text1", "Textdwbm"}}) {
+        SCOPED_TRACE(b.form);
+        MessageRecorder rec;
+        throughTheSeam(b.form, [&](TasDialog *w) {
+            QWidget *from = control(*w, QString::fromLatin1(b.from));
+            from->setFocus();
+            QTest::keyClick(from, Qt::Key_Tab, Qt::ShiftModifier);
+            EXPECT_EQ(focusName(), QLatin1String(b.to));
+        });
+    }
+}
+
 TAS_BOTH_ENGINES(MonthlyKeyboard);
 

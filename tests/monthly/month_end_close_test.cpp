@@ -7,7 +7,10 @@
 #include "db/database_copy.h"
 #include "db/write_lock.h"
 #include "declaration/declaration.h"
+#include "failing_copy_files.h"
+#include "monthly/annual_list.h"
 #include "monthly/month_end_close.h"
+#include "second_connection.h"
 #include "test_database.h"
 
 #include <QCoreApplication>
@@ -17,6 +20,8 @@
 #include <QRandomGenerator>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <optional>
+#include <thread>
 
 using namespace tas;
 using namespace tas::monthly;
@@ -204,6 +209,78 @@ TEST_P(MonthEndCloseTest, AFailureAtAnyStatementLeavesTheDatabaseAsItWas)
     }
 }
 
+// The month's rows meeting rows of the same period in an archive (the month was
+// closed before and rows of it were written again): the close names the archive and
+// the period before its insert and changes nothing; nothing technical to log.
+TEST_P(MonthEndCloseTest, RowsOfAnArchivedPeriodAreNamedBeforeAnyChange)
+{
+    struct Case { const char *archived, *named; };
+    const Case cases[] = {
+        {"INSERT INTO SBBBAK (ny, a1) VALUES ('200303', '1')", "结算数据备份表（SBBBAK）中已有2003年03月的记录"},
+        {"INSERT INTO SBBMXBAK (dwbm, bgny) VALUES ('B02', '200303')", "单位结算数据备份表（SBBMXBAK）中已有2003年03月的记录"},
+        {"INSERT INTO dwje_bak (\"单位编码\", \"变更年月\") VALUES ('A01', '200303')",
+         "单位预存帐户备份表（dwje_bak）中已有2003年03月的记录"},
+    };
+    fillCloseFixture(db(), "200303", "200303");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.named);
+        exec(db(), QString::fromUtf8(c.archived));
+        const QString before = databaseSnapshot(db());
+        const CloseOutcome out = MonthEndClose(db()).run("200303", false);
+        EXPECT_EQ(out.status, CloseOutcome::Status::Failed);
+        EXPECT_EQ(out.message, QStringLiteral("月度初始化没有完成，数据库已保持初始化之前的状态。\n") + QString::fromUtf8(c.named)
+                                   + QStringLiteral("：这个月的数据已经备份过，不能再次备份。"));
+        EXPECT_TRUE(out.technical.isEmpty());
+        EXPECT_EQ(databaseSnapshot(db()), before);
+        for (const char *archive : {"SBBBAK", "SBBMXBAK", "dwje_bak"})
+            exec(db(), QStringLiteral("DELETE FROM %1").arg(QLatin1String(archive)));
+    }
+    EXPECT_EQ(MonthEndClose(db()).run("200303", false).status, CloseOutcome::Status::Closed);
+}
+
+// A close that cannot write says why in the user's words: the cause the database
+// gave, here a database that may only be read.
+TEST_P(MonthEndCloseTest, AFailedCloseNamesItsCause)
+{
+    fillCloseFixture(db(), "200303", "200303");
+    const QString before = databaseSnapshot(db());
+    const bool sqlite = engine() == Engine::SQLite;
+    exec(db(), sqlite ? "PRAGMA query_only = ON" : "SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY");
+    const CloseOutcome out = MonthEndClose(db()).run("200303", false);
+    exec(db(), sqlite ? "PRAGMA query_only = OFF" : "SET SESSION CHARACTERISTICS AS TRANSACTION READ WRITE");
+    EXPECT_EQ(out.status, CloseOutcome::Status::Failed);
+    EXPECT_EQ(out.message, QStringLiteral("月度初始化没有完成，数据库已保持初始化之前的状态。\n") + causeText(DbCause::ReadOnly));
+    EXPECT_FALSE(out.technical.isEmpty());
+    EXPECT_EQ(databaseSnapshot(db()), before);
+}
+
+// The copy of the month is taken once: a second call finds it and writes nothing.
+// Leftovers of a copy cut short (its temporary file and the journal beside it) are
+// removed by the next copy into the folder, whatever month they were for.
+TEST_P(MonthEndCloseTest, TheCopyOfTheMonthIsTakenOnceAndClearsLeftovers)
+{
+    fillCloseFixture(db(), "200303", "200303");
+    const QString before = databaseSnapshot(db());
+    QDir().mkpath(backupFolder());
+    for (const char *name : {".db200302.4d2.part", ".db200302.4d2.part-journal", ".db200303.99.part-journal"}) {
+        QFile f(QDir(backupFolder()).filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const QString path = takeMonthCopy(db(), backupFolder(), "200303");
+    EXPECT_EQ(path, QDir(backupFolder()).filePath("db200303.sqlite"));
+    EXPECT_EQ(QDir(backupFolder()).entryList(QDir::Files | QDir::Hidden), QStringList({"db200303.sqlite"}));
+    EXPECT_EQ(takeMonthCopy(db(), backupFolder(), "200303"), QString());
+    EXPECT_EQ(QDir(backupFolder()).entryList(QDir::Files | QDir::Hidden), QStringList({"db200303.sqlite"}));
+    {
+        QString error;
+        QSqlDatabase copy = openSqlite("month_copy", path, false, &error);
+        ASSERT_TRUE(copy.isValid()) << error.toStdString();
+        EXPECT_EQ(databaseSnapshot(copy), before);
+        copy.close();
+    }
+    QSqlDatabase::removeDatabase("month_copy");
+}
+
 TEST_P(MonthEndCloseTest, AnotherHolderOfTheLockMakesItWaitThenRefuse)
 {
     fillCloseFixture(db(), "200303", "200303");
@@ -275,6 +352,37 @@ TEST_P(MonthEndCloseTest, ASaveReadingThePeriodWaitsForTheClose)
     QSqlDatabase::removeDatabase(name);
 }
 
+// An edit of the annual list typed on another workstation while a December close runs
+// (the close rebuilds the list): the edit waits for the close, which completes, and
+// then finds the period moved on and saves nothing.
+TEST_P(MonthEndCloseTest, AnAnnualListEditDuringACloseWaitsAndLetsTheCloseComplete)
+{
+    fillCloseFixture(db(), "200312", "200312");
+    const test::DatabasePlace place = test::databasePlace(db());
+    const qint64 rid = scalar(db(), "SELECT MIN(rid) FROM NDQSB").toLongLong();
+    const QString typedOver = scalar(db(), "SELECT COALESCE(pjgz, '') FROM NDQSB WHERE rid = ?", {rid}).toString();
+    std::optional<ListEdit> edited;
+    std::string failure;
+    std::thread other;
+    MonthEndClose close(db());
+    close.setStatementHook([&](int step) {
+        if (step != 1)
+            return;
+        other = test::onSecondWorkstation(
+            place,
+            [&](const QSqlDatabase &db2) { edited = setAnnualListValue(db2, "200312", rid, "pjgz", typedOver, "1800"); },
+            &failure);
+        QThread::msleep(300);
+    });
+    const CloseOutcome out = close.run("200312", false);
+    if (other.joinable())
+        other.join();
+    EXPECT_EQ(out.status, CloseOutcome::Status::Closed) << out.technical.toStdString();
+    ASSERT_EQ(failure, "");
+    EXPECT_EQ(edited, ListEdit::PeriodChanged);
+    EXPECT_EQ(scalar(db(), "SELECT COUNT(*) FROM NDQSB WHERE pjgz = '1800'").toInt(), 0);
+}
+
 TEST_P(MonthEndCloseTest, TheCopyHoldsTheMonthBeforeTheCloseAndRestoresIt)
 {
     fillCloseFixture(db(), "200303", "200303");
@@ -339,19 +447,59 @@ TEST_P(MonthEndCloseTest, TheCopyKeepsAwkwardTextsAndNumbersExactly)
     QSqlDatabase::removeDatabase("awkward_copy");
 }
 
-TEST_P(MonthEndCloseTest, NoCopyNoClose)
+// Without its copy the close changes nothing, and its message says why the copy could
+// not be written: the window shows it, as the log may be unwritable for the same cause.
+TEST_P(MonthEndCloseTest, NoCopyNoCloseAndTheCauseIsShown)
 {
+    using test::FailingCopyFiles;
     fillCloseFixture(db(), "200303", "200303");
     const QString before = databaseSnapshot(db());
-    // A file where the folder of the copies should be: the copy cannot be made.
-    QFile blocker(backupFolder());
-    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
-    MonthEndClose close(db());
-    close.setBackupFolder(backupFolder());
-    const CloseOutcome out = close.run("200303", true);
-    EXPECT_EQ(out.status, CloseOutcome::Status::BackupFailed);
-    EXPECT_EQ(databaseSnapshot(db()), before);
+    const QString lead = QStringLiteral("无法备份数据库到 %1，月度初始化没有执行。\n").arg(QDir::toNativeSeparators(backupFolder()));
+    struct Case {
+        const char *name;
+        std::optional<FailingCopyFiles::Failure> failure; // none: a file where the folder should be
+        DbCause cause;
+        QString words;
+    };
+    const Case cases[] = {
+        {"a file in the folder's place", std::nullopt, DbCause::Other,
+         QStringLiteral("无法建立文件夹 %1：路径中已有同名的文件。").arg(QDir::toNativeSeparators(backupFolder()))},
+        {"disk full", FailingCopyFiles::Failure::DiskFull, DbCause::DiskFull,
+         QStringLiteral("磁盘已满，备份没有写成。请腾出磁盘空间后再试。")},
+        {"read-only", FailingCopyFiles::Failure::ReadOnly, DbCause::ReadOnly,
+         QStringLiteral("备份的文件夹不能写入（只读，或没有写权限）。请检查该文件夹的写权限。")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(backupFolder()).removeRecursively();
+        QFile::remove(backupFolder());
+        if (!c.failure) {
+            QFile blocker(backupFolder());
+            ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+        }
+        std::optional<FailingCopyFiles> failing;
+        if (c.failure)
+            failing.emplace(*c.failure);
+        MonthEndClose close(db());
+        close.setBackupFolder(backupFolder());
+        const CloseOutcome out = close.run("200303", true);
+        EXPECT_EQ(out.status, CloseOutcome::Status::BackupFailed);
+        EXPECT_EQ(out.message, lead + c.words);
+        EXPECT_FALSE(out.technical.isEmpty());
+        EXPECT_EQ(databaseSnapshot(db()), before);
+        // The copy of the month (the window's every press) fails with the same cause.
+        try {
+            takeMonthCopy(db(), backupFolder(), "200303");
+            ADD_FAILURE() << "copy written";
+        } catch (const DbError &e) {
+            EXPECT_EQ(e.message(), c.words);
+            EXPECT_EQ(e.cause(), c.cause);
+        }
+        failing.reset();
+        if (c.failure) {
+            EXPECT_EQ(QDir(backupFolder()).entryList(QDir::Files | QDir::Hidden), QStringList()) << "nothing left behind";
+        }
+    }
 }
 
 // The close run by a separate process that the kill test ends at a random moment.
@@ -454,6 +602,10 @@ TEST(RestoreCommand, BringsACopyBackOnlyWhenConfirmed)
     EXPECT_EQ(run({"--folder", t.folder(), out.backupPath}), 2);
     EXPECT_EQ(databaseSnapshot(t.db()), after);
     EXPECT_EQ(run({"--folder", t.folder(), "--yes", out.backupPath}), 0);
+    // The database file was replaced: the program starts again on the new one.
+    QSqlDatabase conn = t.db();
+    QString error;
+    ASSERT_TRUE(reopenConnection(conn, &error)) << error.toStdString();
     EXPECT_EQ(databaseSnapshot(t.db()), before);
     EXPECT_EQ(run({"--folder", t.folder(), "--yes", t.folder() + "/data/none.sqlite"}), 1);
 }

@@ -274,6 +274,23 @@ TEST_P(MonthSaves, HousingFundAmountsAndList)
     ResultSet one = fundList(db(), "001", "7");
     EXPECT_EQ(one.rows.first()[one.column("DWMC")].toString(), "第一分公司");
     EXPECT_EQ(one.rows.first()[one.column("GRGJJ")].toString(), "605");
+
+    // The list keeps the stored query's order, unit and then staff number by value,
+    // whatever order the employees were added in.
+    exec(db(), "INSERT INTO grb_d (gh, dwbm, xm) VALUES ('10', '001', '后加'), ('1', '001', '一号'), ('2', '000', '零号')");
+    auto order = [](const ResultSet &rs) {
+        QStringList keys;
+        for (const QVariantList &row : rs.rows)
+            keys << row[rs.column("DWBM")].toString() + "/" + row[rs.column("GH")].toString();
+        return keys;
+    };
+    const ResultSet all = fundList(db(), "", "");
+    const ResultSet unit = fundList(db(), "001", "");
+    EXPECT_EQ(order(all).first(), "000/2");
+    EXPECT_EQ(order(all).mid(1, order(unit).size()), order(unit));
+    EXPECT_EQ(order(all).last(), "002/7");
+    EXPECT_EQ(order(unit).first(), "001/1");
+    EXPECT_EQ(order(unit).last(), "001/10");
 }
 
 TEST_P(MonthSaves, ChangeSummaryAndHistory)

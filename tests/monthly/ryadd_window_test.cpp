@@ -1,6 +1,7 @@
 // The new-person entry driven offscreen: the Enter chain with its fills and amounts,
 // the save of both rows, and the saves it refuses.
 #include "core/globals.h"
+#include "core/numbers.h"
 #include "month_window_driver.h"
 #include "monthly/windows/ryadd.h"
 #include "ui/form_controls.h"
@@ -91,6 +92,8 @@ TEST_P(RyaddWindow, RefusesAnExistingStaffNumberAndAMissingUnit)
     };
     const Case cases[] = {
         {"7", "001", "该单位已有此工号人员，不能重复增加！"},
+        {"7 ", "001", "该单位已有此工号人员，不能重复增加！"}, // blanks around a key do not count
+        {" 7", "001 ", "该单位已有此工号人员，不能重复增加！"},
         {"9", "009", "没有该单位，不能增加人员！"},
     };
     for (const Case &c : cases) {
@@ -106,6 +109,67 @@ TEST_P(RyaddWindow, RefusesAnExistingStaffNumberAndAMissingUnit)
     }
     EXPECT_EQ(count("SELECT COUNT(*) FROM grb_d"), 3);
     EXPECT_EQ(count("SELECT COUNT(*) FROM BGLSB"), 0);
+}
+
+TEST_P(RyaddWindow, AsksBeforeSavingAnIdentityNumberOnFile)
+{
+    fill("5000", "0");
+    edit(box(4))->setText("110101197001011236 "); // 王五's, in the other unit
+    rec.answer(MsgAnswer::No);
+    pushButton("Command1")->click();
+    ASSERT_EQ(rec.messages().size(), 1);
+    EXPECT_EQ(rec.last().text, "身份证号110101197001011236已是单位002工号7（王五）的身份证号，确实要保存吗？");
+    EXPECT_EQ(rec.last().title, "提示：");
+    EXPECT_EQ(rec.last().buttons, MsgButtons::YesNo);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM grb_d WHERE gh = '9'") + count("SELECT COUNT(*) FROM BGLSB"), 0);
+    EXPECT_TRUE(w->isVisible());
+    // Yes saves the person as typed.
+    rec.clear();
+    rec.answer(MsgAnswer::Yes);
+    pushButton("Command1")->click();
+    ASSERT_EQ(rec.messages().size(), 2);
+    EXPECT_EQ(rec.last().text, "     9  赵六  人员新增变更已完成！");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM grb_d WHERE gh = '9' AND dwbm = '001'"), 1);
+}
+
+TEST_P(RyaddWindow, RefusesBasesThatAreNoAmount)
+{
+    // Texts the lenient reading would have turned into some other number.
+    struct Refusal { const char16_t *typed; const char *problem; };
+    const Refusal kRefused[] = {
+        {u"1e308", "必须是数字（可带负号），"}, {u"1,234.5", "必须是数字（可带负号），"},
+        {u"１２ab", "必须是数字（可带负号），"}, {u"1000000000000", "数值过大（须小于1000000000000），"},
+    };
+    auto text = [](const Refusal &r) { return QString::fromUtf16(r.typed); };
+    typeAndEnter(*w, box(1), "赵六");
+    for (const Refusal &r : kRefused) {
+        rec.clear();
+        typeAndEnter(*w, box(5), text(r));
+        EXPECT_EQ(rec.texts(), QStringList({"社会保险基数" + QString::fromUtf8(r.problem) + "未计算！"}));
+        EXPECT_EQ(rec.last().title, "提示：");
+        EXPECT_EQ(edit(box(5))->text(), typedNumberText(text(r))); // as the box shows it
+        EXPECT_EQ(edit(box(6))->text(), "0");
+    }
+    typeAndEnter(*w, box(5), "１２００"); // full width: 1200, raised to the lower limit
+    EXPECT_EQ(edit(box(5))->text(), "3600");
+    for (const Refusal &r : kRefused) {
+        rec.clear();
+        typeAndEnter(*w, "T_pjgz_gjj", text(r));
+        EXPECT_EQ(rec.texts(), QStringList({"公积金缴费基数" + QString::fromUtf8(r.problem) + "未计算！"}));
+        EXPECT_FALSE(pushButton("Command1")->isEnabled());
+    }
+    typeAndEnter(*w, "T_pjgz_gjj", "5000");
+    ASSERT_TRUE(pushButton("Command1")->isEnabled());
+    // A base edited after Enter withdraws the save; Enter in the fund base checks it again.
+    edit(box(5))->clear();
+    type(box(5), "1e308");
+    EXPECT_FALSE(pushButton("Command1")->isEnabled());
+    rec.clear();
+    typeAndEnter(*w, "T_pjgz_gjj", "5000");
+    EXPECT_EQ(rec.texts(), QStringList({"社会保险基数必须是数字（可带负号），未计算！"}));
+    EXPECT_EQ(edit(box(5))->text(), "1e308"); // leaving the box computed nothing
+    EXPECT_FALSE(pushButton("Command1")->isEnabled());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM grb_d WHERE gh = '9'"), 0);
 }
 
 TEST_P(RyaddWindow, AMissingLimitIsSaidNotACrash)

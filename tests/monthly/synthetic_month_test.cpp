@@ -2,6 +2,8 @@
 #include "monthly/month_end_close.h"
 #include "monthly/synthetic_month.h"
 #include "reference/synthetic.h"
+#include "settlement/money.h"
+#include "core/numbers.h"
 #include "test_database.h"
 
 #include <gtest/gtest.h>
@@ -46,6 +48,23 @@ TEST_P(SyntheticMonth, GivesAWorkedMonthThatCloses)
     EXPECT_EQ(shares.join(" / ").toStdString(), QStringList({"234.5|52.8|28.2|4.7|52.763|28.14|4.69", "813|183|97.60001|16.3|182.925|97.56|16.26"}).join(" / ").toStdString());
     EXPECT_EQ(count("SELECT COUNT(DISTINCT bgny) FROM grb_fz_view_bak"), 3);
     EXPECT_EQ(fetchAll(db(), "SELECT DISTINCT bgny FROM SBBMXBAK ORDER BY bgny").rows.size(), 3);
+
+    // The settlements (which the archives copy) carry the parameter table's rates and
+    // exact sums: every amount is the number of its own 15-digit text, a total the exact
+    // sum of its parts.
+    const ResultSet bak = fetchAll(db(), "SELECT ylDWJFL, elDWJFL, elDWJFLfj, syDWJFL, ylGRJFL, elGRJFL, syGRJFL,"
+                                         " ylpjgzze, ylDWJNZE, ylGRJFze, ylhj, elDWJNZE, elGRJFze, elhj, syDWJNZE,"
+                                         " syGRJFze, syhj, dwgjj, grgjj FROM sbbmx");
+    ASSERT_FALSE(bak.rows.isEmpty());
+    const char *rateCodes[] = {"dwyl", "dwel1", "dwel2", "dwsy", "ylgr", "elgr", "sygr"};
+    for (const QVariantList &r : bak.rows) {
+        for (int i = 0; i < 7; ++i)
+            EXPECT_EQ(r[i].toDouble(), val(scalar(db(), "SELECT Val FROM CSB WHERE cs = ?", {rateCodes[i]}))) << rateCodes[i];
+        for (int i = 7; i < r.size(); ++i)
+            EXPECT_EQ(r[i].toDouble(), val(QStringView(numberText(r[i].toDouble())))) << i << " " << qPrintable(numberText(r[i].toDouble()));
+        for (int i : {10, 13, 16})
+            EXPECT_EQ(r[i].toDouble(), settlement::exactSum({r[i - 2].toDouble(), r[i - 1].toDouble()}));
+    }
 
     const int archived = count("SELECT COUNT(*) FROM grb_fz_view_bak");
     const CloseOutcome out = MonthEndClose(db()).run("200303", false);

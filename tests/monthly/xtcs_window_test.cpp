@@ -2,7 +2,9 @@
 // the close, its progress lines, and what it shows when the close is refused or fails.
 #include "monthly/period.h"
 #include "close_fixture.h"
+#include "core/files.h"
 #include "core/globals.h"
+#include "failing_copy_files.h"
 #include "monthly/month_end_close.h"
 #include "monthly/windows/xtcs.h"
 #include "recorders.h"
@@ -78,6 +80,8 @@ TEST_P(XtcsWindow, EnterOnConfirmClosesTheMonthAndShowsTheCopy)
     EXPECT_EQ(label(w, 7), "当月变更数据备份已完成！");
     EXPECT_EQ(label(w, 13), "系统新年月：200304");
     EXPECT_EQ(label(w, 17), "当月结算数据（单位）已清空！");
+    // The close's own copy is the month's copy: no second one.
+    EXPECT_EQ(dataFiles(), QStringList({"db200303.sqlite"}));
     EXPECT_FALSE(button(w, "Command1")->isEnabled());
     EXPECT_TRUE(button(w, "Command2")->hasFocus());
     QTest::keyClick(button(w, "Command2"), Qt::Key_Return);
@@ -105,7 +109,7 @@ TEST_P(XtcsWindow, CannotBeClosedWhileTheCloseRuns)
     EXPECT_FALSE(w->isVisible());
 }
 
-TEST_P(XtcsWindow, AnswersNoChangeNothingAndTakeNoCopy)
+TEST_P(XtcsWindow, AnswersNoChangeNothingButTakeTheCopyOfTheMonth)
 {
     struct Case { bool withChanges; QList<MsgAnswer> answers; int questions; };
     const Case cases[] = {
@@ -128,7 +132,8 @@ TEST_P(XtcsWindow, AnswersNoChangeNothingAndTakeNoCopy)
             EXPECT_EQ(rec.last().text, "当前月无变更记录，确实需要月度初始化吗？");
         }
         EXPECT_EQ(test::databaseSnapshot(db()), before);
-        EXPECT_TRUE(dataFiles().isEmpty());
+        // The copy named after the month shown, taken at the first press only.
+        EXPECT_EQ(dataFiles(), QStringList({"db200303.sqlite"}));
         EXPECT_FALSE(button(w, "Command1")->isEnabled());
         EXPECT_TRUE(button(w, "Command2")->isEnabled());
         w->reject();
@@ -160,7 +165,10 @@ TEST_P(XtcsWindow, AFailedCloseMarksItsLinesUndone)
     exec(db(), engine() == Engine::SQLite ? "DROP TABLE sbbmx" : "DROP TABLE sbbmx CASCADE");
     test::MessageRecorder rec;
     button(w, "Command1")->click();
-    EXPECT_EQ(rec.last().text, "月度初始化没有完成，数据库已保持初始化之前的状态。");
+    // The cause in the user's words, and where the details were logged.
+    EXPECT_EQ(rec.last().text, QStringLiteral("月度初始化没有完成，数据库已保持初始化之前的状态。\n") + causeText(DbCause::Other)
+                                   + QStringLiteral("\n详细情况已记入日志文件 %1。")
+                                         .arg(QDir::toNativeSeparators(programPath(QString::fromLatin1(kErrorLogFile)))));
     EXPECT_EQ(rec.last().icon, MsgIcon::Exclamation);
     EXPECT_EQ(label(w, 7), "当月变更数据备份已完成！（已撤销）");
     EXPECT_EQ(label(w, 9), "当月结算数据备份已完成！（已撤销）");
@@ -168,6 +176,49 @@ TEST_P(XtcsWindow, AFailedCloseMarksItsLinesUndone)
     EXPECT_EQ(monthly::currentPeriod(db()), "200303");
     EXPECT_EQ(scalar(db(), "SELECT COUNT(*) FROM bgbak").toInt(), 0);
     EXPECT_TRUE(button(w, "Command2")->isEnabled());
+}
+
+// When the log of failures cannot be written either (the cause may be the same, a
+// full disk or a read-only folder), the message still names the cause.
+TEST_P(XtcsWindow, TheCauseIsShownAlsoWhenTheLogCannotBeWritten)
+{
+    fillCloseFixture(db(), "200303", "200303");
+    ASSERT_TRUE(QDir().mkpath(programPath(QString::fromLatin1(kErrorLogFile)))); // a folder where the log should be
+    xtcs *w = open();
+    const bool sqlite = engine() == Engine::SQLite;
+    exec(db(), sqlite ? "PRAGMA query_only = ON" : "SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY");
+    test::MessageRecorder rec;
+    button(w, "Command1")->click();
+    exec(db(), sqlite ? "PRAGMA query_only = OFF" : "SET SESSION CHARACTERISTICS AS TRANSACTION READ WRITE");
+    ASSERT_FALSE(rec.messages().isEmpty());
+    EXPECT_EQ(rec.last().text,
+              QStringLiteral("月度初始化没有完成，数据库已保持初始化之前的状态。\n") + causeText(DbCause::ReadOnly));
+    EXPECT_EQ(monthly::currentPeriod(db()), "200303");
+    w->reject();
+}
+
+// A copy that cannot be written says why, at the close and at the copy a press that
+// closes nothing takes, also when the log cannot be written for the same cause.
+TEST_P(XtcsWindow, AFailedCopyShowsItsCause)
+{
+    fillCloseFixture(db(), "200303", "200303");
+    ASSERT_TRUE(QDir().mkpath(programPath(QString::fromLatin1(kErrorLogFile)))); // a folder where the log should be
+    const QString data = QDir::toNativeSeparators(QDir(folder()).filePath("data"));
+    const QString full = QStringLiteral("磁盘已满，备份没有写成。请腾出磁盘空间后再试。");
+    const test::FailingCopyFiles failing(test::FailingCopyFiles::Failure::DiskFull);
+    for (MsgAnswer answer : {MsgAnswer::Yes, MsgAnswer::No}) {
+        test::MessageRecorder rec;
+        rec.answer(answer);
+        xtcs *w = open();
+        button(w, "Command1")->click();
+        ASSERT_FALSE(rec.messages().isEmpty());
+        EXPECT_EQ(rec.last().text, answer == MsgAnswer::Yes
+                                       ? QStringLiteral("无法备份数据库到 %1，月度初始化没有执行。\n").arg(data) + full
+                                       : QStringLiteral("无法备份数据库到 %1。\n").arg(data) + full);
+        EXPECT_EQ(monthly::currentPeriod(db()), "200303");
+        EXPECT_EQ(dataFiles(), QStringList());
+        w->reject();
+    }
 }
 
 TEST_P(XtcsWindow, APeriodClosedElsewhereIsRefused)
@@ -179,7 +230,8 @@ TEST_P(XtcsWindow, APeriodClosedElsewhereIsRefused)
     button(w, "Command1")->click();
     EXPECT_TRUE(rec.last().text.startsWith("当前年月已是 200304")) << rec.last().text.toStdString();
     EXPECT_EQ(scalar(db(), "SELECT COUNT(*) FROM BGLSB").toInt(), 2);
-    EXPECT_TRUE(dataFiles().isEmpty());
+    // The press still ends with the copy named after the month shown at load.
+    EXPECT_EQ(dataFiles(), QStringList({"db200303.sqlite"}));
 }
 
 TAS_BOTH_ENGINES(XtcsWindow);

@@ -94,6 +94,26 @@ TEST_P(YlgrbgWindow, RecordsAChangeOfTheEmployeeLookedUp)
     EXPECT_EQ(focusName(), "Text1");
 }
 
+TEST_P(YlgrbgWindow, KeysTypedWithBlanksAreTheSameKeys)
+{
+    // "7 " is the employee 7, not a new person beside him.
+    typeAndEnter(*w, "Textdwbm", " 001\u3000");
+    EXPECT_EQ(edit("Textdwbm")->text(), "001");
+    EXPECT_EQ(edit("Textdwmc")->text(), "第一分公司");
+    typeAndEnter(*w, "Text1", "7 ");
+    EXPECT_TRUE(rec.messages().isEmpty());
+    EXPECT_EQ(edit("Text2")->text(), "张三");
+    EXPECT_EQ(enabled(2), QList<bool>({false, false})); // no new person
+    // A new staff number goes to the new-person entry without its blanks.
+    test::WindowRecorder windows;
+    typeAndEnter(*w, "Text1", "\t99 ");
+    EXPECT_EQ(rec.last().text, "此工号人员不存在!");
+    c(2)->click();
+    EXPECT_EQ(windows.opened(), QStringList({"ryadd"}));
+    EXPECT_EQ(g_gh2, "99");
+    EXPECT_EQ(g_dwbm, "001");
+}
+
 TEST_P(YlgrbgWindow, AnEditedKeyOrAClosedMonthWithdrawsTheChange)
 {
     lookUp("7");

@@ -24,6 +24,8 @@ TEST(Contribution, RoundsUpToTheTenthAndHoldsBetweenTheLimits)
         {20000, 8, 1000, 10000, 800.0},
         {3000, 8, 980.5, 0, 78.5},          // upper amount 78.44 raised to 78.5
         {30000, 100, 9999.99, 1000, 10000}, // the limit itself raised to 0.1
+        {1e308, 8, 10000, 1000, 800.0},     // a product beyond any double: above the upper amount
+        {-1e308, 8, 10000, 1000, 80.0},
     };
     for (const Case &c : cases)
         EXPECT_DOUBLE_EQ(F_grjfe(c.base, c.rate, c.upper, c.lower), c.expected)

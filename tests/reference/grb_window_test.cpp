@@ -241,6 +241,45 @@ TEST_P(GrbWindow, SaveChecksTheFormattedBoxesAgain)
     EXPECT_TRUE(save()->isEnabled());
 }
 
+TEST_P(GrbWindow, SaveRefusesCountersAndAmountsThatAreNoNumbers)
+{
+    test::MessageRecorder rec;
+    struct Case { int box; const char *typed; const char *message; };
+    const Case cases[] = {
+        {6, "12个月", "累计缴费月必须是数字（可带负号），未保存！"},
+        {7, "1e308", "累计缴费总额必须是数字（可带负号），未保存！"},
+        {8, "1,200", "累计个人缴费必须是数字（可带负号），未保存！"},
+        {9, "--1", "当年缴费月必须是数字（可带负号），未保存！"},
+        {10, "1000000000000", "当年缴费总额数值过大（须小于1000000000000），未保存！"},
+        {11, "-99999999999999", "当年个人缴费数值过大（须小于1000000000000），未保存！"},
+    };
+    lookUp("7");
+    text(2)->setText("张三丰");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        rec.clear();
+        const QString before = text(c.box)->text();
+        text(c.box)->setText(QString::fromUtf8(c.typed));
+        save()->click();
+        ASSERT_EQ(rec.messages().size(), 1);
+        EXPECT_EQ(rec.last().text, QString::fromUtf8(c.message));
+        EXPECT_EQ(rec.last().title, "提示：");
+        EXPECT_EQ(focusName(), QStringLiteral("Text%1").arg(c.box));
+        EXPECT_EQ(xm(), "张三");
+        EXPECT_TRUE(save()->isEnabled()); // the box can be corrected and saved
+        text(c.box)->setText(before);
+    }
+    // Empty boxes, blanks around a number and a minus sign are saved.
+    text(6)->setText("");
+    text(7)->setText(" -12.5 ");
+    rec.clear();
+    save()->click();
+    ASSERT_EQ(rec.messages().size(), 1);
+    EXPECT_EQ(rec.last().text, "该人员基本信息已修改 ！");
+    EXPECT_EQ(xm(), "张三丰");
+    EXPECT_EQ(scalar(db(), "SELECT LJJFZE FROM grb_d WHERE gh = '7'").toString().trimmed(), "-12.5");
+}
+
 TEST_P(GrbWindow, AFailedSaveIsReportedAndWritesNothing)
 {
     test::MessageRecorder rec;

@@ -37,9 +37,11 @@ TEST(TypedAmount, AcceptsPlainDecimalsWithAnOptionalMinusOrNothing)
 {
     struct Case { const char *typed; bool ok; const char *stored; };
     const Case cases[] = {{"0.5", true, "0.5"},   {"-0.1", true, "-0.1"}, {" 12 ", true, "12"}, {"", true, ""},
-                          {"  ", true, ""},       {".5", true, ".5"},     {"1,000", false, ""}, {"１２", false, ""},
+                          {"  ", true, ""},       {".5", true, ".5"},     {"1,000", false, ""}, {"１２", true, "12"},
                           {"12abc", false, ""},   {"-", false, ""},       {"--1", false, ""},   {"1e3", false, ""},
-                          {"- 1", false, ""},     {"+1", false, ""}};
+                          {"- 1", false, ""},     {"+1", false, ""},      {"－５", true, "-5"},
+                          {"999999999999.99", true, "999999999999.99"},  {"1000000000000", false, ""},
+                          {"-1000000000000", false, ""}};
     for (const Case &c : cases) {
         QString stored = QStringLiteral("untouched");
         EXPECT_EQ(typedAmount(QString::fromUtf8(c.typed), &stored), c.ok) << c.typed;
@@ -85,13 +87,13 @@ TEST_P(Apportionment, RebuildApportionsEveryContributingPersonOnce)
 
     // A second rebuild gives the same rows and clears the adjustments typed between.
     const qint64 rid = grid.rows[0].last().toLongLong();
-    EXPECT_EQ(saveAdjustment(db(), rid, AdjustmentKind::Pension, "0.5"), AdjustmentOutcome::Saved);
+    EXPECT_EQ(saveAdjustment(db(), rid, AdjustmentKind::Pension, "0.5", "202603"), AdjustmentOutcome::Saved);
     EXPECT_EQ(typedAdjustmentRows(db()), 1);
     EXPECT_EQ(rebuildApportionment(db(), "202603").rows, 3);
     EXPECT_EQ(typedAdjustmentRows(db()), 0);
     EXPECT_EQ(cell("SELECT COUNT(*) FROM grb_fz"), "3");
     // The adjustment's row is gone after the rebuild; saving to it says so.
-    EXPECT_EQ(saveAdjustment(db(), rid, AdjustmentKind::Pension, "1"), AdjustmentOutcome::RowGone);
+    EXPECT_EQ(saveAdjustment(db(), rid, AdjustmentKind::Pension, "1", "202603"), AdjustmentOutcome::RowGone);
 }
 
 TEST_P(Apportionment, RebuildWithoutContributorsLeavesTheTableEmpty)
@@ -127,9 +129,9 @@ TEST_P(Apportionment, AdjustmentsReachTheirRowAndTheTotalsAfterAdjustment)
     rebuildApportionment(db(), "202603");
     const ResultSet grid = apportionmentRows(db());
     const qint64 first = grid.rows[0].last().toLongLong();
-    EXPECT_EQ(saveAdjustment(db(), first, AdjustmentKind::Pension, "0.5"), AdjustmentOutcome::Saved);
-    EXPECT_EQ(saveAdjustment(db(), first, AdjustmentKind::Unemployment, "-0.4"), AdjustmentOutcome::Saved);
-    EXPECT_EQ(saveAdjustment(db(), first, AdjustmentKind::Medical, "1,000"), AdjustmentOutcome::NotAnAmount);
+    EXPECT_EQ(saveAdjustment(db(), first, AdjustmentKind::Pension, "0.5", "202603"), AdjustmentOutcome::Saved);
+    EXPECT_EQ(saveAdjustment(db(), first, AdjustmentKind::Unemployment, "-0.4", "202603"), AdjustmentOutcome::Saved);
+    EXPECT_EQ(saveAdjustment(db(), first, AdjustmentKind::Medical, "1,000", "202603"), AdjustmentOutcome::NotAnAmount);
     EXPECT_EQ(cell("SELECT TZ_YB FROM grb_fz WHERE gh = '1'"), "0.5");
     EXPECT_EQ(cell("SELECT TZ_EL FROM grb_fz WHERE gh = '1'"), "<null>");
     EXPECT_EQ(cell("SELECT TZ_YB FROM grb_fz WHERE gh = '2'"), "<null>");

@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -182,6 +183,40 @@ TEST_P(ExportWindows, ApportionmentPrepaidAndFourFundWorkbooks)
         EXPECT_EQ(s.cell("A9").text, "合计");
         EXPECT_EQ(s.cell("A23").text, "合计"); // the second copy of the short form
     }
+}
+
+TEST_P(ExportWindows, TheApportionmentProgressIsRepaintedAFewTimesASecondNotForEveryPerson)
+{
+    // 3,000 persons whose charged shares differ: the differences sheet lists each.
+    exec(db(), "INSERT INTO grb_fz (dwbm, dwmc, gh, xm, bgny, dwyl, SB_DWYL, dwel, SB_DWEL, dwsy, SB_DWSY)"
+               " WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000)"
+               " SELECT '001', '一分厂', CAST(1000 + i AS TEXT), '某人', '202603', '1.5', '1.499', '1', '1', '1', '1'"
+               " FROM n");
+    ZH_MX w;
+    openActive(w);
+    auto *label = control<QLabel>(w, "SHOWDW");
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            paints += e->type() == QEvent::Paint;
+            return false;
+        }
+    } counter;
+    label->installEventFilter(&counter);
+    QElapsedTimer clock;
+    clock.start();
+    control<QPushButton>(w, "Command2")->click();
+    const qint64 ms = clock.elapsed();
+    ASSERT_EQ(rec.messages().size(), 1);
+    EXPECT_TRUE(rec.last().text.startsWith("文件已输出至：")) << rec.last().text.toStdString();
+    EXPECT_LE(counter.paints, 3 + ms / 100) << ms << " ms";
+    EXPECT_EQ(label->text(), "数据导出，单位分解差异合计表 ：001一分厂");
+    auto book = output("单位表3.xlsx");
+    const Worksheet &diffs = *book->sheet("个人分解差异表");
+    // The fixture's own person differs too and comes first.
+    EXPECT_EQ(diffs.cell(4 + 3000, 3).text, "4000");
+    EXPECT_TRUE(diffs.cell(4 + 3001, 3).isEmpty());
 }
 
 TAS_BOTH_ENGINES(ExportWindows);

@@ -106,11 +106,12 @@ TEST_P(UnitSettlement, PrepaidAccountSavesOnlyItsOwnColumns)
     addUnit("001", "一分厂");
     EXPECT_FALSE(readPrepaidAccount(db(), "001").has_value());
     EXPECT_EQ(savePrepaidAccount(db(), "001", "1,000", "", "", "202603"), PrepaidSave::BadDeposit);
-    EXPECT_EQ(savePrepaidAccount(db(), "001", "100", "１０", "", "202603"), PrepaidSave::BadOutlay);
+    EXPECT_EQ(savePrepaidAccount(db(), "001", "100", "10元", "", "202603"), PrepaidSave::BadOutlay);
     EXPECT_EQ(cell("SELECT COUNT(*) FROM DWje"), "0");
     EXPECT_EQ(savePrepaidAccount(db(), "001", "100", "", "备注", "202603"), PrepaidSave::Saved);
     EXPECT_EQ(cell("SELECT syjy || '|' || byxz || '|' || qtzc || '|' || qtzcbz FROM DWje"), "0|100|0|备注");
     exec(db(), "UPDATE DWje SET syjy = '7', byzc = '30.5'");
+    setParameter("ny", "202604");
     EXPECT_EQ(savePrepaidAccount(db(), "001", "50", "10", "", "202604"), PrepaidSave::Saved);
     EXPECT_EQ(cell("SELECT syjy || '|' || byxz || '|' || byzc || '|' || qtzc || '|' || bgny FROM DWje"),
               "7|50|30.5|10|202604");

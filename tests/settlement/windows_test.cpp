@@ -1,6 +1,7 @@
 // The settlement windows offscreen: messages through the recording seam, the Enter
 // chains, what the buttons write and print.
 #include "code_window_driver.h"
+#include "monthly/period.h"
 #include "settlement/apportionment.h"
 #include "settlement/unit_settlement.h"
 #include "settlement/windows/DWJE.h"
@@ -123,8 +124,8 @@ TEST_P(ZhMxWindow, RebuildAsksBeforeDiscardingAdjustments)
     EXPECT_EQ(rec.last().icon, MsgIcon::Exclamation);
     EXPECT_EQ(adjustment("1"), "");
     EXPECT_EQ(grid()->rowCount(), 3);
-    // The totals keep their values until the next Enter.
-    EXPECT_EQ(labelText(*w, "yl2"), "281.3");
+    // The totals are those of the rebuilt table at once, without the adjustment.
+    EXPECT_EQ(labelText(*w, "yl2"), "280.8");
 }
 
 TEST_P(ZhMxWindow, RebuildWithoutAPeriodIsRefused)
@@ -134,6 +135,19 @@ TEST_P(ZhMxWindow, RebuildWithoutAPeriodIsRefused)
     control<QPushButton>(*w, "Command1")->click();
     ASSERT_EQ(rec.messages().size(), 1);
     EXPECT_TRUE(rec.last().text.contains("当前年月")) << rec.last().text.toStdString();
+    EXPECT_EQ(scalar(db(), "SELECT COUNT(*) FROM grb_fz WHERE bgny = '202603'").toInt(), 3);
+}
+
+TEST_P(ZhMxWindow, AfterTheMonthClosedElsewhereNothingIsWritten)
+{
+    exec(db(), "UPDATE CSB SET Val = '202604' WHERE cs = 'ny'");
+    typeIntoCell(0, 7, "0.5");
+    EXPECT_EQ(rec.texts(), QStringList{monthly::periodChangedNotice()});
+    EXPECT_EQ(adjustment("1"), "");
+    EXPECT_EQ(grid()->value(0, 7).toString(), "");
+    rec.clear();
+    control<QPushButton>(*w, "Command1")->click();
+    EXPECT_EQ(rec.texts(), QStringList{monthly::periodChangedNotice()});
     EXPECT_EQ(scalar(db(), "SELECT COUNT(*) FROM grb_fz WHERE bgny = '202603'").toInt(), 3);
 }
 
@@ -177,6 +191,16 @@ TEST_P(DwjeWindow, SavesOnlyToTheUnitLookedUp)
     EXPECT_EQ(focusName(), "Command1");
     EXPECT_EQ(scalar(db(), "SELECT dwbm || '|' || byxz || '|' || qtzcbz || '|' || bgny FROM DWje").toString(),
               "001|1000|备注|202603");
+}
+
+TEST_P(DwjeWindow, AfterTheMonthClosedElsewhereTheAccountIsNotWritten)
+{
+    typeAndEnter(*w, "Textdwbm", "001");
+    typeAndEnter(*w, "Text2", "1000");
+    exec(db(), "UPDATE CSB SET Val = '202604' WHERE cs = 'ny'");
+    control<QPushButton>(*w, "Csave")->click();
+    EXPECT_EQ(rec.texts(), QStringList{monthly::periodChangedNotice()});
+    EXPECT_EQ(scalar(db(), "SELECT COUNT(*) FROM DWje").toInt(), 0);
 }
 
 TAS_BOTH_ENGINES(DwjeWindow);
@@ -266,7 +290,8 @@ TEST_P(SbMxWindow, PrintingAllUnitsRunsLibreOfficeOnceInUnitOrderAndNamesSkipped
     rec.clear();
     control<QPushButton>(*w, "Command3")->click();
     EXPECT_EQ(lines("runs").size(), 1);
-    EXPECT_EQ(lines("printed"), (QStringList{"00001.xlsx", "00002.xlsx"}));
+    // Each print job is titled by the report and its unit.
+    EXPECT_EQ(lines("printed"), (QStringList{"单位表2（001 一分厂）.xlsx", "单位表2（002 二分厂）.xlsx"}));
     ASSERT_EQ(rec.messages().size(), 2);
     EXPECT_TRUE(rec.messages()[0].text.contains("000")) << rec.messages()[0].text.toStdString();
     EXPECT_EQ(rec.last().text, "报表打印已完成！");
@@ -280,7 +305,19 @@ TEST_P(SbMxWindow, PrintingAllUnitsRunsLibreOfficeOnceInUnitOrderAndNamesSkipped
     control<QPushButton>(*w, "Command3")->click();
     ASSERT_EQ(rec.messages().size(), 1);
     EXPECT_EQ(rec.last().icon, MsgIcon::Exclamation);
-    EXPECT_NE(rec.last().text, "报表打印已完成！");
+    // The warning names the report and the unit that failed, not a temporary file.
+    EXPECT_TRUE(rec.last().text.startsWith("无法打印 单位表2（001 一分厂）.xlsx：")) << rec.last().text.toStdString();
+    EXPECT_FALSE(rec.last().text.contains("00001")) << rec.last().text.toStdString();
+}
+
+TEST_P(SbMxWindow, AfterTheMonthClosedElsewhereNoSettlementIsGenerated)
+{
+    exec(db(), "UPDATE CSB SET Val = '202604' WHERE cs = 'ny'");
+    control<QPushButton>(*w, "Command4")->click();
+    EXPECT_EQ(rec.texts(), QStringList{monthly::periodChangedNotice()});
+    EXPECT_EQ(scalar(db(), "SELECT COUNT(*) FROM sbbmx").toInt(), 0);
+    EXPECT_EQ(scalar(db(), "SELECT COUNT(*) FROM DWje").toInt(), 0);
+    EXPECT_FALSE(control<QPushButton>(*w, "Command3")->isEnabled());
 }
 
 TAS_BOTH_ENGINES(SbMxWindow);

@@ -34,14 +34,17 @@ const CheckCase kCases[] = {
     {"older release", false,
      [](const QSqlDatabase &db) { exec(db, QStringLiteral("UPDATE schema_version SET version = ?"), {kVersion - 1}); },
      DatabaseState::Older, {QStringLiteral("tas-setup"), QStringLiteral("升级")}},
-    {"set up before versions were kept", false,
-     [](const QSqlDatabase &db) { exec(db, QStringLiteral("DROP TABLE schema_version")); }, DatabaseState::Older,
-     {QStringLiteral("tas-setup")}},
+    {"tables without the version table", false,
+     [](const QSqlDatabase &db) { exec(db, QStringLiteral("DROP TABLE schema_version")); }, DatabaseState::NotOurs,
+     {QStringLiteral("不是本程序的数据库")}},
+    {"another program's database", true,
+     [](const QSqlDatabase &db) { exec(db, QStringLiteral("CREATE TABLE accounts (id integer, name text)")); },
+     DatabaseState::NotOurs, {QStringLiteral("不是本程序的数据库")}},
     {"newer release", false,
      [](const QSqlDatabase &db) { exec(db, QStringLiteral("UPDATE schema_version SET version = ?"), {kVersion + 1}); },
      DatabaseState::Newer, {QStringLiteral("新版程序")}},
     {"read-only", false, [](const QSqlDatabase &db) { tas::test::setReadOnly(db, true); }, DatabaseState::ReadOnly,
-     {QStringLiteral("只读"), QStringLiteral("写权限")}},
+     {QStringLiteral("只读"), QStringLiteral("权限")}},
 };
 
 } // namespace
@@ -70,6 +73,11 @@ TEST_P(DatabaseCheckTest, NamesWhatIsWrongAndWhatToDo)
         EXPECT_TRUE(check.message.contains(QStringLiteral("数据库甲"))) << check.message.toStdString();
         for (const QString &part : c.said)
             EXPECT_TRUE(check.message.contains(part)) << check.message.toStdString();
+        // A file's rights on SQLite; the data source's database and its user on PostgreSQL.
+        if (c.state == DatabaseState::ReadOnly) {
+            EXPECT_EQ(check.message.contains(QStringLiteral("文件夹")), GetParam() == Engine::SQLite) << check.message.toStdString();
+            EXPECT_EQ(check.message.contains(QStringLiteral("数据源")), GetParam() == Engine::PostgreSQL) << check.message.toStdString();
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include "test_database.h"
 
 #include "reference/seed.h"
+#include "db/dialect.h"
 #include "db/schema.h"
 #include "core/files.h"
 #include "shell/setup.h"
@@ -225,19 +226,26 @@ TEST(SetupCommand, PreparesAFolderFromAScriptTwice)
     }
 }
 
+// A setup of the folder on the test's database, as the program's connection.
+shell::setup::Options setupOnTheTestDatabase(const QString &folder)
+{
+    qunsetenv(shell::users::kPasswordVariable);
+    shell::users::setHashCost(shell::users::HashCost::Minimum);
+    shell::setup::Options o;
+    o.folder = folder;
+    o.prepareDatabase = prepareMain;
+    o.openDatabase = [](QString *) { return g_conn(); };
+    o.systemPassword = [](QString *) { return QStringLiteral("pw"); };
+    return o;
+}
+
 // The main database part on either engine: created or upgraded, seeded, and a second
 // run keeps the rows.
 class SetupDatabase : public DbTest {};
 
 TEST_P(SetupDatabase, SecondRunKeepsTheRows)
 {
-    qunsetenv(shell::users::kPasswordVariable);
-    shell::users::setHashCost(shell::users::HashCost::Minimum);
-    shell::setup::Options o;
-    o.folder = folder();
-    o.prepareDatabase = prepareMain;
-    o.openDatabase = [](QString *) { return g_conn(); };
-    o.systemPassword = [](QString *) { return QStringLiteral("pw"); };
+    const shell::setup::Options o = setupOnTheTestDatabase(folder());
     QString out, error;
     QTextStream s(&out);
     ASSERT_TRUE(shell::setup::run(o, s, &error)) << error.toStdString();
@@ -251,6 +259,26 @@ TEST_P(SetupDatabase, SecondRunKeepsTheRows)
 }
 
 TAS_BOTH_ENGINES(SetupDatabase);
+
+// A database of another program is left as it is: no table is added to it.
+class SetupForeignDatabase : public DbTest
+{
+protected:
+    bool withMainSchema() const override { return false; }
+};
+
+TEST_P(SetupForeignDatabase, AddsNoTablesToAnotherProgramsDatabase)
+{
+    exec(db(), QStringLiteral("CREATE TABLE accounts (id integer, name text)"));
+    const shell::setup::Options o = setupOnTheTestDatabase(folder());
+    QString out, error;
+    QTextStream s(&out);
+    EXPECT_FALSE(shell::setup::run(o, s, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("不是本程序的数据库"))) << error.toStdString();
+    EXPECT_EQ(dialectOf(db()).relationCount(db()), 1);
+}
+
+TAS_BOTH_ENGINES(SetupForeignDatabase);
 
 } // namespace
 } // namespace tas::test

@@ -8,13 +8,19 @@
 #include "seed_rows.h"
 
 #include <QAbstractItemView>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSet>
 #include <QSignalSpy>
+#include <QTabBar>
+#include <QTextEdit>
 #include <QTest>
 #include <QWidget>
 #include <functional>
@@ -34,6 +40,48 @@ inline QSet<QWidget *> reachable(QWidget *w)
     return out;
 }
 
+// The controls Tab reaches now, in the window's focus order.
+inline QList<QWidget *> tabStops(QWidget *w)
+{
+    const QSet<QWidget *> all = reachable(w);
+    QList<QWidget *> out;
+    for (QWidget *c = w->nextInFocusChain(); c && c != w; c = c->nextInFocusChain())
+        if (all.contains(c))
+            out << c;
+    return out;
+}
+
+// A Tab stop is a control on the screen that answers keys (Enter or Space, typing, the
+// arrows), never a bare frame or scroll area that shows no focus and does nothing.
+inline bool answersKeys(QWidget *c)
+{
+    return c->isVisible() && !c->visibleRegion().isEmpty() &&
+           (qobject_cast<QAbstractButton *>(c) || qobject_cast<QLineEdit *>(c) || qobject_cast<QAbstractSpinBox *>(c) ||
+            qobject_cast<QComboBox *>(c) || qobject_cast<QAbstractItemView *>(c) || qobject_cast<QTabBar *>(c) ||
+            qobject_cast<QAbstractSlider *>(c) || qobject_cast<QTextEdit *>(c) || qobject_cast<QPlainTextEdit *>(c));
+}
+
+// A button that closes the window and so discards what was typed.
+inline bool isExitButton(QWidget *c)
+{
+    auto *b = qobject_cast<QPushButton *>(c);
+    return b && QStringList{"退出", "返回", "取消", "结束"}.contains(b->text().remove(QLatin1Char('&')).trimmed());
+}
+
+// Shift+Tab in the window's first box never lands on an exit button, where the next
+// Enter would close the window and lose what was typed.
+inline void expectShiftTabFromTheFirstBoxKeepsTheWindow(QWidget *w)
+{
+    const QList<QWidget *> stops = tabStops(w);
+    if (stops.isEmpty() || !qobject_cast<QLineEdit *>(stops.first()))
+        return;
+    stops.first()->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(stops.first(), Qt::Key_Tab, Qt::ShiftModifier);
+    QWidget *f = QApplication::focusWidget();
+    EXPECT_FALSE(isExitButton(f)) << stops.first()->objectName().toStdString() << " -> "
+                                  << (f ? f->objectName().toStdString() : std::string("none"));
+}
+
 // Tab reaches one radio button of an exclusive group, the chosen one; the arrow keys
 // choose among them.
 inline bool radioOfGroupSeen(QWidget *c, const QSet<QWidget *> &seen)
@@ -47,16 +95,23 @@ inline bool radioOfGroupSeen(QWidget *c, const QSet<QWidget *> &seen)
     return false;
 }
 
-// Walks from the focused control with Tab (or Shift+Tab) and expects to meet every
-// reachable control.
-inline void expectTabReachesEveryControl(QWidget *w, bool backwards)
+// Walks with Tab from the focused control (with Shift+Tab from the last control, or
+// from the focused one when fromLast is false) and expects to meet every reachable
+// control, each a control that answers keys.
+inline void expectTabReachesEveryControl(QWidget *w, bool backwards, bool fromLast = true)
 {
     const QSet<QWidget *> all = reachable(w);
+    if (backwards && fromLast && !tabStops(w).isEmpty())
+        tabStops(w).last()->setFocus(Qt::OtherFocusReason);
     QSet<QWidget *> seen;
     for (int i = 0; i < 3 * all.size() + 3; ++i) {
         QWidget *f = QApplication::focusWidget();
         if (!f)
             break;
+        if (!seen.contains(f)) {
+            EXPECT_TRUE(answersKeys(f)) << "Tab stop " << f->metaObject()->className() << " "
+                                        << f->objectName().toStdString() << " shows no focus or takes no key";
+        }
         seen.insert(f);
         QTest::keyClick(f, Qt::Key_Tab, backwards ? Qt::ShiftModifier : Qt::NoModifier);
     }
@@ -165,9 +220,10 @@ inline void expectTabWalkReachesEverything(const TabForm &form)
                 control<QPushButton>(*w, QString::fromLatin1(form.panel))->click();
             if (backwards && form.backFrom)
                 control(*w, QString::fromLatin1(form.backFrom))->setFocus();
-            expectTabReachesEveryControl(w, backwards);
+            expectTabReachesEveryControl(w, backwards, !form.backFrom);
         }
         expectOneTabLeavesGrids(w);
+        expectShiftTabFromTheFirstBoxKeepsTheWindow(w);
     });
 }
 

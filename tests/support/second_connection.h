@@ -4,7 +4,10 @@
 #include "db/db.h"
 
 #include <QSqlDatabase>
+#include <functional>
 #include <gtest/gtest.h>
+#include <string>
+#include <thread>
 
 namespace tas::test {
 
@@ -65,6 +68,32 @@ inline QSqlDatabase openSecondConnection(const QString &name, const DatabasePlac
     if (db.isValid())
         exec(db, QStringLiteral("SET search_path TO %1").arg(place.schema));
     return db;
+}
+
+// Starts a thread that opens another connection to the database, runs work on it and
+// closes it: a second workstation working while this one holds its transaction. A
+// failure (no connection, a DbError) is written to *failure. Join the thread before
+// reading what work wrote.
+inline std::thread onSecondWorkstation(const DatabasePlace &place, std::function<void(const QSqlDatabase &)> work,
+                                       std::string *failure)
+{
+    return std::thread([place, work = std::move(work), failure] {
+        const QString name = QStringLiteral("second_workstation_thread");
+        {
+            try {
+                QSqlDatabase db = openSecondConnection(name, place);
+                if (!db.isValid()) {
+                    *failure = "no second connection";
+                } else {
+                    work(db);
+                    db.close();
+                }
+            } catch (const DbError &e) {
+                *failure = e.message().toStdString() + " " + e.technical().toStdString();
+            }
+        }
+        QSqlDatabase::removeDatabase(name);
+    });
 }
 
 } // namespace tas::test

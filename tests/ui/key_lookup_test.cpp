@@ -62,7 +62,8 @@ TEST(KeyLookup, AnyOtherTextInAKeyBoxWithdrawsTheSaveUntilTheNextLookUp)
     struct Case { int box; const char *text; bool withdrawn; };
     const Case cases[] = {
         {0, "001", false}, {1, "7", false}, // the same text again
-        {0, "002", true},  {1, "8", true},  {1, "7 ", true}, {0, "", true},
+        {1, "7 ", false},                   // the same key: the box drops the blank
+        {0, "002", true},  {1, "8", true},  {0, "", true},
     };
     for (const Case &c : cases) {
         Form f;
@@ -102,6 +103,29 @@ TEST(KeyLookup, AWindowMayOfferTheSaveLaterAndAnAddedRowIsEditedAfterwards)
     EXPECT_EQ(f.lookup.mode(), KeyLookup::Mode::None);
     EXPECT_FALSE(f.save->isEnabled());
     EXPECT_FALSE(f.lookup.offerSave());
+}
+
+TEST(KeyLookup, KeyBoxesDropTheBlanksAroundAKey)
+{
+    Form f;
+    // Typed or set, with ASCII, tab or ideographic blanks: the key is the same.
+    f.person->setText(QStringLiteral(" 7\u3000"));
+    EXPECT_EQ(f.person->text(), QStringLiteral("7"));
+    f.person->clear();
+    f.person->setFocus();
+    QTest::keyClicks(f.person, QStringLiteral(" 1 "));
+    EXPECT_EQ(f.person->text(), QStringLiteral("1"));
+    f.unit->setText(QStringLiteral("\t001 "));
+    EXPECT_EQ(f.unit->text(), QStringLiteral("001"));
+    f.lookup.settle(KeyLookup::Mode::Edit);
+    EXPECT_EQ(f.lookup.key(), (QStringList{QStringLiteral("001"), QStringLiteral("1")}));
+    // A blank typed after the key settled changes nothing: the save stays offered.
+    QTest::keyClicks(f.person, QStringLiteral(" "));
+    EXPECT_TRUE(f.lookup.ready());
+    EXPECT_TRUE(f.save->isEnabled());
+    // Other boxes keep their blanks.
+    f.name->setText(QStringLiteral(" 张三 "));
+    EXPECT_EQ(f.name->text(), QStringLiteral(" 张三 "));
 }
 
 TEST(FieldTable, BuildsNamedLabelsAndBoxesInRowsAndColumns)

@@ -14,7 +14,7 @@ using namespace tas;
 
 class UnitLookup : public tas::test::DbTest {};
 
-TEST_P(UnitLookup, ComparesTheCodeAsTypedAndMovesOnEitherWay)
+TEST_P(UnitLookup, ComparesTheCodeWithoutBlanksAndMovesOnEitherWay)
 {
     exec(db(), QStringLiteral("INSERT INTO DWB (DWBM, dwmc) VALUES ('001', '第一分公司'), ('002', '')"));
     QWidget w;
@@ -25,7 +25,7 @@ TEST_P(UnitLookup, ComparesTheCodeAsTypedAndMovesOnEitherWay)
     w.show();
     struct Case { const char *code; bool found; const char *shown; };
     const Case cases[] = {
-        {"001", true, "第一分公司"}, {"001 ", false, "     没有该单位！！！！"}, {"", false, "     没有该单位！！！！"},
+        {"001", true, "第一分公司"}, {" 001 ", true, "第一分公司"}, {"", false, "     没有该单位！！！！"},
         {"002", true, ""},          {"1' OR '1'='1", false, "     没有该单位！！！！"},
     };
     for (const auto &c : cases) {

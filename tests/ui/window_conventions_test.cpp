@@ -1,8 +1,13 @@
 // The conventions every window shares: Enter on the focused button presses it, the
 // focused button shows its focus, and the focus-left rule ignores message boxes.
+#include "ui/form_controls.h"
 #include "ui/windows.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScreen>
 #include <QTest>
 #include <QFocusEvent>
 #include <QImage>
@@ -120,4 +125,78 @@ TEST(WindowConventions, FocusRulesIgnoreAMessageBoxOpeningOrClosing)
     w.left = 0;
     QTest::keyClick(w.box, Qt::Key_Tab);
     EXPECT_EQ(w.left, 1);
+}
+
+namespace {
+
+// A window with a text too long for any screen in a label and in a list box, and its
+// buttons below them.
+class LongTexts : public TasDialog
+{
+public:
+    LongTexts() : TasDialog(QStringLiteral("longTexts"))
+    {
+        name = controls::label(this, QStringLiteral("name"), QString());
+        list = new QComboBox(this);
+        save = controls::button(this, QStringLiteral("save"), QStringLiteral("存盘"));
+        exit = controls::button(this, QStringLiteral("exit"), QStringLiteral("退出"));
+        auto *layout = new QVBoxLayout(this);
+        layout->addWidget(name);
+        layout->addWidget(list);
+        auto *buttons = new QHBoxLayout;
+        buttons->addWidget(save);
+        buttons->addWidget(exit);
+        layout->addLayout(buttons);
+    }
+    QString text;
+    QLabel *name;
+    QComboBox *list;
+    QPushButton *save, *exit;
+
+protected:
+    void resetForm() override { list->clear(); }
+    void Form_Load() override
+    {
+        name->setText(text);
+        list->addItem(text);
+    }
+};
+
+} // namespace
+
+// A user name of ten thousand characters or an amount of forty digits is elided: the
+// window stays on the screen with its buttons in reach, the label keeps its whole text
+// (shown as its tool tip), and the next opening with a short text is no wider.
+TEST(WindowConventions, LongTextsAreElidedAndTheWindowStaysOnTheScreen)
+{
+    const QStringList longTexts = {QString(10000, QChar(0x738B)),
+                                   QStringLiteral("199301-199403年度 ") + QString(40, QLatin1Char('9')) +
+                                       QStringLiteral("× 12× 3% = ") + QString(42, QLatin1Char('8'))};
+    for (const QString &longText : longTexts) {
+        SCOPED_TRACE(longText.left(20).toStdString());
+        LongTexts w;
+        w.text = longText;
+        w.load();
+        w.show();
+        QApplication::processEvents();
+        const QRect room = w.screen()->availableGeometry();
+        EXPECT_LE(w.width(), room.width());
+        for (QPushButton *b : {w.save, w.exit})
+            EXPECT_TRUE(w.rect().contains(QRect(b->mapTo(&w, QPoint(0, 0)), b->size()))) << b->text().toStdString();
+        EXPECT_EQ(w.name->text(), longText);
+        w.grab(); // paints the label
+        if (w.name->width() < w.name->fontMetrics().horizontalAdvance(longText)) {
+            EXPECT_EQ(w.name->toolTip(), longText);
+        }
+        const int width = w.width();
+        w.close();
+        w.text = QStringLiteral("张伟");
+        w.load();
+        w.show();
+        QApplication::processEvents();
+        EXPECT_LE(w.width(), width);
+        w.grab();
+        EXPECT_EQ(w.name->toolTip(), QString());
+        w.close();
+    }
 }

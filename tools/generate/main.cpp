@@ -37,12 +37,19 @@ void finishMonth(const QSqlDatabase &db)
     tas::declaration::saveMedicalSheet(db, tas::declaration::computeMedicalSheet(db));
 }
 
+const char *const kUsage = "usage: tas-generate --units N --employees M [--departments K] [--seed S]\n"
+                           "                    [--month [--archive-months A]] [--folder DIR | --dsn [NAME]]\n";
+
 int usage()
 {
-    std::fputs("usage: tas-generate --units N --employees M [--departments K] [--seed S]\n"
-               "                    [--month [--archive-months A]] [--folder DIR | --dsn [NAME]]\n",
-               stderr);
+    std::fputs(kUsage, stderr);
     return 2;
+}
+
+int unknownOption(const QString &option)
+{
+    std::fprintf(stderr, "tas-generate: unknown option %s\n", qPrintable(option));
+    return usage();
 }
 
 bool number(const QString &text, int *out)
@@ -56,8 +63,14 @@ bool number(const QString &text, int *out)
 
 int main(int argc, char *argv[])
 {
+    // The database and a folder it creates are the owner's only, as the program's own.
+    tas::restrictNewFilesToOwner();
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
+    if (args.contains(QLatin1String("--help")) || args.contains(QLatin1String("-h"))) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     tas::reference::SyntheticOptions options;
     QString folder;
     QString dsn;
@@ -75,6 +88,8 @@ int main(int argc, char *argv[])
                 dsn = args[++i];
         } else if (a == QLatin1String("--month")) {
             month = true;
+        } else if (!QStringList{"--folder", "--units", "--employees", "--departments", "--seed", "--archive-months"}.contains(a)) {
+            return unknownOption(a);
         } else if (!hasValue) {
             return usage();
         } else if (a == QLatin1String("--folder")) {
@@ -93,8 +108,6 @@ int main(int argc, char *argv[])
             options.seed = quint32(n);
         } else if (a == QLatin1String("--archive-months")) {
             monthOptions.archiveMonths = n;
-        } else {
-            return usage();
         }
     }
     if (!haveUnits || !haveEmployees || (network && !folder.isEmpty()))

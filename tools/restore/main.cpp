@@ -1,13 +1,16 @@
 // tas-restore: brings a copy of the main database back.
 //   tas-restore [--folder DIR] [--network] --yes COPY
-// COPY is a file written by the month-end close into data/ (db<YYYYMM>.sqlite). Local
-// mode overwrites the database file of the program folder with it; --network replaces
-// every row of the database behind the ODBC data source by the copy's rows, in one
-// transaction, and resets the identity sequences. Without --yes nothing is changed.
+// COPY is a file written by the month-end close into data/ (db<YYYYMM>.sqlite); only a
+// copy of this program's database of this or an older release is accepted. Local mode
+// renames the database file of the program folder beside it and puts the copy in its
+// place, refused while the program runs on the folder; --network first copies the
+// server's tables into data/ as the month-end close does, then replaces every row of
+// the database behind the ODBC data source by the copy's rows, in one transaction,
+// refused while other workstations are connected. Without --yes nothing is changed.
 #include "core/files.h"
-#include "db/database_copy.h"
+#include "db/database_restore.h"
 #include "db/db.h"
-#include "db/schema.h"
+#include "shell/windows/login_window.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -33,33 +36,62 @@ int main(int argc, char *argv[])
     QTextStream out(stdout);
     QTextStream err(stderr);
     if (parser.positionalArguments().size() != 1) {
-        err << "tas-restore: name one copy\n";
+        err << QStringLiteral("tas-restore: 请指定一个要恢复的备份文件。\n%1\n").arg(parser.helpText());
         return 2;
     }
     if (parser.isSet(folderOpt))
         tas::setProgramFolder(parser.value(folderOpt));
     const QString copy = QFileInfo(parser.positionalArguments().first()).absoluteFilePath();
     const bool network = parser.isSet(networkOpt);
-    const QString target = network ? QStringLiteral("数据源 ") + tas::buildDsn()
-                                   : tas::programPath(QString::fromLatin1(tas::kMainDatabaseFile));
+    const QString file = tas::programPath(QString::fromLatin1(tas::kMainDatabaseFile));
+    const QString target = network ? QStringLiteral("数据源 ") + tas::buildDsn() : QDir::toNativeSeparators(file);
+    try {
+        tas::checkDatabaseCopy(copy);
+    } catch (const tas::DbError &e) {
+        err << "tas-restore: " << e.message() << QStringLiteral("\n没有恢复。\n");
+        return 1;
+    }
     if (!parser.isSet(yesOpt)) {
-        out << QStringLiteral("将用备份 %1 替换 %2 中的全部数据。确认请加 --yes 再运行。\n").arg(copy, target);
+        out << QStringLiteral("将用备份 %1 替换 %2 中的全部数据。确认请加 --yes 再运行。\n").arg(QDir::toNativeSeparators(copy), target);
         return 2;
     }
 
-    QString error;
-    const QString name = QStringLiteral("tas_main");
-    QSqlDatabase db = network ? tas::openOdbc(name, tas::buildDsn(), &error) : tas::openSqlite(name, target, false, &error);
-    if (!db.isValid()) {
-        err << "tas-restore: " << QStringLiteral("无法打开 %1：%2").arg(target, error) << "\n";
-        return 1;
-    }
+    QString saved;
     try {
-        tas::restoreDatabaseCopy(db, copy);
+        if (network) {
+            QString error;
+            QSqlDatabase db = tas::openOdbc(QStringLiteral("tas_main"), tas::buildDsn(), &error);
+            if (!db.isValid()) {
+                err << "tas-restore: " << QStringLiteral("无法打开 %1：%2").arg(target, error) << QStringLiteral("\n没有恢复。\n");
+                return 1;
+            }
+            saved = tas::restoreServerFromCopy(db, copy, tas::programPath(QString::fromLatin1(tas::kDataFolder)));
+        } else {
+            // Held until the end: the program cannot start on the folder meanwhile.
+            QString why;
+            switch (tas::acquireInstanceLock(tas::programFolder(), &why)) {
+            case tas::InstanceLockOutcome::Held:
+                break;
+            case tas::InstanceLockOutcome::AlreadyRunning:
+                err << "tas-restore: "
+                    << QStringLiteral("程序正在文件夹 %1 上运行（锁文件 %2 被占用）。\n请先退出程序，再恢复。没有恢复。\n")
+                           .arg(QDir::toNativeSeparators(tas::programFolder()),
+                                QDir::toNativeSeparators(tas::programPath(QString::fromLatin1(tas::kInstanceLockFile))));
+                return 1;
+            case tas::InstanceLockOutcome::CannotCreate:
+                err << "tas-restore: " << why << QStringLiteral("\n没有恢复。\n");
+                return 1;
+            }
+            saved = tas::restoreDatabaseFileFromCopy(file, copy);
+        }
     } catch (const tas::DbError &e) {
-        err << "tas-restore: " << e.message() << "\n";
+        err << "tas-restore: " << e.message() << QStringLiteral("\n没有恢复。\n");
         return 1;
     }
-    out << QStringLiteral("已用备份 %1 恢复 %2。\n").arg(copy, target);
+    out << QStringLiteral("已用备份 %1 恢复 %2。\n").arg(QDir::toNativeSeparators(copy), target);
+    if (saved.isEmpty())
+        out << QStringLiteral("恢复前没有数据库文件，无需保存。\n");
+    else
+        out << QStringLiteral("恢复前的数据已保存为 %1；要撤销这次恢复，可用它再运行 tas-restore。\n").arg(QDir::toNativeSeparators(saved));
     return 0;
 }

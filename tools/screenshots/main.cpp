@@ -187,11 +187,20 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     tas::Application app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: tas-screenshots OUTDIR\n");
+    const char *usage = "usage: tas-screenshots OUTDIR\n"
+                        "Draws every window offscreen into OUTDIR (created when missing) as PNG pictures.\n";
+    const QString out = argc == 2 ? QString::fromLocal8Bit(argv[1]) : QString();
+    if (out == u"--help" || out == u"-h") {
+        std::fputs(usage, stdout);
+        return 0;
+    }
+    // An option is never taken for a folder name (a folder named "-x" is "./-x").
+    if (argc != 2 || out.startsWith(QLatin1Char('-'))) {
+        if (out.startsWith(QLatin1Char('-')))
+            std::fprintf(stderr, "tas-screenshots: unknown option %s\n", argv[1]);
+        std::fputs(usage, stderr);
         return 2;
     }
-    const QString out = QString::fromLocal8Bit(argv[1]);
     if (!QDir().mkpath(out)) {
         std::fprintf(stderr, "cannot create %s\n", argv[1]);
         return 1;

@@ -7,6 +7,7 @@
 #include "reference/units.h"
 #include "ui/form_controls.h"
 #include "ui/messages.h"
+#include "ui/number_box.h"
 #include "ui/unit_pair.h"
 
 #include <QGridLayout>
@@ -40,9 +41,7 @@ QString kindName(Kind k)
 QLineEdit *greyBox(QWidget *parent, const QString &name, int maxLength = 0)
 {
     QLineEdit *b = box(parent, name, maxLength);
-    QPalette p = b->palette();
-    p.setColor(QPalette::Base, QColor(224, 224, 224));
-    b->setPalette(p);
+    tintBox(b, QColor(224, 224, 224));
     return b;
 }
 
@@ -106,6 +105,7 @@ bjjsq::bjjsq() : TasDialog(QStringLiteral("bjjsq"))
     top->addWidget(TEXTDWMC, 0, 2, 1, 3);
     Text1[0] = greyBox(Frame1, element("Text1", 0));
     Text1[1] = greyBox(Frame1, element("Text1", 1));
+    keyBox(Text1[0]); // a staff number typed with blanks around it names the same employee
     top->addWidget(label(Frame1, QStringLiteral("Label4"), QStringLiteral("工号")), 1, 0);
     top->addWidget(Text1[0], 1, 1);
     top->addWidget(label(Frame1, QStringLiteral("Label5"), QStringLiteral("姓名")), 1, 2);
@@ -127,6 +127,7 @@ bjjsq::bjjsq() : TasDialog(QStringLiteral("bjjsq"))
     for (const RangeRow &r : rangeRows) {
         for (int i = 0; i < 2; ++i) {
             r.boxes[i] = box(Frame2, element(r.name, i), 6);
+            numberBox(r.boxes[i]);
             const int labelNo = i == 0 ? r.startLabel : r.endLabel;
             ranges->addWidget(label(Frame2, element("Label2", labelNo), QString::fromUtf8(i == 0 ? r.start : r.end)), row, i * 2);
             r.boxes[i]->setFixedWidth(90);
@@ -141,9 +142,10 @@ bjjsq::bjjsq() : TasDialog(QStringLiteral("bjjsq"))
     constexpr int kPerRow = 6;
     for (int k = 3; k <= 13; ++k) {
         Text9[k] = greyBox(Frame3, element("Text9", k), k == 3 ? 6 : 0);
+        const QString year = QStringLiteral("%1年").arg((90 + k) % 100, 2, 10, QLatin1Char('0'));
+        amountBox(Text9[k], year + Frame3->title());
         const int i = k - 3;
-        bases->addWidget(label(Frame3, element("Label3", k), QStringLiteral("%1年").arg((90 + k) % 100, 2, 10, QLatin1Char('0'))),
-                         i / kPerRow, (i % kPerRow) * 2);
+        bases->addWidget(label(Frame3, element("Label3", k), year), i / kPerRow, (i % kPerRow) * 2);
         bases->addWidget(Text9[k], i / kPerRow, (i % kPerRow) * 2 + 1);
     }
     bases->addWidget(label(Frame3, QStringLiteral("Label9"), QStringLiteral("平均工资（单位）")), 2, 0, 1, 4);
@@ -225,8 +227,12 @@ bjjsq::bjjsq() : TasDialog(QStringLiteral("bjjsq"))
     onFocusLeft(TextSY[1], [this] { TextSY_LostFocus(); });
     for (int k = 3; k <= 13; ++k) {
         onEnter(Text9[k], [this, k] { Text9_KeyPress(1990 + k); });
-        // A base left with the mouse or Tab is limited and copied as on Enter.
-        onFocusLeft(Text9[k], [this, k] { applyBase(1990 + k); });
+        // A base changed and left with the mouse or Tab is limited and copied as on
+        // Enter; a box left unchanged changes nothing (and so clears no computation).
+        onFocusLeft(Text9[k], [this, k] {
+            if (Text9[k]->isModified())
+                applyBase(1990 + k);
+        });
     }
     // The tab strip takes no focus: Tab and Shift+Tab walk the boxes and buttons only
     // (a strip that handed the focus on to a box trapped Shift+Tab between the strip
@@ -258,8 +264,8 @@ void bjjsq::resetForm()
         e->clear();
     for (int k = 3; k <= 13; ++k) {
         Text9[k]->clear();
+        Text9[k]->setModified(false);
         Text9[k]->setEnabled(k != 12);
-        m_baseApplied[k].clear();
     }
     for (QLineEdit *e : Textd)
         e->clear();
@@ -352,19 +358,20 @@ void bjjsq::TextSY_LostFocus()
 void bjjsq::applyBase(int year)
 {
     QLineEdit *box = Text9[year - 1990];
-    if (box->text() == m_baseApplied[year - 1990] && !box->text().isEmpty())
-        return;
+    if (!typedAmountWarning({}, box->text()).isEmpty())
+        return; // no number: neither limited nor copied; Enter and the tabs name it
     const calculators::BaseEntry e = calculators::enterBase(year, box->text());
     for (const auto &[wage, text] : e.wages)
         Textd[wage]->setText(text);
     box->setText(e.limited);
-    m_baseApplied[year - 1990] = e.limited;
+    box->setModified(false);
 }
 
 void bjjsq::Text9_KeyPress(int year)
 {
-    m_baseApplied[year - 1990].clear(); // Enter always applies, also to an unchanged text
-    applyBase(year);
+    if (!typedAmountsOk(this, {Text9[year - 1990]}, kTip, Refused::NotComputed))
+        return;
+    applyBase(year); // Enter always applies, also to an unchanged text
     const int next = year - 1990 + 1;
     if (next <= 13 && Text9[next]->isEnabled()) {
         Text9[next]->setFocus();
@@ -401,6 +408,8 @@ void bjjsq::compute(Kind kind)
     flag = 0;
     result = {};
     showResult(kind, nullptr);
+    if (!basesOk(Refused::NotComputed))
+        return;
     QLineEdit *const *boxes = rangeBoxes(kind);
     const QString name = kindName(kind);
     switch (calculators::checkRange(boxes[Start]->text(), boxes[End]->text())) {
@@ -414,6 +423,10 @@ void bjjsq::compute(Kind kind)
         notice(this, name + QStringLiteral("终止年月太小！"), kTip);
         return;
     case calculators::RangeProblem::None: break;
+    }
+    if (const int missing = calculators::yearWithoutBase(kind, boxes[Start]->text(), boxes[End]->text(), inputs())) {
+        notice(this, name + QStringLiteral("补缴用到 %1 年度的缴费基数，该基数没有输入，不能计算！").arg(missing), kTip);
+        return;
     }
     QString year;
     if (kind == Kind::Pension) {
@@ -445,8 +458,25 @@ void bjjsq::showResult(Kind kind, const calculators::KindResult *r)
     m_results.value(QString::fromUtf8(d.employeeTotal[2]))->setText(r ? calculators::totalNumber(r->employeeTotal) : QString());
 }
 
+bool bjjsq::basesOk(Refused what)
+{
+    QList<QLineEdit *> bases;
+    for (int k = 3; k <= 13; ++k)
+        bases << Text9[k];
+    for (QLineEdit *b : std::as_const(bases))
+        if (!typedAmountWarning({}, b->text()).isEmpty()) {
+            // The box is named on the input tab, where it can be corrected.
+            const QSignalBlocker quiet(SSTab1);
+            SSTab1->setCurrentIndex(0);
+            break;
+        }
+    return typedAmountsOk(this, bases, kTip, what);
+}
+
 void bjjsq::Command1_Click()
 {
+    if (!basesOk(Refused::NotSaved))
+        return;
     if (Text1[1]->text().isEmpty() || Text1[0]->text().isEmpty() || bz3 <= 1 || bz2 <= 1 || bz1 <= 1) {
         notice(this, kNotComputed, kTip);
         return;

@@ -4,6 +4,7 @@
 // unemployment tabs compute their kind when brought to the front; the save stores the
 // totals as the employee's back-payment row of the month.
 #include "calculators/back_payment.h"
+#include "ui/number_box.h"
 #include "ui/unit_pair.h"
 #include "ui/windows.h"
 
@@ -43,6 +44,9 @@ private:
     void compute(calculators::Kind kind);
     void showResult(calculators::Kind kind, const calculators::KindResult *r);
     void Command1_Click();
+    // Every base box holds a number or nothing; else the first other one is named in a
+    // warning on the input tab and the caller computes or saves nothing.
+    bool basesOk(controls::Refused what);
     void clearFlags();
     QLineEdit *const *rangeBoxes(calculators::Kind kind) const;
     calculators::BackPaymentInputs inputs() const;
@@ -61,7 +65,6 @@ private:
     QPushButton *Command1 = nullptr;
     QPushButton *Command2 = nullptr;
     QHash<QString, QLabel *> m_results;                // result and total labels by name
-    QString m_baseApplied[14];                         // base text as last limited and copied
 
     calculators::KindResult m_pension, m_medical, m_unemployment;
 };

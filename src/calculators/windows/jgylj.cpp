@@ -4,6 +4,8 @@
 #include "calculators/year_month.h"
 #include "core/numbers.h"
 #include "ui/form_controls.h"
+#include "ui/messages.h"
+#include "ui/number_box.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -110,12 +112,15 @@ jgylj::jgylj() : TasDialog(QStringLiteral("jgylj"))
             }
             QLineEdit *e = box(panel, QString::fromLatin1(it.box));
             e->setFixedWidth(90);
+            amountBox(e, QString::fromUtf8(it.caption));
             m_boxes.insert(e->objectName(), e);
             grid->addWidget(e, row, 3);
-            if (qstrcmp(it.box, "ZFJE") == 0)
+            if (qstrcmp(it.box, "ZFJE") == 0) {
                 displayOnly(e);
-            else
+            } else {
                 order << e;
+                m_entries << e;
+            }
         }
         closeGroup(count + 1);
         panels->addWidget(panel);
@@ -152,6 +157,8 @@ double jgylj::value(const char *box) const
 
 void jgylj::Command1_Click()
 {
+    if (!typedAmountsOk(this, m_entries, QStringLiteral("提示"), Refused::NotComputed))
+        return;
     calculators::InstitutionPay p;
     const char *items[] = {"ZWGZ", "JBGZ", "GRGWGZ", "JSDJGZ", "JGGRJJ", "ZWJT", "SYJT", "ELBT", "BLBT", "JXJT", "DFBT"};
     for (int i = 0; i < 11; ++i)

@@ -26,6 +26,7 @@ private:
     double value(const char *box) const;
 
     QHash<QString, QLineEdit *> m_boxes; // entry boxes and ZFJE by name
+    QList<QLineEdit *> m_entries;        // the entry boxes in item order
     QLabel *xj1 = nullptr, *xj2 = nullptr, *xj3 = nullptr, *yljze = nullptr;
     QPushButton *Command1 = nullptr;
     QPushButton *Command2 = nullptr;

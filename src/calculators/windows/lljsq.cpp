@@ -5,6 +5,7 @@
 #include "core/numbers.h"
 #include "ui/form_controls.h"
 #include "ui/messages.h"
+#include "ui/number_box.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -18,14 +19,9 @@ using namespace controls;
 
 namespace {
 
-QString yy(int year) { return QStringLiteral("%1").arg(year % 100, 2, 10, QLatin1Char('0')); }
+const QString kWarning = QStringLiteral("警告");
 
-void tint(QLineEdit *e, const QColor &c)
-{
-    QPalette p = e->palette();
-    p.setColor(QPalette::Base, c);
-    e->setPalette(p);
-}
+QString yy(int year) { return QStringLiteral("%1").arg(year % 100, 2, 10, QLatin1Char('0')); }
 
 // A result box holds a number or nothing.
 bool numberOrEmpty(const QString &text)
@@ -74,17 +70,20 @@ lljsq::lljsq() : TasDialog(QStringLiteral("lljsq"))
         grid->addWidget(caption, k + 1, 0);
         for (int i = 0; i < 2; ++i) {
             Text1[2 * k + i] = box(Frame2, element("Text1", 2 * k + i));
-            tint(Text1[2 * k + i], QColor(224, 224, 224));
+            tintBox(Text1[2 * k + i], QColor(224, 224, 224));
             Text1[2 * k + i]->setFixedWidth(i == 0 ? 80 : 50);
+            amountBox(Text1[2 * k + i], caption->text() + QString::fromUtf8(headers[2 * i + 1]));
             grid->addWidget(Text1[2 * k + i], k + 1, 1 + i);
         }
         for (int i = 0; i < 3; ++i) {
             a[k][i] = box(Frame2, QStringLiteral("a%1%2").arg(yy(year)).arg(i + 1));
             a[k][i]->setFixedWidth(80);
+            amountBox(a[k][i], caption->text() + QString::fromUtf8(headers[2 * i + 5]));
             grid->addWidget(a[k][i], k + 1, 3 + i);
             x[k][i] = box(Frame3, QStringLiteral("x%1%2").arg(yy(year)).arg(i + 1));
             x[k][i]->setFixedWidth(i == 0 ? 50 : 90);
-            tint(x[k][i], QColor(204, 230, 255));
+            numberBox(x[k][i]);
+            tintBox(x[k][i], QColor(204, 230, 255));
             results->addWidget(x[k][i], k + 1, i);
         }
         if (year >= 1998)
@@ -131,6 +130,8 @@ void lljsq::resetForm()
 
 void lljsq::baseKeyPress(int year)
 {
+    if (!typedAmountsOk(this, {Text1[2 * year]}, kWarning, Refused::NotComputed))
+        return;
     const calculators::YearAmounts amounts = calculators::yearAmounts(year, calculators::boxValue(Text1[2 * year]->text()));
     a[year][0]->setText(numberText(amounts.employee));
     a[year][1]->setText(numberText(amounts.credit));
@@ -141,10 +142,12 @@ void lljsq::baseKeyPress(int year)
 void lljsq::monthsKeyPress(int year)
 {
     QLineEdit *months = Text1[2 * year + 1];
+    if (!typedAmountsOk(this, {months}, kWarning, Refused::NotComputed))
+        return;
     const calculators::MonthsEntry e = calculators::capMonths(year, months->text());
     if (e.over) {
         notice(this, year == 0 ? QStringLiteral("    月数过大  !    ") : QStringLiteral("  月数过大  !    "),
-               QStringLiteral("警告"));
+               kWarning);
         months->setText(e.text);
     }
     if (year + 1 < calculators::kInterestYears)
@@ -169,6 +172,12 @@ void lljsq::com_Click()
                 x[k][i]->setFocus();
                 return;
             }
+    // The months and the three amounts of every year, row by row, as the account reads them.
+    QList<QLineEdit *> typed;
+    for (int k = 0; k < calculators::kInterestYears; ++k)
+        typed << Text1[2 * k + 1] << a[k][0] << a[k][1] << a[k][2];
+    if (!typedAmountsOk(this, typed, kWarning, Refused::NotComputed))
+        return;
     std::array<calculators::AccountYear, calculators::kInterestYears> years;
     for (int k = 0; k < calculators::kInterestYears; ++k)
         years[size_t(k)] = {Text1[2 * k + 1]->text(), a[k][0]->text(), a[k][1]->text(), a[k][2]->text(),

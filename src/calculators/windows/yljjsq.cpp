@@ -8,6 +8,7 @@
 #include "db/db.h"
 #include "ui/form_controls.h"
 #include "ui/messages.h"
+#include "ui/number_box.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -22,6 +23,7 @@ using namespace calculators;
 
 namespace {
 
+const QString kTip = QStringLiteral("提示：");
 const QString kTransition = QStringLiteral("过渡性养老金 = 工龄性养老金 + 过渡性补贴养老金 ");
 
 QLabel *tipLabel(QWidget *parent, const QString &name, const QString &text, const QString &tip)
@@ -41,15 +43,18 @@ yljjsq::yljjsq() : TasDialog(QStringLiteral("yljjsq"))
     for (int i = 0; i < 6; ++i)
         Text1[i] = box(Frame1, element("Text1", i), i == 2 ? 4 : 0);
     displayOnly(Text1[5]);
+    numberBox(Text1[2]); // service as YYMM
+    amountBox(Text1[3], QStringLiteral("93年至97年底个人养老帐户储存总额"));
+    amountBox(Text1[4], QStringLiteral("至退休时个人养老帐户储存总额"));
     grid->addWidget(label(Frame1, QStringLiteral("Label1"), QStringLiteral("工号")), 0, 0);
     grid->addWidget(Text1[0], 0, 1);
     grid->addWidget(label(Frame1, QStringLiteral("Label2"), QStringLiteral("姓名")), 0, 2);
     grid->addWidget(Text1[1], 0, 3);
     grid->addWidget(label(Frame1, QStringLiteral("Label3"), QStringLiteral("92年底前实际工龄")), 1, 0);
     grid->addWidget(Text1[2], 1, 1);
-    grid->addWidget(label(Frame1, QStringLiteral("Label4"), QStringLiteral("93年至97年底个人养老帐户储存总额")), 2, 0);
+    grid->addWidget(label(Frame1, QStringLiteral("Label4"), amountCaption(Text1[3])), 2, 0);
     grid->addWidget(Text1[3], 2, 1);
-    grid->addWidget(label(Frame1, QStringLiteral("Label5"), QStringLiteral("至退休时个人养老帐户储存总额")), 3, 0);
+    grid->addWidget(label(Frame1, QStringLiteral("Label5"), amountCaption(Text1[4])), 3, 0);
     grid->addWidget(Text1[4], 3, 1);
     COMBO1 = new QComboBox(Frame1);
     COMBO1->setObjectName(QStringLiteral("COMBO1"));
@@ -183,15 +188,19 @@ void yljjsq::Text1_KeyPress(int index)
             refresh();
             Text1[3]->setFocus();
         } else {
-            notice(this, QStringLiteral("92年底前工龄输入不正确，应为 年年月月！"), QStringLiteral("提示："));
+            notice(this, QStringLiteral("92年底前工龄输入不正确，应为 年年月月！"), kTip);
         }
         return;
     case 3:
+        if (!typedAmountsOk(this, {Text1[3]}, kTip, Refused::NotComputed))
+            return;
         Text5->setText(numberText(subsidyPension(boxValue(Text1[3]->text()))));
         refresh();
         Text1[4]->setFocus();
         return;
     case 4:
+        if (!typedAmountsOk(this, {Text1[4]}, kTip, Refused::NotComputed))
+            return;
         Text3->setText(numberText(accountPension(boxValue(Text1[4]->text()))));
         refresh();
         COMBO1->setFocus();

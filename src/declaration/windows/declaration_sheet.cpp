@@ -43,9 +43,7 @@ void DeclarationSheet::Form_Load()
         m_sheet = m_kind.compute(g_conn());
         ny->setText(m_sheet.label);
         setTexts(m_sheet.lines);
-        m_ready = !m_sheet.empty;
-        if (m_sheet.empty)
-            warning(this, declaration::emptyMonthMessage(), kTitle);
+        m_ready = true;
     } catch (const std::exception &e) {
         tas::reportFailure(this, e);
     }

@@ -6,6 +6,7 @@
 #include "ui/unit_pair.h"
 #include "ui/form_controls.h"
 #include "ui/messages.h"
+#include "ui/number_box.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -32,6 +33,8 @@ bg_dele::bg_dele() : TasDialog(QStringLiteral("bg_dele"))
     displayOnly(Textdwmc);
     for (int i = 1; i <= 4; ++i)
         Text[i] = box(this, QStringLiteral("Text%1").arg(i));
+    keyBox(Textdwbm);
+    keyBox(Text[1]);
     auto *top = new QGridLayout;
     top->addWidget(label(this, QStringLiteral("Label_dwbm"), QStringLiteral("单位编码")), 0, 0);
     top->addWidget(Textdwbm, 0, 1);
@@ -151,6 +154,9 @@ void bg_dele::Command1_Click()
         notice(this, QStringLiteral("补缴已删除!"), kDoneTitle);
     for (int i = 0; i < c.changesDeleted; ++i)
         notice(this, QStringLiteral("本月变更已删除!"), kDoneTitle);
+    // The back-payment notice tells what is left after the cancellation.
+    if (c.backPaymentDeleted)
+        l2->setText(QStringLiteral("本月无补缴"));
     if (c.changesDeleted > 0) {
         for (int i = 1; i <= 4; ++i)
             Text[i]->setText(QStringLiteral(" "));

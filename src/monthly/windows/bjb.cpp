@@ -6,6 +6,7 @@
 #include "ui/unit_pair.h"
 #include "ui/form_controls.h"
 #include "ui/messages.h"
+#include "ui/number_box.h"
 
 #include <QFocusEvent>
 #include <QGridLayout>
@@ -50,6 +51,8 @@ bjb::bjb() : TasDialog(QStringLiteral("bjb"))
     xm = box(this, QStringLiteral("xm"));
     displayOnly(Textdwmc);
     displayOnly(xm);
+    keyBox(Textdwbm);
+    keyBox(Text1[1]);
 
     auto *top = new QGridLayout;
     const std::pair<const char *, QLineEdit *> head[] = {
@@ -67,6 +70,7 @@ bjb::bjb() : TasDialog(QStringLiteral("bjb"))
         auto *grid = new QGridLayout(f);
         for (int i = group.first; i <= group.last; ++i) {
             Text1[i]->setParent(f);
+            amountBox(Text1[i], QString::fromUtf8(kLabels[i]));
             grid->addWidget(label(f, element("Label1", i), QString::fromUtf8(kLabels[i])), i - group.first, 0);
             grid->addWidget(Text1[i], i - group.first, 1);
         }
@@ -81,6 +85,8 @@ bjb::bjb() : TasDialog(QStringLiteral("bjb"))
     main->addLayout(groups);
     main->addStretch();
     main->addLayout(buttons);
+    // The unit code comes first, before the staff number, as on the screen.
+    QWidget::setTabOrder(Textdwbm, Text1[1]);
 
     onEnter(Textdwbm, [this] { Textdwbm_KeyPress(); });
     onEnter(Text1[1], [this] { Text1_KeyPress(); });
@@ -177,6 +183,12 @@ void bjb::Command1_Click()
     if (!m_gh)
         return;
     Text1[5]->setText(Text1[4]->text());
+    QList<QLineEdit *> typed;
+    for (int i = 2; i <= 13; ++i)
+        if (i != 5)
+            typed << Text1[i];
+    if (!typedAmountsOk(this, typed, kTitle))
+        return;
     BackPaymentEntry e;
     e.gh = *m_gh;
     e.dwbm = m_dwbm;

@@ -7,6 +7,7 @@
 #include "ui/data_grid.h"
 #include "ui/form_controls.h"
 #include "ui/messages.h"
+#include "ui/number_box.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -41,6 +42,10 @@ gjj::gjj() : TasDialog(QStringLiteral("gjj"))
     }
     for (QLineEdit *b : {Textdwmc, Text2, Text3})
         displayOnly(b);
+    keyBox(Textdwbm);
+    keyBox(Text1);
+    amountBox(dwgjj, QStringLiteral("单位缴纳公积金"));
+    amountBox(grgjj, QStringLiteral("个人缴纳公积金"));
     Command1 = button(this, QStringLiteral("Command1"), QStringLiteral("修改/存盘"));
     Command3 = button(this, QStringLiteral("Command3"), QStringLiteral("列表查询"));
     Command2 = button(this, QStringLiteral("Command2"), QStringLiteral("退出"));
@@ -137,7 +142,7 @@ void gjj::Text1_KeyPress()
 
 void gjj::Command1_Click()
 {
-    if (!m_person)
+    if (!m_person || !typedAmountsOk(this, {dwgjj, grgjj}, kTitle))
         return;
     SaveOutcome outcome = SaveOutcome::Saved;
     if (!guarded(this, [&] {

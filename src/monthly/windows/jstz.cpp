@@ -7,6 +7,7 @@
 #include "ui/unit_pair.h"
 #include "ui/form_controls.h"
 #include "ui/messages.h"
+#include "ui/number_box.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -45,6 +46,15 @@ const BoxDesign kBackPayments[] = {
     {"bjgryl", "养老个人补缴", true}, {"bjgrel", "医疗个人补缴", true}, {"bjgrsy", "失业个人补缴", true},
 };
 
+// The unit code and the staff number; every other box typed into holds an amount.
+bool isKeyBox(const char *name)
+{
+    return qstrcmp(name, "Textdwbm") == 0 || qstrcmp(name, "Text1") == 0;
+}
+
+// The boxes whose typed amounts the save stores, in the order the user fills them.
+const char *const kTypedAmounts[] = {"newjs", "newjsgjj", "bjdwyl", "bjdwel", "bjdwsy", "bjgryl", "bjgrel", "bjgrsy"};
+
 // Boxes of the figures, in the order of AdjustmentFigures' members.
 const char *const kFigureBoxes[] = {"newjs",  "Text7",  "Text8",  "Text9",  "Text10", "t_dwgjj", "t_grgjj", "bjdwyl",
                                     "bjdwel", "bjdwsy", "bjgryl", "bjgrel", "bjgrsy", "Text4",  "Text2",   "Text3"};
@@ -75,6 +85,8 @@ jstz::jstz() : TasDialog(QStringLiteral("jstz"))
     auto fill = [this](QWidget *parent, QGridLayout *grid, const BoxDesign *design, int n, int columns) {
         for (int i = 0; i < n; ++i) {
             QLineEdit *b = add(design[i].name, design[i].typed);
+            if (design[i].typed && !isKeyBox(design[i].name))
+                amountBox(b, QString::fromUtf8(design[i].caption));
             b->setParent(parent);
             const int row = i / columns, col = (i % columns) * 2;
             grid->addWidget(label(parent, QStringLiteral("Label_") + b->objectName(), QString::fromUtf8(design[i].caption)),
@@ -96,6 +108,8 @@ jstz::jstz() : TasDialog(QStringLiteral("jstz"))
     Textdwbm = m_boxes.value("Textdwbm");
     Textdwmc = m_boxes.value("Textdwmc");
     Text1 = m_boxes.value("Text1");
+    keyBox(Textdwbm);
+    keyBox(Text1);
     newjs = m_boxes.value("newjs");
     newjsgjj = m_boxes.value("newjsgjj");
 
@@ -222,6 +236,8 @@ void jstz::newjs_KeyPress()
             parameterMessage(this, QStringLiteral("参数不全，不能计算调整数据！"));
         return;
     }
+    if (!typedAmountsOk(this, {newjs}, kTitle, Refused::NotComputed))
+        return;
     showFigures(computeAdjustment(*m_params, *m_employee, newjs->text(), newjsgjj->text()));
     m_baseComputed = true;
     newjsgjj->setFocus(Qt::TabFocusReason);
@@ -230,6 +246,8 @@ void jstz::newjs_KeyPress()
 void jstz::newjsgjj_KeyPress()
 {
     if (!m_params || !m_employee)
+        return;
+    if (!typedAmountsOk(this, {newjs, newjsgjj}, kTitle, Refused::NotComputed))
         return;
     if (!m_baseComputed) {
         showFigures(computeAdjustment(*m_params, *m_employee, newjs->text(), newjsgjj->text()));
@@ -246,6 +264,11 @@ void jstz::newjsgjj_KeyPress()
 void jstz::Command1_Click()
 {
     if (!m_employee || !m_baseComputed)
+        return;
+    QList<QLineEdit *> typed;
+    for (const char *name : kTypedAmounts)
+        typed << m_boxes.value(name);
+    if (!typedAmountsOk(this, typed, kTitle))
         return;
     AdjustmentSave s;
     s.rid = m_employee->rid;

@@ -1,9 +1,13 @@
 #include "monthly/windows/ndqs.h"
 
+#include "core/numbers.h"
 #include "monthly/annual_list.h"
+#include "monthly/period.h"
+#include "monthly/windows/month_window.h"
 #include "ui/data_grid.h"
 #include "ui/form_controls.h"
 #include "ui/messages.h"
+#include "ui/number_box.h"
 #include "workbook/workbook.h"
 #include "workbook/xls_output.h"
 
@@ -64,11 +68,13 @@ void ndqs::resetForm()
 {
     data1->clearRows();
     tota->clear();
+    m_period.clear();
 }
 
 void ndqs::Form_Load()
 {
     try {
+        m_period = monthly::loadPeriod(this);
         data1->setResult(monthly::readAnnualList(g_conn()));
         const int widths[] = {60, 70, 90, 170, 90, 100};
         for (int i = 0; i < 6; ++i)
@@ -83,11 +89,24 @@ void ndqs::Form_Load()
 void ndqs::data1_CellEdited(int row, int column, const QVariant &oldValue, const QVariant &newValue)
 {
     const qint64 rid = data1->resultRow(row).at(0).toLongLong();
+    QVariant typed = newValue;
+    if (kColumns[column].field == QLatin1String("pjgz")) {
+        // The average wage is an amount: a plain number or nothing, kept in ASCII.
+        const QString problem = controls::typedAmountWarning(kColumns[column].caption, newValue.toString());
+        if (!problem.isEmpty()) {
+            data1->setValue(row, column, oldValue);
+            warning(this, problem, kTitle);
+            return;
+        }
+        QString stored;
+        readTypedAmount(newValue.toString(), &stored);
+        typed = stored;
+    }
     QString current;
     monthly::ListEdit result = monthly::ListEdit::Gone;
     try {
-        result = monthly::setAnnualListValue(g_conn(), rid, kColumns[column].field, oldValue.toString(),
-                                             newValue.toString(), &current);
+        result = monthly::setAnnualListValue(g_conn(), m_period, rid, kColumns[column].field, oldValue.toString(),
+                                             typed.toString(), &current);
     } catch (const DbError &e) {
         logFailure(e);
         data1->setValue(row, column, oldValue);
@@ -96,7 +115,7 @@ void ndqs::data1_CellEdited(int row, int column, const QVariant &oldValue, const
     }
     switch (result) {
     case monthly::ListEdit::Saved:
-        data1->setValue(row, column, newValue);
+        data1->setValue(row, column, typed);
         return;
     case monthly::ListEdit::ChangedMeanwhile:
         data1->setValue(row, column, current);
@@ -108,6 +127,10 @@ void ndqs::data1_CellEdited(int row, int column, const QVariant &oldValue, const
         return;
     case monthly::ListEdit::NotEditable:
         data1->setValue(row, column, oldValue);
+        return;
+    case monthly::ListEdit::PeriodChanged:
+        data1->setValue(row, column, oldValue);
+        warning(this, m_period.isEmpty() ? monthly::noPeriodNotice() : monthly::periodChangedNotice(), kTitle);
         return;
     }
 }

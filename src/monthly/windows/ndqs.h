@@ -35,6 +35,7 @@ private:
     QPushButton *Command1 = nullptr;
     QPushButton *Command2 = nullptr;
     QPushButton *Command3 = nullptr;
+    QString m_period; // the current period read at load; edits are saved only within it
 };
 
 } // namespace tas

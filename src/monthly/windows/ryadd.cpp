@@ -1,10 +1,12 @@
 #include "monthly/windows/ryadd.h"
 
 #include "core/globals.h"
+#include "core/numbers.h"
 #include "db/db.h"
 #include "monthly/windows/month_window.h"
 #include "ui/form_controls.h"
 #include "ui/messages.h"
+#include "ui/number_box.h"
 
 #include <QFocusEvent>
 #include <QGridLayout>
@@ -35,7 +37,9 @@ ryadd::ryadd() : TasDialog(QStringLiteral("ryadd"))
     }
     for (int i : {0, 6, 7, 8})
         displayOnly(Text1[i]);
+    amountBox(Text1[5], QStringLiteral("社会保险基数"));
     T_pjgz_gjj = box(this, QStringLiteral("T_pjgz_gjj"));
+    amountBox(T_pjgz_gjj, QStringLiteral("公积金缴费基数"));
     t_dwgjj = box(this, QStringLiteral("t_dwgjj"));
     t_grgjj = box(this, QStringLiteral("t_grgjj"));
     displayOnly(t_dwgjj);
@@ -122,7 +126,9 @@ bool ryadd::eventFilter(QObject *watched, QEvent *event)
 
 void ryadd::computeBase()
 {
-    if (!m_rates)
+    // A base that is no number stays as typed: Enter and the save name the box.
+    const TypedAmount typed = readTypedAmount(Text1[5]->text());
+    if (!m_rates || (typed != TypedAmount::Number && typed != TypedAmount::Empty))
         return;
     const BaseAmounts a = newPersonAmounts(*m_rates, Text1[5]->text());
     Text1[5]->setText(a.base);
@@ -135,6 +141,8 @@ void ryadd::computeBase()
 
 void ryadd::Text1_5_KeyPress()
 {
+    if (!typedAmountsOk(this, {Text1[5]}, kTitle, Refused::NotComputed))
+        return;
     computeBase();
     T_pjgz_gjj->setText(QStringLiteral("0"));
     withdraw(); // the fund amounts shown belong to another fund base now
@@ -147,6 +155,8 @@ void ryadd::T_pjgz_gjj_KeyPress()
         parameterMessage(this, QStringLiteral("参数不全，不能计算缴费额！"));
         return;
     }
+    if (!typedAmountsOk(this, {Text1[5], T_pjgz_gjj}, kTitle, Refused::NotComputed))
+        return;
     if (!m_baseComputed)
         computeBase();
     const FundAmounts f = newPersonFund(*m_rates, T_pjgz_gjj->text());
@@ -159,6 +169,8 @@ void ryadd::T_pjgz_gjj_KeyPress()
 
 void ryadd::Command1_Click()
 {
+    if (!typedAmountsOk(this, {Text1[5], T_pjgz_gjj}, kTitle))
+        return;
     NewPerson p;
     p.gh = Text1[0]->text();
     p.xm = Text1[1]->text();
@@ -176,6 +188,16 @@ void ryadd::Command1_Click()
     p.dwbm = g_dwbm;
     p.bglx = g_bglx;
     p.period = g_bgny;
+    // An identity number already on file is most often a person entered twice.
+    std::optional<IdNumberHolder> holder;
+    if (!guarded(this, [&] { holder = idNumberHolder(g_conn(), p.sfzh); }))
+        return;
+    if (holder
+        && !question(this,
+                     QStringLiteral("身份证号%1已是单位%2工号%3（%4）的身份证号，确实要保存吗？")
+                         .arg(p.sfzh.trimmed(), holder->dwbm, holder->gh, holder->xm),
+                     kTitle))
+        return;
     SaveOutcome outcome = SaveOutcome::Saved;
     try {
         outcome = addNewPerson(g_conn(), p);

@@ -5,6 +5,7 @@
 #include "db/db.h"
 #include "monthly/period.h"
 #include "monthly/month_end_close.h"
+#include "ui/application.h"
 #include "ui/form_controls.h"
 #include "ui/messages.h"
 
@@ -132,10 +133,15 @@ void xtcs::Command1_Click()
     for (QLabel *l : Label)
         l->clear();
     const QString shown = old->text();
-    auto finish = [this] {
+    // Every press ends with the copy of the month shown at load, unless there is one
+    // already: also when the close does not run, so an office can keep a copy of the
+    // month without closing it.
+    auto finish = [this, &shown](bool copy = true) {
         m_running = false;
         Command2->setEnabled(true);
         Command2->setFocus();
+        if (copy)
+            takeMonthCopy(shown);
     };
 
     // Every question and notice comes before the transaction.
@@ -176,17 +182,33 @@ void xtcs::Command1_Click()
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     const monthly::CloseOutcome out = close.run(shown, true);
     m_running = false;
-    if (!out.technical.isEmpty())
-        appendToErrorLog(out.message, out.technical);
 
     if (out.status == monthly::CloseOutcome::Status::Closed) {
         notice(this, QStringLiteral("月度初始化已完成。\n本月数据库已备份至：") + QDir::toNativeSeparators(out.backupPath),
                kTitle);
     } else {
         markUndone();
-        warning(this, out.message, kTitle);
+        // The cause is shown, whether or not the log can be written.
+        warning(this, out.technical.isEmpty() ? out.message : withLogNote(out.message, out.technical), kTitle);
     }
-    finish();
+    // A copy that has just failed is not tried again.
+    finish(out.status != monthly::CloseOutcome::Status::BackupFailed);
+}
+
+void xtcs::takeMonthCopy(const QString &period)
+{
+    if (!monthly::validPeriod(period))
+        return;
+    const QString folder = programPath(QString::fromLatin1(kDataFolder));
+    try {
+        monthly::takeMonthCopy(g_conn(), folder, period);
+    } catch (const DbError &e) {
+        QString text = QStringLiteral("无法备份数据库到 %1。").arg(QDir::toNativeSeparators(folder));
+        // Why, unless the database gave no more than that it failed.
+        if (e.message() != causeText(DbCause::Other))
+            text += QLatin1Char('\n') + e.message();
+        warning(this, withLogNote(text, e.technical()), kTitle);
+    }
 }
 
 } // namespace tas

@@ -25,6 +25,7 @@ protected:
 private:
     void Command1_Click();
     void markUndone();
+    void takeMonthCopy(const QString &period);
 
     QLabel *lll = nullptr;
     QLabel *old = nullptr;

@@ -8,6 +8,7 @@
 #include "ui/unit_pair.h"
 #include "ui/form_controls.h"
 #include "ui/messages.h"
+#include "ui/number_box.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -50,6 +51,7 @@ ylgrbg::ylgrbg() : TasDialog(QStringLiteral("ylgrbg"))
 
     auto *grid = new QGridLayout;
     Textdwbm = box(this, QStringLiteral("Textdwbm"));
+    keyBox(Textdwbm);
     Textdwmc = box(this, QStringLiteral("Textdwmc"));
     displayOnly(Textdwmc);
     grid->addWidget(label(this, QStringLiteral("Label_dwbm"), QStringLiteral("单位编码")), 0, 0);
@@ -61,6 +63,8 @@ ylgrbg::ylgrbg() : TasDialog(QStringLiteral("ylgrbg"))
         Text[i] = box(this, QStringLiteral("Text%1").arg(i));
         if (i > 1)
             displayOnly(Text[i]);
+        else
+            keyBox(Text[i]);
         const int row = 1 + (i - 1) / 2, col = ((i - 1) % 2) * 2;
         grid->addWidget(label(this, QStringLiteral("Label%1").arg(i), QString::fromUtf8(captions[i])), row, col);
         grid->addWidget(Text[i], row, col + 1);

@@ -51,9 +51,12 @@ grb::grb() : TasDialog(QStringLiteral("grb"))
     for (int i = 1; i <= 11; ++i)
         personal << field(i);
     addFields(grid, this, personal, {.row = 1, .perRow = 2});
-    // Periods, years of service and the counters are numbers.
-    for (int i : {3, 4, 6, 7, 8, 9, 10, 11})
+    // Periods and years of service are numbers; the counters and amounts are checked
+    // at the save.
+    for (int i : {3, 4})
         numberBox(Text[i]);
+    for (int i = 6; i <= 11; ++i)
+        amountBox(Text[i], QString::fromUtf8(design[i].label));
 
     Check1 = new QCheckBox(QStringLiteral("养老个人缴费"), this);
     Check1->setObjectName(QStringLiteral("Check1"));
@@ -255,6 +258,8 @@ void grb::Command1_Click()
             box->setFocus(Qt::TabFocusReason);
             return;
         }
+        if (!typedAmountsOk(this, {Text[6], Text[7], Text[8], Text[9], Text[10], Text[11]}, kTitle))
+            return;
         saved = reference::saveEmployee(g_conn(), r) == reference::EmployeeSaved::Saved;
     }
     if (saved)

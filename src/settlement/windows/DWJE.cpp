@@ -1,5 +1,6 @@
 #include "settlement/windows/DWJE.h"
 
+#include "monthly/period.h"
 #include "reference/units.h"
 #include "settlement/apportionment.h"
 #include "settlement/prepaid.h"
@@ -85,6 +86,9 @@ DWJE::DWJE() : TasDialog(QStringLiteral("DWJE"))
     main->addWidget(frame2);
     main->addLayout(views);
     main->addWidget(Frame1, 1);
+    // With the grid hidden the controls stay at the top and the free room stays below
+    // them, instead of being shared out between the title and the frames.
+    main->addStretch(0);
 
     m_lookup = std::make_unique<KeyLookup>(QList<QLineEdit *>{Textdwbm}, Csave);
     onEnter(Textdwbm, [this] { guarded(this, [this] { Textdwbm_KeyPress(); }); });
@@ -154,6 +158,9 @@ void DWJE::Csave_Click()
     case PrepaidSave::BadOutlay:
         warning(this, QStringLiteral("本月其他一次性支出必须是数字（可带负号），未保存！"), QStringLiteral("提示 "));
         Text3->setFocus(Qt::OtherFocusReason);
+        return;
+    case PrepaidSave::PeriodChanged:
+        warning(this, monthly::periodChangedNotice(), QStringLiteral("提示 "));
         return;
     case PrepaidSave::Saved:
         break;

@@ -1,9 +1,11 @@
 #include "settlement/windows/ZH_MX.h"
 
 #include "core/numbers.h"
+#include "monthly/period.h"
 #include "reference/parameters.h"
 #include "settlement/apportionment.h"
 #include "settlement/apportionment_workbook.h"
+#include "ui/busy.h"
 #include "ui/data_grid.h"
 #include "ui/form_controls.h"
 #include "ui/messages.h"
@@ -82,8 +84,14 @@ ZH_MX::ZH_MX() : TasDialog(QStringLiteral("ZH_MX"))
     j1->setStyleSheet(QStringLiteral("color: blue;"));
     j2 = label(this, QStringLiteral("j2"), QStringLiteral("重新计算！"));
     j2->setStyleSheet(QStringLiteral("color: red;"));
-    marks->addWidget(j1);
-    marks->addWidget(j2);
+    // The marks keep their room while hidden, so that the totals frame beside them
+    // stays where it is when one appears.
+    for (QLabel *mark : {j1, j2}) {
+        QSizePolicy policy = mark->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        mark->setSizePolicy(policy);
+        marks->addWidget(mark);
+    }
     bottom->addLayout(marks);
     auto *totals = frame(this, QStringLiteral("Frame1"), QStringLiteral("合计"));
     auto *totalsGrid = new QGridLayout(totals);
@@ -200,12 +208,18 @@ void ZH_MX::Command1_Click()
             warning(this, QStringLiteral("其他工作站正在分解到个人或生成单位报表，请稍后再试！"), kTitle);
             return;
         }
+        if (r.periodChanged) {
+            warning(this, monthly::periodChangedNotice(), kTitle);
+            return;
+        }
         if (r.rows == 0)
             notice(this, QStringLiteral("本月没有数据!"), QStringLiteral("提示 "));
         else
             warning(this, QStringLiteral("计算已完成！"), kTitle);
     }
+    // The totals are those of the rebuilt table, without waiting for an Enter in the grid.
     readGrids();
+    refreshTotals();
 }
 
 void ZH_MX::Command2_Click()
@@ -215,10 +229,17 @@ void ZH_MX::Command2_Click()
     spec.outputName = QStringLiteral("单位表3.xlsx");
     const QString periodText = bgny_p->text();
     const QString path = xls_output(this, spec, [this, &periodText](Worksheet &sheet) {
-        writeApportionmentWorkbook(g_conn(), sheet, periodText, [this](const QString &progress) {
-            SHOWDW->setText(progress);
-            SHOWDW->repaint();
+        // The label follows the work a few times a second (repainting it for every
+        // person costs more than the write); it ends on the last unit or row written.
+        QString last;
+        writeApportionmentWorkbook(g_conn(), sheet, periodText, [this, &last](const QString &progress) {
+            last = progress;
+            if (BusyWork::progressDue()) {
+                SHOWDW->setText(progress);
+                BusyWork::progress(progress);
+            }
         });
+        SHOWDW->setText(last);
     });
     if (!path.isEmpty())
         fi_name = path;
@@ -233,7 +254,7 @@ void ZH_MX::DataGrid1_Edited(int row, int column, const QVariant &oldValue, cons
                                 : column == kMedicalAdjustment ? AdjustmentKind::Medical
                                                                 : AdjustmentKind::Unemployment;
     const qint64 rid = DataGrid1->resultRow(row).last().toLongLong();
-    switch (saveAdjustment(g_conn(), rid, kind, newValue.toString())) {
+    switch (saveAdjustment(g_conn(), rid, kind, newValue.toString(), LAB_BGNY->text())) {
     case AdjustmentOutcome::Saved:
         break;
     case AdjustmentOutcome::NotAnAmount:
@@ -243,6 +264,10 @@ void ZH_MX::DataGrid1_Edited(int row, int column, const QVariant &oldValue, cons
     case AdjustmentOutcome::RowGone:
         DataGrid1->setValue(row, column, oldValue);
         warning(this, QStringLiteral("该人员已不在分解表中（分解表已重新计算），调整未保存！"), kTitle);
+        break;
+    case AdjustmentOutcome::PeriodChanged:
+        DataGrid1->setValue(row, column, oldValue);
+        warning(this, monthly::periodChangedNotice(), kTitle);
         break;
     }
 }

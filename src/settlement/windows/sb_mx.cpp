@@ -1,6 +1,7 @@
 #include "settlement/windows/sb_mx.h"
 
 #include "core/files.h"
+#include "monthly/period.h"
 #include "reference/parameters.h"
 #include "settlement/apportionment.h"
 #include "settlement/statement_workbooks.h"
@@ -30,6 +31,31 @@ const QString kStatementTemplate = QStringLiteral("单位表2.xlsx");
 // The parameter of each rate and period label.
 const char *const kParameterLabels[][2] = {{"yl3", "dwyl"}, {"el3", "dwel1"}, {"el4", "dwel2"}, {"sy3", "dwsy"},
                                            {"yl6", "ylgr"}, {"el6", "elgr"},  {"sy6", "sygr"},  {"bgny", "ny"}};
+
+// The unit a statement belongs to, as a print names it: code and name, the name cut
+// short when it is long.
+QString unitTitle(const UnitName &u)
+{
+    constexpr int kLongName = 40;
+    QString name = u.dwmc.trimmed();
+    if (name.size() > kLongName)
+        name = name.left(kLongName - 1) + QChar(0x2026);
+    return QStringLiteral("%1 %2").arg(u.dwbm.trimmed(), name).trimmed();
+}
+
+// The statement's copy to print, in a folder of its own by position (which keeps the
+// order): its file name, which the print shows in its messages and as the printer's
+// job title, names the report and the unit.
+QString statementCopy(const QTemporaryDir &dir, int position, const UnitName &u)
+{
+    QString title = QStringLiteral("单位表2（%1）").arg(unitTitle(u));
+    for (QChar &c : title)
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.category() == QChar::Other_Control)
+            c = QLatin1Char('_');
+    const QString folder = dir.filePath(QStringLiteral("%1").arg(position, 5, 10, QLatin1Char('0')));
+    QDir().mkpath(folder);
+    return QDir(folder).filePath(title + QStringLiteral(".xlsx"));
+}
 
 } // namespace
 
@@ -223,6 +249,10 @@ void sb_mx::Command4_Click()
         warning(this, QStringLiteral("其他工作站正在生成单位报表，请稍后再试！"), QStringLiteral("提示信息"));
         return;
     }
+    if (g.periodChanged) {
+        warning(this, monthly::periodChangedNotice(), QStringLiteral("提示信息"));
+        return;
+    }
     if (g.units > 0) {
         value("dwbm")->setText(g.lastUnit.dwbm);
         value("dwmc")->setText(g.lastUnit.dwmc);
@@ -257,6 +287,7 @@ void sb_mx::Command3_Click()
 {
     QTemporaryDir dir;
     QStringList files, skipped;
+    QString unit; // the unit whose statement is being written
     try {
         const QString templatePath = QDir(programFolder()).filePath(kTemplateFolder + QLatin1Char('/') + kStatementTemplate);
         for (const UnitName &u : unitList(g_conn())) {
@@ -266,16 +297,18 @@ void sb_mx::Command3_Click()
                 skipped << u.dwbm;
                 continue;
             }
+            unit = unitTitle(u);
             Workbook book(templatePath);
             writeStatement(g_conn(), *book.sheet(QStringLiteral("sheet1")), u.dwbm, u.dwmc, value("bgny")->text(),
                            StatementForm::StoredValues);
-            const QString file = dir.filePath(QStringLiteral("%1.xlsx").arg(files.size() + 1, 5, 10, QLatin1Char('0')));
+            const QString file = statementCopy(dir, int(files.size()) + 1, u);
             book.save(file);
             files << file;
         }
     } catch (const WorkbookError &e) {
         logFailure(e);
-        warning(this, QStringLiteral("单位明细表无法打印：%1").arg(e.message()), QStringLiteral("提示...."));
+        const QString what = unit.isEmpty() ? QStringLiteral("单位明细表") : QStringLiteral("单位“%1”的单位明细表").arg(unit);
+        warning(this, QStringLiteral("%1无法打印：%2").arg(what, e.message()), QStringLiteral("提示...."));
         return;
     }
     if (!printWorkbookFiles(this, files))
