@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <string_view>
+#include <cstring>
 
 namespace tas {
 
@@ -182,12 +182,29 @@ static double leadingNumber(const char *p, const char *end)
         if (q > expDigits)
             p = q;
     }
-    std::string text(start, p);
-    if (text[0] == '+')
-        text.erase(0, 1);
-    const double x = std::strtod(text.c_str(), nullptr);
+    if (*start == '+')
+        ++start;
+    // strtod is given the number alone (it would read "0x1A" as hexadecimal where
+    // the reading above stops at the 0); amounts fit the buffer on the stack.
+    const size_t n = size_t(p - start);
+    char small[64];
+    std::string large;
+    const char *number = small;
+    if (n < sizeof small) {
+        std::memcpy(small, start, n);
+        small[n] = 0;
+    } else {
+        large.assign(start, p);
+        number = large.c_str();
+    }
+    const double x = std::strtod(number, nullptr);
     // Out of range: strtod gives an infinity (or 0 for an underflow).
     return std::isfinite(x) ? x : 0;
+}
+
+double valUtf8(const char *text, qsizetype size)
+{
+    return leadingNumber(text, text + size);
 }
 
 double val(QStringView text)
@@ -322,17 +339,77 @@ void ExactSum::add(double x)
         return;
     // The 15 significant digits as a whole number and the power of ten after them.
     char buf[64];
-    // Read in place (no string is made: sums over every person of a month add often).
-    auto res = std::to_chars(buf, buf + sizeof buf - 1, x, std::chars_format::scientific, 14);
-    *res.ptr = '\0';
-    const std::string_view sci(buf, size_t(res.ptr - buf));
-    const bool negative = sci[0] == '-';
-    const size_t e = sci.find('e');
+    const auto res = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific, 14);
+    const char *p = buf;
+    const bool negative = *p == '-';
+    if (negative)
+        ++p;
     std::uint64_t digits = 0;
-    for (size_t i = negative ? 1 : 0; i < e; ++i)
-        if (sci[i] != '.')
-            digits = digits * 10 + std::uint64_t(sci[i] - '0');
-    int exponent = std::atoi(buf + e + 1) - 14;
+    for (; p < res.ptr && *p != 'e'; ++p)
+        if (*p != '.')
+            digits = digits * 10 + std::uint64_t(*p - '0');
+    int exponent = 0;
+    const char *e = p + 1;
+    if (e < res.ptr && *e == '+')
+        ++e;
+    std::from_chars(e, res.ptr, exponent);
+    addDigits(digits, exponent - 14, negative);
+}
+
+bool ExactSum::addPlainDecimal(const char *text, qsizetype size)
+{
+    const char *p = text;
+    const char *end = text + size;
+    while (p < end && isBlankByte(*p))
+        ++p;
+    if (p == end)
+        return true; // blank: 0
+    bool negative = false;
+    if (p < end && (*p == '-' || *p == '+'))
+        negative = *p++ == '-';
+    // The significant digits without the zeros after them, which only move the point.
+    std::uint64_t digits = 0;
+    int significant = 0, exponent = 0, count = 0, zeros = 0;
+    bool point = false;
+    for (; p < end; ++p) {
+        if (*p == '.' && !point) {
+            point = true;
+            continue;
+        }
+        if (*p < '0' || *p > '9')
+            break;
+        ++count;
+        if (point)
+            --exponent;
+        if (*p == '0') {
+            if (digits)
+                ++zeros;
+            continue;
+        }
+        // Beyond 15 digits the number is rounded on the way through the double.
+        significant += zeros + 1;
+        if (significant > 15)
+            return false;
+        for (; zeros > 0; --zeros)
+            digits *= 10;
+        digits = digits * 10 + std::uint64_t(*p - '0');
+    }
+    while (p < end && isBlankByte(*p))
+        ++p;
+    if (p != end || count == 0)
+        return false;
+    if (digits == 0)
+        return true;
+    exponent += zeros;
+    // Near the ends of a double's range the number is lost on the way through it.
+    if (exponent + significant > 300 || exponent < -300)
+        return false;
+    addDigits(digits, exponent, negative);
+    return true;
+}
+
+void ExactSum::addDigits(std::uint64_t digits, int exponent, bool negative)
+{
     while (digits % 10 == 0) {
         digits /= 10;
         ++exponent;

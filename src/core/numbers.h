@@ -51,6 +51,8 @@ bool isNumberBlank(QChar c);
 // 0 only by underflow) reads 0, as no number does.
 double val(QStringView text);
 double val(const QVariant &v);
+// The same reading of a UTF-8 text.
+double valUtf8(const char *text, qsizetype size);
 
 // The strict reading: a plain decimal number ("1234", " 980.5", ".5", "12."), blanks
 // (as above) around it allowed, no sign, no exponent, nothing else. Its value in *out
@@ -64,6 +66,11 @@ class ExactSum
 {
 public:
     void add(double x);
+    // Adds the value of a UTF-8 text that is blank (0) or a plain decimal (blanks
+    // around it, a sign, digits with at most one point) of at most 15 significant
+    // digits, read from its digits without the way through a double, with the same
+    // result as add(valUtf8(text, size)). False, adding nothing, for any other text.
+    bool addPlainDecimal(const char *text, qsizetype size);
     // The exact total rounded to the nearest double.
     double value() const;
     // The exact total in positional decimal form ("-12.05", "0").
@@ -76,6 +83,8 @@ private:
     int m_exponent = 0;
     bool m_empty = true;
     void rescale(int exponent);
+    // Adds (-1 if negative) * digits * 10^exponent, digits not 0.
+    void addDigits(std::uint64_t digits, int exponent, bool negative);
     // The magnitude of the total with its sign.
     std::vector<std::uint32_t> difference(bool *negative) const;
 };

@@ -16,13 +16,16 @@
 #include <QSqlError>
 #include <QSqlRecord>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <limits>
 #include <sqlite3.h>
+#include <string>
 #include <system_error>
 #include <unistd.h>
+#include <vector>
 
 namespace tas {
 
@@ -169,10 +172,158 @@ QString pagingOrder(const schema::Table &t, int *keyIndex)
     return QString();
 }
 
-// Reads a table of the server in pages, each page one JSON text of its rows (one
-// value through the driver instead of one per cell).
-template<typename Sink>
-void readServerPages(const QSqlDatabase &db, const schema::Table &t, Sink sink)
+
+// Appends rows read in the server's text form of a row to an SQLite table, through
+// one prepared statement.
+class SqliteAppender
+{
+public:
+    SqliteAppender(const QSqlDatabase &db, const schema::Table &t) : m_db(db), m_types(columnTypes(t))
+    {
+        m_h = sqliteHandleOf(db);
+        const QStringList cols = copyColumns(t);
+        const QByteArray sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                   .arg(schema::quoted(t.name), cols.join(QStringLiteral(", ")),
+                                        QStringList(cols.size(), QStringLiteral("?")).join(QLatin1Char(',')))
+                                   .toUtf8();
+        if (!m_h || sqlite3_prepare_v2(m_h, sql.constData(), int(sql.size()), &m_stmt, nullptr) != SQLITE_OK)
+            throw sqliteDialect().connectionFailure(m_db, QString::fromUtf8(sql));
+        m_cells.resize(size_t(m_types.size()));
+        m_table = t.name;
+    }
+    ~SqliteAppender() { sqlite3_finalize(m_stmt); }
+    SqliteAppender(const SqliteAppender &) = delete;
+    SqliteAppender &operator=(const SqliteAppender &) = delete;
+
+    // Appends the rows of the text, one a line, and returns how many there were.
+    qsizetype operator()(const QByteArray &text)
+    {
+        const char *p = text.constData();
+        const char *end = p + text.size();
+        qsizetype rows = 0;
+        while (p < end) {
+            p = readRow(p, end);
+            bindRow();
+            if (sqlite3_step(m_stmt) != SQLITE_DONE) {
+                // The cause (a full disk, say) as SQLite reported it on the connection.
+                const DbError why = sqliteDialect().connectionFailure(m_db, QString::fromUtf8(sqlite3_sql(m_stmt)));
+                sqlite3_reset(m_stmt);
+                throw why;
+            }
+            sqlite3_reset(m_stmt);
+            ++rows;
+            if (p < end && *p == '\n')
+                ++p;
+        }
+        return rows;
+    }
+
+    // The paging key of the last row appended.
+    QVariant lastKey(int keyIndex) const
+    {
+        const Cell &c = m_cells.at(size_t(keyIndex));
+        if (m_types.at(keyIndex) == schema::Type::Text)
+            return QString::fromStdString(c.text);
+        return QVariant::fromValue(std::strtoll(c.text.c_str(), nullptr, 10));
+    }
+
+private:
+    struct Cell {
+        std::string text;
+        bool null = true;
+    };
+
+    [[noreturn]] void malformed() const
+    {
+        throw DbError(DbCause::Other, QStringLiteral("unexpected row text from the server"), m_table);
+    }
+
+    // One row "(a,,\"b c\")": a field left empty is NULL, a quoted one is text in
+    // which a backslash takes the next character as it is and "" is one quote.
+    const char *readRow(const char *p, const char *end)
+    {
+        if (p == end || *p != '(')
+            malformed();
+        ++p;
+        const size_t n = m_cells.size();
+        for (size_t i = 0; i < n; ++i) {
+            Cell &c = m_cells[i];
+            c.text.clear();
+            c.null = true;
+            bool quoted = false;
+            while (p < end) {
+                const char ch = *p;
+                if (!quoted) {
+                    if (ch == ',' || ch == ')')
+                        break;
+                    c.null = false;
+                }
+                if (ch == '"' && quoted && p + 1 < end && p[1] == '"') {
+                    c.text += '"';
+                    p += 2;
+                } else if (ch == '"') {
+                    quoted = !quoted;
+                    ++p;
+                } else if (ch == '\\' && p + 1 < end) {
+                    c.text += p[1];
+                    p += 2;
+                } else {
+                    c.text += ch;
+                    ++p;
+                }
+            }
+            if (p == end || *p != (i + 1 < n ? ',' : ')'))
+                malformed();
+            ++p;
+        }
+        return p;
+    }
+
+    void bindRow()
+    {
+        for (size_t i = 0; i < m_cells.size(); ++i) {
+            const Cell &c = m_cells[i];
+            const int at = int(i) + 1;
+            if (c.null) {
+                sqlite3_bind_null(m_stmt, at);
+                continue;
+            }
+            switch (m_types[qsizetype(i)]) {
+            case schema::Type::Text:
+                sqlite3_bind_text(m_stmt, at, c.text.data(), int(c.text.size()), SQLITE_STATIC);
+                break;
+            case schema::Type::Number:
+                sqlite3_bind_double(m_stmt, at, std::strtod(c.text.c_str(), nullptr));
+                break;
+            case schema::Type::Integer:
+            case schema::Type::YesNo:
+                sqlite3_bind_int64(m_stmt, at, std::strtoll(c.text.c_str(), nullptr, 10));
+                break;
+            }
+        }
+    }
+
+    static QList<schema::Type> columnTypes(const schema::Table &t)
+    {
+        QList<schema::Type> types;
+        for (const schema::Column &c : t.columns)
+            types << c.type;
+        if (t.surrogateKey)
+            types << schema::Type::Integer;
+        return types;
+    }
+    QSqlDatabase m_db;
+    sqlite3 *m_h = nullptr;
+    sqlite3_stmt *m_stmt = nullptr;
+    QList<schema::Type> m_types;
+    std::vector<Cell> m_cells;
+    QString m_table;
+};
+
+// Reads a table of the server in pages, each page one text of its rows in the
+// server's own text form of a row, one row a line: one value through the driver
+// instead of one per cell, made by the server's output routine of whole rows.
+void readServerPages(const QSqlDatabase &db, const schema::Table &t, SqliteAppender &sink)
 {
     const QString cols = copyColumns(t).join(QStringLiteral(", "));
     int keyIndex = -1;
@@ -189,81 +340,18 @@ void readServerPages(const QSqlDatabase &db, const schema::Table &t, Sink sink)
             }
             inner += QStringLiteral(" ORDER BY %1 LIMIT %2").arg(order).arg(page);
         }
-        const QString sql = QStringLiteral("SELECT COALESCE(json_agg(json_build_array(%1)%2)::text, '[]') FROM (%3) s")
+        // ROW(...): a bare "s" would name a column of that name.
+        const QString sql = QStringLiteral("SELECT COALESCE(string_agg(ROW(%1)::text, chr(10)%2), '') FROM (%3) s")
                                 .arg(cols, order.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + order, inner);
-        QJsonParseError error;
-        const QJsonArray rows =
-            QJsonDocument::fromJson(scalar(db, sql, values).toString().toUtf8(), &error).array();
-        if (error.error != QJsonParseError::NoError)
-            throw DbError(DbCause::Other, error.errorString(), t.name);
-        if (rows.isEmpty())
+        const QByteArray text = scalar(db, sql, values).toString().toUtf8();
+        if (text.isEmpty())
             return;
-        sink(rows);
-        if (order.isEmpty() || rows.size() < page)
+        const qsizetype rows = sink(text);
+        if (order.isEmpty() || rows < page)
             return;
-        last = rows.last().toArray().at(keyIndex).toVariant();
+        last = sink.lastKey(keyIndex);
     }
 }
-
-// Appends rows read as JSON to an SQLite table, through one prepared statement.
-class SqliteAppender
-{
-public:
-    SqliteAppender(const QSqlDatabase &db, const schema::Table &t) : m_db(db), m_types(columnTypes(t))
-    {
-        m_h = sqliteHandleOf(db);
-        const QStringList cols = copyColumns(t);
-        const QByteArray sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                   .arg(schema::quoted(t.name), cols.join(QStringLiteral(", ")),
-                                        QStringList(cols.size(), QStringLiteral("?")).join(QLatin1Char(',')))
-                                   .toUtf8();
-        if (!m_h || sqlite3_prepare_v2(m_h, sql.constData(), int(sql.size()), &m_stmt, nullptr) != SQLITE_OK)
-            throw sqliteDialect().connectionFailure(m_db, QString::fromUtf8(sql));
-    }
-    ~SqliteAppender() { sqlite3_finalize(m_stmt); }
-
-    void append(const QJsonArray &rows)
-    {
-        for (const QJsonValue &row : rows) {
-            const QJsonArray cells = row.toArray();
-            for (int i = 0; i < cells.size(); ++i) {
-                const QJsonValue &v = cells[i];
-                if (v.isNull()) {
-                    sqlite3_bind_null(m_stmt, i + 1);
-                } else if (v.isString()) {
-                    const QByteArray text = v.toString().toUtf8();
-                    sqlite3_bind_text(m_stmt, i + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-                } else if (m_types.value(i) == schema::Type::Number) {
-                    sqlite3_bind_double(m_stmt, i + 1, v.toDouble());
-                } else {
-                    sqlite3_bind_int64(m_stmt, i + 1, v.isBool() ? v.toBool() : qint64(v.toDouble()));
-                }
-            }
-            if (sqlite3_step(m_stmt) != SQLITE_DONE) {
-                // The cause (a full disk, say) as SQLite reported it on the connection.
-                const DbError why = sqliteDialect().connectionFailure(m_db, QString::fromUtf8(sqlite3_sql(m_stmt)));
-                sqlite3_reset(m_stmt);
-                throw why;
-            }
-            sqlite3_reset(m_stmt);
-        }
-    }
-
-private:
-    static QList<schema::Type> columnTypes(const schema::Table &t)
-    {
-        QList<schema::Type> types;
-        for (const schema::Column &c : t.columns)
-            types << c.type;
-        if (t.surrogateKey)
-            types << schema::Type::Integer;
-        return types;
-    }
-    QSqlDatabase m_db;
-    sqlite3 *m_h = nullptr;
-    sqlite3_stmt *m_stmt = nullptr;
-    QList<schema::Type> m_types;
-};
 
 void copyServerInto(const QSqlDatabase &server, const QString &path)
 {
@@ -275,7 +363,7 @@ void copyServerInto(const QSqlDatabase &server, const QString &path)
             if (!schema::relationExists(server, t.name))
                 continue;
             SqliteAppender appender(dest, t);
-            readServerPages(server, t, [&](const QJsonArray &rows) { appender.append(rows); });
+            readServerPages(server, t, appender);
         }
         tx.commit();
     }, &error);

@@ -10,6 +10,7 @@
 #include <QSqlRecord>
 #include <QSqlResult>
 #include <cerrno>
+#include <utility>
 
 namespace tas {
 
@@ -268,18 +269,122 @@ ResultSet fetchAll(const QSqlDatabase &db, const QString &sql, const QVariantLis
     return rs;
 }
 
+namespace {
+
+// A select expression taken apart into the expression and the name of its column:
+// its alias after the last " AS " (a quoted name as written, a plain one in lower
+// case, as the server names it), else the expression itself in lower case.
+std::pair<QString, QString> aliased(const QString &text)
+{
+    const qsizetype at = text.lastIndexOf(QLatin1String(" AS "), -1, Qt::CaseInsensitive);
+    if (at < 0)
+        return {text, text.toLower()};
+    const QString alias = text.mid(at + 4).trimmed();
+    const QString expression = text.left(at);
+    if (alias.size() > 1 && alias.startsWith(QLatin1Char('"')) && alias.endsWith(QLatin1Char('"')))
+        return {expression, alias.mid(1, alias.size() - 2)};
+    return {expression, alias.toLower()};
+}
+
+// The rest of a statement split at its last ORDER BY outside brackets and quotes:
+// the part before it and the order, empty when there is none.
+std::pair<QString, QString> splitOrder(const QString &rest)
+{
+    static const QLatin1String orderBy(" ORDER BY ");
+    int depth = 0;
+    QChar quote;
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < rest.size(); ++i) {
+        const QChar c = rest[i];
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == u'\'' || c == u'"') {
+            quote = c;
+        } else if (c == u'(') {
+            ++depth;
+        } else if (c == u')') {
+            --depth;
+        } else if (depth == 0 && QStringView(rest).mid(i).startsWith(orderBy, Qt::CaseInsensitive)) {
+            at = i;
+        }
+    }
+    if (at < 0)
+        return {rest, QString()};
+    return {rest.left(at), rest.mid(at + orderBy.size())};
+}
+
+// Where the texts travel packed and no other column comes along: every row of the
+// result in one text (the rows in order, separated by U+001E, each its mask, U+001F
+// and its packed texts) with the number of rows, one value through the driver for
+// the whole result. False, with nothing read, when a text holds a separator (the
+// counts do not match) or the statement is not a plain filtered and sorted read.
+bool fetchWholePacked(const QSqlDatabase &db, const QStringList &packed, int n, const QString &rest,
+                      const QVariantList &values, ResultSet &rs)
+{
+    const auto [head, order] = splitOrder(rest);
+    for (const char *word : {"GROUP BY", "HAVING", "LIMIT", "OFFSET", "UNION", "DISTINCT", " FOR "})
+        if (head.contains(QLatin1String(word), Qt::CaseInsensitive))
+            return false;
+    const QString sql = QStringLiteral("SELECT string_agg(concat(%1, chr(31), %2), chr(30)%3), COUNT(*) %4")
+                            .arg(packed[1], packed[0], order.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + order,
+                                 head);
+    QSqlQuery q = exec(db, sql, values);
+    if (!q.next())
+        return false;
+    const QString whole = q.value(0).toString();
+    const qsizetype count = q.value(1).toLongLong();
+    q.finish();
+    const QChar rowEnd(0x1e), separator(0x1f);
+    const QVariant null{QMetaType::fromType<QString>()};
+    QList<QVariantList> rows;
+    rows.reserve(count);
+    qsizetype from = 0;
+    for (qsizetype r = 0; r < count; ++r) {
+        qsizetype end = whole.indexOf(rowEnd, from);
+        if (end < 0)
+            end = whole.size();
+        if (r + 1 < count ? end == whole.size() : end != whole.size())
+            return false;
+        // The mask, then the texts between the separators.
+        const QStringView line = QStringView(whole).mid(from, end - from);
+        if (line.size() <= n || line[n] != separator || line.count(separator) != n)
+            return false;
+        QVariantList row;
+        row.reserve(n);
+        qsizetype at = n + 1;
+        for (int i = 0; i < n; ++i) {
+            const qsizetype to = i + 1 < n ? line.indexOf(separator, at) : line.size();
+            row << (line[i] == u'1' ? null : QVariant(line.mid(at, to - at).toString()));
+            at = to + 1;
+        }
+        rows << row;
+        from = end + 1;
+    }
+    rs.rows = std::move(rows);
+    return true;
+}
+
+} // namespace
+
 ResultSet fetchTexts(const QSqlDatabase &db, const QStringList &texts, const QStringList &others, const QString &rest,
                      const QVariantList &values)
 {
     const QString plain = QStringLiteral("SELECT %1 %2").arg((texts + others).join(QLatin1String(", ")), rest);
-    const QStringList packed = dialectOf(db).packedTexts(texts);
+    QStringList expressions;
+    ResultSet rs;
+    for (const QString &t : texts) {
+        const auto [expression, name] = aliased(t);
+        expressions << expression;
+        rs.columns << name;
+    }
+    const QStringList packed = dialectOf(db).packedTexts(expressions);
     if (packed.isEmpty() || texts.isEmpty())
         return fetchAll(db, plain, values);
+    if (others.isEmpty() && fetchWholePacked(db, packed, int(texts.size()), rest, values, rs))
+        return rs;
     QSqlQuery q = exec(db, QStringLiteral("SELECT %1 %2").arg((packed + others).join(QLatin1String(", ")), rest), values);
     const int n = int(texts.size()), m = int(others.size());
-    ResultSet rs;
-    for (const QString &t : texts)
-        rs.columns << t.toLower(); // as the server names an unquoted column
     const QSqlRecord rec = q.record();
     for (int i = 2; i < rec.count(); ++i)
         rs.columns << rec.fieldName(i);

@@ -128,7 +128,8 @@ struct ResultSet {
 };
 ResultSet fetchAll(const QSqlDatabase &db, const QString &sql, const QVariantList &values = {});
 // The same rows as fetchAll of "SELECT texts, others rest": the texts are text
-// columns (plain column names), the others any columns. Where reading cell by cell is
+// columns (plain column names, or text expressions with an alias: expression AS
+// name, name quoted or plain), the others any columns. Where reading cell by cell is
 // slow, the texts of a row travel as one packed text and are unpacked here.
 ResultSet fetchTexts(const QSqlDatabase &db, const QStringList &texts, const QStringList &others, const QString &rest,
                      const QVariantList &values = {});

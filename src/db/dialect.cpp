@@ -263,7 +263,7 @@ double numberOf(sqlite3_value *v)
     default: {
         const unsigned char *text = sqlite3_value_text(v);
         const int n = sqlite3_value_bytes(v);
-        return val(QStringView(QString::fromUtf8(reinterpret_cast<const char *>(text), n)));
+        return valUtf8(reinterpret_cast<const char *>(text), n);
     }
     }
 }
@@ -298,6 +298,12 @@ void sqliteDsumStep(sqlite3_context *ctx, int, sqlite3_value **argv)
     }
     if (!*sum)
         *sum = new ExactSum;
+    // Amounts are mostly texts of plain decimals, added from their digits.
+    if (sqlite3_value_type(argv[0]) == SQLITE_TEXT) {
+        const char *text = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
+        if ((*sum)->addPlainDecimal(text, sqlite3_value_bytes(argv[0])))
+            return;
+    }
     (*sum)->add(numberOf(argv[0]));
 }
 
@@ -324,6 +330,11 @@ public:
     {
         const unsigned char *t = sqlite3_value_text(m_argv[i]);
         return t ? QByteArray(reinterpret_cast<const char *>(t), sqlite3_value_bytes(m_argv[i])) : QByteArray();
+    }
+    QByteArrayView textView(int i) const override
+    {
+        const unsigned char *t = sqlite3_value_text(m_argv[i]);
+        return t ? QByteArrayView(reinterpret_cast<const char *>(t), sqlite3_value_bytes(m_argv[i])) : QByteArrayView();
     }
     qint64 integer(int i) const override { return sqlite3_value_int64(m_argv[i]); }
     double number(int i) const override { return sqlite3_value_double(m_argv[i]); }
@@ -646,36 +657,52 @@ QString valLongFunction(const QString &blank)
         .arg(QString::fromStdString(overflow), QString::fromStdString(underflow));
 }
 
-// val(text) reads a plain decimal of at most 40 characters (digits, at most one point
-// and a leading minus, at least one digit) by a direct cast: checking its shape by
-// removing the digits costs a fraction of the pattern match every other text needs,
-// and money columns hold nearly only such texts. The cast reads exactly what the
-// pattern would have taken, since the pattern takes the whole of such a text.
+// val(text) reads a plain decimal of at most 40 characters (an optional blank and
+// minus, digits with at most one point, a digit last) by a direct cast: checking that
+// shape costs a fraction of the pattern match every other text needs, and money
+// columns hold nearly only such texts. The cast reads exactly what the pattern would
+// have taken, since the pattern takes the whole of such a text.
 QStringList postgresFunctions()
 {
     const QString number = QStringLiteral("substring(t from '^%1*([+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?)')")
                                .arg(blankClass());
     const QString finite = QStringLiteral("CASE WHEN x IS NULL OR x = 'NaN' OR x = 'Infinity' OR x = '-Infinity'");
+    // The form the program writes its amounts in: a plain decimal ending in a digit,
+    // a leading minus or the one leading blank of a non-negative amount before it. One
+    // short pattern costs less than taking the text apart.
+    const QString plain = QStringLiteral("t ~ '^ ?-?[0-9]*\\.?[0-9]+$'");
     return {
         valLongFunction(blankClass()),
         QStringLiteral("CREATE OR REPLACE FUNCTION val(t text) RETURNS double precision LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ "
-                       "SELECT CASE WHEN t IS NULL THEN 0::double precision "
-                       "WHEN length(t) <= 40 AND CASE translate(t, '0123456789', '') WHEN '' THEN t <> '' "
-                       "WHEN '.' THEN length(t) > 1 WHEN '-' THEN left(t, 1) = '-' AND length(t) > 1 "
-                       "WHEN '-.' THEN left(t, 1) = '-' AND length(t) > 2 ELSE false END THEN t::double precision "
+                       "SELECT CASE WHEN t IS NULL OR t = '' THEN 0::double precision "
+                       "WHEN length(t) <= 40 AND %2 THEN t::double precision "
                        "WHEN length(t) <= 40 AND strpos(t, 'e') = 0 AND strpos(t, 'E') = 0 "
                        "THEN COALESCE(%1::double precision, 0) ELSE val_long(t) END $$")
-            .arg(number),
+            .arg(number, plain),
         QStringLiteral("CREATE OR REPLACE FUNCTION val(x double precision) RETURNS double precision LANGUAGE sql IMMUTABLE "
                        "PARALLEL SAFE AS $$ SELECT %1 THEN 0::double precision ELSE x END $$")
             .arg(finite),
+        // valnum(x) = val(x)::numeric, the term of the exact money sums: an empty text (an
+        // amount never entered) is 0, and a plain decimal of at most 15 digits is cast
+        // directly, with the same value (15 digits survive the double) and the same scale
+        // (the double's text has no trailing zeros).
+        QStringLiteral("CREATE OR REPLACE FUNCTION valnum(t text) RETURNS numeric LANGUAGE sql IMMUTABLE PARALLEL SAFE "
+                       "AS $$ SELECT CASE WHEN t = '' THEN 0::numeric WHEN octet_length(t) <= 15 AND %1 "
+                       "THEN trim_scale(t::numeric) "
+                       "ELSE val(t)::numeric END $$")
+            .arg(plain),
+        // The number named once, so that the function is inlined also for a computed
+        // argument: not-a-number and the infinities stay those as numeric and count 0.
+        QStringLiteral("CREATE OR REPLACE FUNCTION valnum(x double precision) RETURNS numeric LANGUAGE sql IMMUTABLE "
+                       "PARALLEL SAFE AS $$ SELECT COALESCE(NULLIF(NULLIF(NULLIF(x::numeric, 'NaN'), 'Infinity'), "
+                       "'-Infinity'), 0) $$"),
         QStringLiteral("CREATE OR REPLACE FUNCTION numtext(x double precision) RETURNS text LANGUAGE sql IMMUTABLE "
                        "PARALLEL SAFE AS $$ SELECT CASE WHEN x IS NULL THEN NULL "
                        "WHEN x = 'NaN' OR x = 'Infinity' OR x = '-Infinity' THEN '0' ELSE x::numeric::text END $$"),
         QStringLiteral("CREATE OR REPLACE FUNCTION dsum_add(s numeric, t text) RETURNS numeric LANGUAGE sql IMMUTABLE "
-                       "PARALLEL SAFE AS $$ SELECT s + val(t)::numeric $$"),
+                       "PARALLEL SAFE AS $$ SELECT s + valnum(t) $$"),
         QStringLiteral("CREATE OR REPLACE FUNCTION dsum_add(s numeric, x double precision) RETURNS numeric LANGUAGE sql "
-                       "IMMUTABLE PARALLEL SAFE AS $$ SELECT s + val(x)::numeric $$"),
+                       "IMMUTABLE PARALLEL SAFE AS $$ SELECT s + valnum(x) $$"),
         QStringLiteral("CREATE OR REPLACE FUNCTION dsum_text(s numeric) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE "
                        "AS $$ SELECT numtext(s::double precision) $$"),
         QStringLiteral("CREATE OR REPLACE AGGREGATE dsum(text) (SFUNC = dsum_add, STYPE = numeric, FINALFUNC = dsum_text, "
@@ -713,7 +740,11 @@ public:
     bool prepareSession(QSqlDatabase &db) const override
     {
         QSqlQuery q(db);
-        return q.exec(QStringLiteral("SET statement_timeout = %1").arg(kCommandTimeoutSeconds * 1000));
+        // No compiling of statements to machine code: the program's sums over a whole
+        // month are estimated dear enough to be compiled, which takes longer than the
+        // statements themselves.
+        return q.exec(QStringLiteral("SET statement_timeout = %1").arg(kCommandTimeoutSeconds * 1000))
+            && q.exec(QStringLiteral("SET jit = off"));
     }
 
     void installDatabaseFunctions(const QSqlDatabase &db) const override
@@ -755,14 +786,14 @@ public:
 
     QString moneySumOrNull(const QString &expression) const override
     {
-        return QStringLiteral("sum(CAST(val(%1) AS numeric)) FILTER (WHERE %1 IS NOT NULL)").arg(expression);
+        return QStringLiteral("sum(valnum(%1)) FILTER (WHERE %1 IS NOT NULL)").arg(expression);
     }
 
     // The built-in sum over numeric, summed in parallel if the server likes: exact,
     // so the order does not matter.
     QString moneySum(const QString &expression) const override
     {
-        return QStringLiteral("numtext(COALESCE(sum(val(%1)::numeric), 0)::double precision)").arg(expression);
+        return QStringLiteral("numtext(COALESCE(sum(valnum(%1)), 0)::double precision)").arg(expression);
     }
 
     // The driver asks for every cell with a call of its own, into a buffer as wide as a

@@ -21,6 +21,7 @@
 #include "db/db.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -44,6 +45,8 @@ public:
     virtual int count() const = 0;
     virtual bool isNull(int i) const = 0;
     virtual QByteArray text(int i) const = 0; // UTF-8; NULL reads as the empty text
+    // The same text without a copy, valid until the function returns.
+    virtual QByteArrayView textView(int i) const = 0;
     virtual qint64 integer(int i) const = 0;
     virtual double number(int i) const = 0;
 };
@@ -76,9 +79,10 @@ public:
     virtual QSqlDatabase addConnection(const QString &connectionName, const QString &target, bool create) const = 0;
     // What every opening of a connection sets up, also when it is opened again: the
     // functions the program supplies to SQLite with each connection, foreign keys on
-    // SQLite, and the command time-out (kCommandTimeoutSeconds). False on failure.
+    // SQLite, the command time-out (kCommandTimeoutSeconds) and, on PostgreSQL, no
+    // compiling of statements to machine code (JIT). False on failure.
     virtual bool prepareSession(QSqlDatabase &db) const = 0;
-    // The functions PostgreSQL keeps inside the database (val, numtext, dsum),
+    // The functions PostgreSQL keeps inside the database (val, valnum, numtext, dsum),
     // created or replaced; nothing on SQLite, which gets them with every connection.
     // Part of creating or upgrading the schema. Throws DbError.
     virtual void installDatabaseFunctions(const QSqlDatabase &db) const = 0;

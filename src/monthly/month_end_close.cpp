@@ -156,28 +156,39 @@ void MonthEndClose::closeStatements(const QString &ny, const QString &next)
                         QStringLiteral("WHERE bgny = ? ORDER BY %1, val(gh), %2").arg(unitOrder, dialect.byteOrder(QStringLiteral("gh")))),
               {ny});
 
-    // Counters of the contributing employees, on the employee table itself.
-    statement(QStringLiteral("UPDATE grb_d SET zryue = numtext(val(zryue) + 1), dnjfy = numtext(val(dnjfy) + 1),"
-                             " dngrjf = numtext(val(dngrjf) + val(yld)) WHERE bybz = '1'"));
-    statement(QStringLiteral("UPDATE grb_d SET dnjfze = numtext(val(dnjfze) + val(yld) + val(yl2d)) WHERE bybz = '1'"));
+    // The leavers go to the archive as they stand; then one pass over the employee
+    // table raises the counters of the contributing employees, carries this month's
+    // flag into last month's and, in December, starts the months anew once the annual
+    // list has taken them (with this month counted).
+    const bool december = isDecember(ny);
     statement(appendSql("grb_d_bak", QStringLiteral("grb_d"), columnsOf("grb_d"),
                         QStringLiteral("WHERE bybz = '0' ORDER BY rid")));
     statement(QStringLiteral("DELETE FROM grb_d WHERE bybz = '0'"));
-    statement(QStringLiteral("UPDATE grb_d SET sybz = bybz"));
-    progress(6, QStringLiteral("当月个人帐户备份已完成！"));
-
-    statement(QStringLiteral("UPDATE DWje SET syjy = numtext(val(syjy) + val(byxz) - val(byzc) - val(qtzc))"));
-    statement(QStringLiteral("UPDATE DWje SET byxz = '0', byzc = '0', qtzc = '0', qtzcbz = ' '"));
-
-    if (isDecember(ny)) {
+    auto counted = [](const char *column, const char *raised) {
+        return QStringLiteral("CASE WHEN bybz = '1' THEN numtext(%2) ELSE %1 END")
+            .arg(QLatin1String(column), QLatin1String(raised));
+    };
+    const QString months = counted("zryue", "val(zryue) + 1");
+    if (december) {
         const QStringList list = columnsOf("NDQSB");
         statement(appendSql("ndqsbbak", QStringLiteral("NDQSB"), list, QStringLiteral("ORDER BY rid")));
         statement(QStringLiteral("DELETE FROM NDQSB"));
         statement(QStringLiteral("INSERT INTO NDQSB (nd, dwbm, gh, xm, sfzh, y, e, s, zryue, pjgz)"
-                                 " SELECT ?, dwbm, gh, xm, sfzh, Y, e, s, zryue, '' FROM grb_d ORDER BY val(gh), rid"),
+                                 " SELECT ?, dwbm, gh, xm, sfzh, Y, e, s, %1, '' FROM grb_d ORDER BY val(gh), rid")
+                      .arg(months),
                   {ny.left(4)});
-        statement(QStringLiteral("UPDATE grb_d SET zryue = '0'"));
     }
+    // Outside December a row whose counters and flags stay as they are is not written.
+    statement(QStringLiteral("UPDATE grb_d SET zryue = %1, dnjfy = %2, dngrjf = %3, dnjfze = %4, sybz = bybz%5")
+                  .arg(december ? QStringLiteral("'0'") : months, counted("dnjfy", "val(dnjfy) + 1"),
+                       counted("dngrjf", "val(dngrjf) + val(yld)"),
+                       counted("dnjfze", "val(dnjfze) + val(yld) + val(yl2d)"),
+                       december ? QString() : QStringLiteral(" WHERE bybz = '1' OR sybz IS DISTINCT FROM bybz")));
+    progress(6, QStringLiteral("当月个人帐户备份已完成！"));
+
+    // The balance carried forward from the month's own columns, which then start anew.
+    statement(QStringLiteral("UPDATE DWje SET syjy = numtext(val(syjy) + val(byxz) - val(byzc) - val(qtzc)),"
+                             " byxz = '0', byzc = '0', qtzc = '0', qtzcbz = ' '"));
 
     statement(QStringLiteral("UPDATE CSB SET Val = ? WHERE cs = 'ny'"), {next});
     progress(7, QStringLiteral("系统新年月：") + next);

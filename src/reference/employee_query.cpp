@@ -149,15 +149,17 @@ QList<DepartmentEntry> departmentsDescending(const QSqlDatabase &db)
 ResultSet queryEmployees(const QSqlDatabase &db, const gr_query &criteria)
 {
     Condition w = criteria.where(true);
-    return fetchAll(db,
-                    QStringLiteral("SELECT DWBM AS \"单位号\", dwmc AS \"单位名称\", GH AS \"工号\", XM AS \"姓名\","
-                                   " SFZH AS \"身份证号\", CJGZNY AS \"参加工作年月\", GL92 AS \"九二年工龄\","
-                                   " pjGZ AS \"缴费基数\", YL AS \"养老个人\", YL2 AS \"养老记帐\", EL AS \"医疗个人\","
-                                   " SY AS \"失业个人\", COALESCE(bmsm1, '') || COALESCE(bmsm2, '') || COALESCE(bmsm3, '')"
-                                   " || COALESCE(bmsm4, '') || COALESCE(bmsm5, '') AS \"部门说明\""
-                                   " FROM grb_bm") +
-                        w.sql + QStringLiteral(" ORDER BY val(GH), rid"),
-                    w.values);
+    // Every column is text: on a server they travel packed, one text per row.
+    return fetchTexts(db,
+                      {QStringLiteral("DWBM AS \"单位号\""), QStringLiteral("dwmc AS \"单位名称\""),
+                       QStringLiteral("GH AS \"工号\""), QStringLiteral("XM AS \"姓名\""),
+                       QStringLiteral("SFZH AS \"身份证号\""), QStringLiteral("CJGZNY AS \"参加工作年月\""),
+                       QStringLiteral("GL92 AS \"九二年工龄\""), QStringLiteral("pjGZ AS \"缴费基数\""),
+                       QStringLiteral("YL AS \"养老个人\""), QStringLiteral("YL2 AS \"养老记帐\""),
+                       QStringLiteral("EL AS \"医疗个人\""), QStringLiteral("SY AS \"失业个人\""),
+                       QStringLiteral("COALESCE(bmsm1, '') || COALESCE(bmsm2, '') || COALESCE(bmsm3, '')"
+                                      " || COALESCE(bmsm4, '') || COALESCE(bmsm5, '') AS \"部门说明\"")},
+                      {}, QStringLiteral("FROM grb_bm") + w.sql + QStringLiteral(" ORDER BY val(GH), rid"), w.values);
 }
 
 ResultSet queryMonthlyContributions(const QSqlDatabase &db, const gr_query &criteria)

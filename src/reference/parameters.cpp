@@ -285,11 +285,13 @@ struct InPlace {
 template <size_t N, class Compute>
 QByteArray lookUp(const SqlArguments &args, TextCache<N> &cache, Compute compute)
 {
-    const QByteArray key = args.text(1);
-    if (!cache.last || cache.lastKey != key) {
-        auto it = cache.texts.find(key);
+    // Compared in place: only a new text is copied.
+    const QByteArrayView key = args.textView(1);
+    if (!cache.last || QByteArrayView(cache.lastKey) != key) {
+        const QByteArray copy = key.toByteArray();
+        auto it = cache.texts.find(copy);
         if (it == cache.texts.end())
-            it = cache.texts.insert(key, compute(val(QStringView(QString::fromUtf8(key)))));
+            it = cache.texts.insert(copy, compute(valUtf8(copy.constData(), copy.size())));
         cache.lastKey = it.key();
         cache.last = &it.value();
     }

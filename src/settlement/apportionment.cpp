@@ -125,15 +125,24 @@ RebuildResult rebuildApportionment(const QSqlDatabase &db, const QString &period
     return result;
 }
 
+// The grid's rows: the hidden key travels with the texts (one packed text per result
+// where the driver reads cell by cell) and is read back as the whole number it is.
+static ResultSet gridRows(const QSqlDatabase &db, const QString &rest, const QVariantList &values = {})
+{
+    ResultSet rs = fetchTexts(db, gridTexts() << QStringLiteral("rid"), {}, rest, values);
+    for (QVariantList &row : rs.rows)
+        row.last() = row.last().toLongLong();
+    return rs;
+}
+
 ResultSet apportionmentRows(const QSqlDatabase &db)
 {
-    return fetchTexts(db, gridTexts(), {QStringLiteral("rid")},
-                      QStringLiteral("FROM grb_fz ORDER BY %1, val(gh), rid").arg(dialectOf(db).byteOrder(QStringLiteral("dwbm"))));
+    return gridRows(db, QStringLiteral("FROM grb_fz ORDER BY %1, val(gh), rid").arg(dialectOf(db).byteOrder(QStringLiteral("dwbm"))));
 }
 
 ResultSet apportionmentRow(const QSqlDatabase &db, qint64 rid)
 {
-    return fetchTexts(db, gridTexts(), {QStringLiteral("rid")}, QStringLiteral("FROM grb_fz WHERE rid = ?"), {rid});
+    return gridRows(db, QStringLiteral("FROM grb_fz WHERE rid = ?"), {rid});
 }
 
 ResultSet personDifferences(const QSqlDatabase &db)

@@ -6,6 +6,7 @@
 
 #include <QSqlQuery>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <gtest/gtest.h>
@@ -173,6 +174,9 @@ static const ValCase kValCases[] = {
     // or twice, ends the number there.
     {"5000", 5000}, {"-0.5", -0.5}, {"-12", -12}, {"-5.", -5}, {"-.", 0}, {"--5", 0}, {"5-", 5}, {"-5-", -5},
     {".-5", 0}, {"1.-2", 1}, {"5-.3", 5}, {"-5.5.", -5.5}, {"-0", 0}, {"0.", 0},
+    // The same after the leading blank the program writes before non-negative amounts.
+    {" 5000", 5000}, {" -12", -12}, {" -.5", -0.5}, {" 5.", 5}, {"  5", 5}, {" .", 0}, {" -", 0}, {" ", 0},
+    {" 5 6", 5}, {" 5-", 5}, {"- 5", 0}, {" 1.-2", 1}, {" 1234567890123456789", 1234567890123456789.0},
 };
 
 TEST(Val, ReadsTheLeadingNumber)
@@ -204,6 +208,35 @@ TEST(PlainDecimal, AcceptsWhatTheLenientReadingReadsInFull)
         EXPECT_FALSE(plainDecimal(QString::fromUtf8(bad))) << bad;
     for (const char *good : {"5", "12.", ".5", "0012.50"})
         EXPECT_TRUE(plainDecimal(QString::fromUtf8(good))) << good;
+}
+
+// A plain decimal is added from its digits as the reading through the double adds it;
+// every other text is left to that reading. Each text is added after a term that
+// sets the scale, so that the digits land where the sum expects them.
+TEST(ExactSumTest, AddsPlainDecimalsAsTheirLenientValues)
+{
+    for (const auto &c : kValCases) {
+        for (double before : {0.0, 1e-5, -12345.5}) {
+            ExactSum direct, read;
+            direct.add(before);
+            read.add(before);
+            const bool plain = direct.addPlainDecimal(c.text.data(), qsizetype(c.text.size()));
+            read.add(valUtf8(c.text.data(), qsizetype(c.text.size())));
+            if (plain)
+                EXPECT_EQ(direct.exactText(), read.exactText()) << '"' << c.text << '"';
+            else
+                EXPECT_EQ(direct.exactText(), numberText(before).toStdString()) << '"' << c.text << '"';
+        }
+    }
+    // The forms taken from their digits, and those left to the double.
+    for (const char *text : {" 98.8", "-12", " .5", "0012.50", "5.", "  4.5 ", "+7", " 0", "-0", " 123456789012345",
+                             "100000000000000000000", "0.000000000000000000123456789012345", "", " "})
+        EXPECT_TRUE(ExactSum().addPlainDecimal(text, qsizetype(std::strlen(text)))) << text;
+    for (const char *text : {".", "-", "1e2", "3x", "5 6", "1.2.3", "1234567890123456", "0.30000000000000004",
+                             "1e400"})
+        EXPECT_FALSE(ExactSum().addPlainDecimal(text, qsizetype(std::strlen(text)))) << text;
+    const std::string huge = "1" + std::string(301, '0');
+    EXPECT_FALSE(ExactSum().addPlainDecimal(huge.data(), qsizetype(huge.size())));
 }
 
 class ValInSql : public tas::test::DbTest {};

@@ -81,13 +81,13 @@ TEST_P(Database, TextColumnsArriveInBulkExactlyAsGiven)
 
 TEST_P(Database, TextsReadPackedArriveAsTheyAreReadCellByCell)
 {
-    // Empty texts beside NULLs, blanks at the ends, Chinese, and the separator that
-    // packed texts travel with, in the middle and at an end of a text.
+    // Empty texts beside NULLs, blanks at the ends, Chinese, and the separators that
+    // packed texts and rows travel with, in the middle and at an end of a text.
     const QString unitSeparator(QChar(0x1f));
     const QList<QStringList> cases = {
         {"甲", "", " 1 ", "NULL", "王'五"},
         {"", "", "", "", ""},
-        {"乙", "x", "", "", "\t\n"},
+        {"乙", "x", "", "", "\t\n" + QString(QChar(0x1e))},
         {"丙", "a" + unitSeparator + "b", "", "", unitSeparator},
     };
     exec(db(), QStringLiteral("CREATE TABLE t_packed (a TEXT, b TEXT, c TEXT, d TEXT, e TEXT, n INTEGER)"));
@@ -101,16 +101,24 @@ TEST_P(Database, TextsReadPackedArriveAsTheyAreReadCellByCell)
             exec(db(), QStringLiteral("INSERT INTO t_packed VALUES (?, ?, ?, ?, ?, ?)"), values);
         }
         exec(db(), QStringLiteral("INSERT INTO t_packed (a, c, n) VALUES (NULL, '丁', 9)"));
+        // The same columns, rows, texts and NULLs as read cell by cell.
+        auto expectSame = [&](const ResultSet &packed, const ResultSet &plain) {
+            EXPECT_EQ(packed.columns, plain.columns);
+            ASSERT_EQ(packed.rows.size(), plain.rows.size()) << withSeparator;
+            for (int r = 0; r < plain.rows.size(); ++r)
+                for (int c = 0; c < plain.columns.size(); ++c) {
+                    EXPECT_EQ(packed.rows[r][c].isNull(), plain.rows[r][c].isNull()) << r << "," << c;
+                    EXPECT_EQ(packed.rows[r][c].toString(), plain.rows[r][c].toString()) << r << "," << c;
+                }
+        };
         const ResultSet plain = fetchAll(db(), QStringLiteral("SELECT a, b, c, d, e, n FROM t_packed WHERE n >= ? ORDER BY n"), {0});
-        const ResultSet packed = fetchTexts(db(), {"a", "b", "c", "d", "e"}, {"n"},
-                                            QStringLiteral("FROM t_packed WHERE n >= ? ORDER BY n"), {0});
-        EXPECT_EQ(packed.columns, plain.columns);
-        ASSERT_EQ(packed.rows.size(), plain.rows.size()) << withSeparator;
-        for (int r = 0; r < plain.rows.size(); ++r)
-            for (int c = 0; c < 6; ++c) {
-                EXPECT_EQ(packed.rows[r][c].isNull(), plain.rows[r][c].isNull()) << r << "," << c;
-                EXPECT_EQ(packed.rows[r][c].toString(), plain.rows[r][c].toString()) << r << "," << c;
-            }
+        expectSame(fetchTexts(db(), {"a", "b", "c", "d", "e"}, {"n"}, QStringLiteral("FROM t_packed WHERE n >= ? ORDER BY n"), {0}),
+                   plain);
+        // Texts alone, some named by an alias, in an order given after a condition that
+        // itself holds the words of an order.
+        const QString rest = QStringLiteral("FROM t_packed WHERE n >= ? AND COALESCE(a, '') <> ' ORDER BY x' ORDER BY n DESC");
+        expectSame(fetchTexts(db(), {"a", "b AS \"乙列\"", "c", "e AS x"}, {}, rest, {0}),
+                   fetchAll(db(), QStringLiteral("SELECT a, b AS \"乙列\", c, e AS x ") + rest, {0}));
         // The same rows walked one at a time; after a text holding the separator the
         // rest is read the plain way.
         TextRows walk(db(), {"a", "b", "c", "d", "e", "n"}, QStringLiteral("FROM t_packed WHERE n >= ? ORDER BY n"), {0});
@@ -124,6 +132,8 @@ TEST_P(Database, TextsReadPackedArriveAsTheyAreReadCellByCell)
         }
         EXPECT_EQ(r, plain.rows.size()) << withSeparator;
     }
+    // No row at all.
+    EXPECT_TRUE(fetchTexts(db(), {"a"}, {}, QStringLiteral("FROM t_packed WHERE n < 0 ORDER BY n")).rows.isEmpty());
 }
 
 TEST_P(Database, SchemaUpgradeKeepsRowsAndRecordsTheVersion)

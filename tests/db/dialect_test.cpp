@@ -85,6 +85,23 @@ TEST_P(Dialects, MoneySumIsExactOnTheFifteenDigitValues)
     }
 }
 
+// Amounts held as numbers, also computed ones: each counts with its 15 digits, and
+// what is no number (NULL, infinity, not-a-number) counts 0.
+TEST_P(Dialects, MoneySumOfNumbersCountsTheirFifteenDigits)
+{
+    exec(db(), QStringLiteral("CREATE TABLE t_num (x DOUBLE PRECISION, y DOUBLE PRECISION)"));
+    for (double x : {0.1 + 0.2, 1e300, -1e300, 0.25})
+        exec(db(), QStringLiteral("INSERT INTO t_num (x, y) VALUES (?, 0)"), {x});
+    exec(db(), QStringLiteral("INSERT INTO t_num (x, y) VALUES (NULL, 0)"));
+    exec(db(), engine() == Engine::PostgreSQL
+                   ? QStringLiteral("INSERT INTO t_num (x, y) VALUES ('Infinity', 0), ('-Infinity', 0), ('NaN', 0)")
+                   : QStringLiteral("INSERT INTO t_num (x, y) VALUES (9e999, 0), (-9e999, 0)"));
+    EXPECT_EQ(scalar(db(), QStringLiteral("SELECT %1 FROM t_num").arg(dialect().moneySum("x"))).toString(), "0.55");
+    EXPECT_EQ(scalar(db(), QStringLiteral("SELECT %1 FROM t_num").arg(dialect().moneySum("val(x) + val(y)"))).toString(),
+              "0.55");
+    EXPECT_EQ(scalar(db(), QStringLiteral("SELECT dsum(x) FROM t_num")).toString(), "0.55");
+}
+
 TEST_P(Dialects, MoneySumIsTheSameInAnyRowOrder)
 {
     // Amounts of very different sizes, where a sum of doubles depends on the order.
@@ -130,6 +147,42 @@ TEST_P(Dialects, NumberTextIsTheProgramsText)
     exec(db(), QStringLiteral("UPDATE t_counter SET n = numtext(val(n) + 1)"));
     EXPECT_EQ(scalar(db(), QStringLiteral("SELECT n FROM t_counter")).toString(), QStringLiteral("9000"));
     EXPECT_TRUE(scalar(db(), QStringLiteral("SELECT numtext(z) FROM t_counter")).isNull());
+}
+
+// The sum that may be empty reads as the lenient values summed one by one, with the
+// same text on the server whatever form the amounts are written in: the program's
+// own amounts (a blank or a minus before them) take a faster way than other texts.
+TEST_P(Dialects, MoneySumOrNullIsTheSameForEveryFormOfTheAmounts)
+{
+    struct Case { QList<std::optional<QString>> amounts; std::optional<double> value; };
+    const Case cases[] = {
+        {texts({" 1.50", " 1.50"}), 3},
+        {texts({"1.50", "1.5"}), 3},
+        {texts({" -2.25", "-2.25", " 0.5"}), -4},
+        {texts({" 123456789012.345", " .001"}), 123456789012.346},
+        {texts({" 1234567890123456789", "1"}), 1.23456789012346e18},
+        {texts({" 0.30000000000000004", "  5", " 5.", "x", ""}), 10.3},
+        {texts({"1e2", " 1.5e-7"}), 100.00000015},
+        {texts({nullptr, " -0", " 0.0"}), 0},
+        {texts({nullptr}), std::nullopt}, // no value: NULL
+    };
+    exec(db(), QStringLiteral("CREATE TABLE t_sum (amount TEXT)"));
+    const QString sum = QStringLiteral("SELECT %1 FROM t_sum").arg(dialect().moneySumOrNull("amount"));
+    for (const Case &c : cases) {
+        exec(db(), QStringLiteral("DELETE FROM t_sum"));
+        for (const auto &a : c.amounts)
+            exec(db(), QStringLiteral("INSERT INTO t_sum (amount) VALUES (?)"), {a ? QVariant(*a) : QVariant()});
+        const QVariant v = scalar(db(), sum);
+        if (!c.value) {
+            EXPECT_TRUE(v.isNull());
+            continue;
+        }
+        EXPECT_EQ(val(v), *c.value) << c.amounts.size() << " amounts";
+        // On the server: the same text as the sum of each lenient value as numeric.
+        if (engine() == Engine::PostgreSQL) {
+            EXPECT_EQ(v.toString(), scalar(db(), QStringLiteral("SELECT sum(val(amount)::numeric) FROM t_sum")).toString());
+        }
+    }
 }
 
 TEST_P(Dialects, UpsertUpdatesOrKeepsTheRowOfTheKey)

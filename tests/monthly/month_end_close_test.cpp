@@ -204,7 +204,7 @@ TEST_P(MonthEndCloseTest, AFailureAtAnyStatementLeavesTheDatabaseAsItWas)
             EXPECT_EQ(out.technical, "injected failure");
             ASSERT_EQ(databaseSnapshot(db()), before) << "step " << failAt;
         }
-        EXPECT_GE(failAt, 20) << "every statement was tried";
+        EXPECT_GE(failAt, 18) << "every statement was tried";
         EXPECT_EQ(currentPeriod(db()), nextPeriod(QString::fromLatin1(ny)));
     }
 }
@@ -417,6 +417,34 @@ TEST_P(MonthEndCloseTest, TheCopyHoldsTheMonthBeforeTheCloseAndRestoresIt)
     QFile f(out.backupPath);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), first);
+}
+
+// The copy keeps every text and number as it is: texts with the characters that
+// need quoting in transit, empty texts apart from missing ones, and numbers to their
+// last binary digit.
+TEST_P(MonthEndCloseTest, TheCopyKeepsAwkwardTextsAndNumbersExactly)
+{
+    fillCloseFixture(db(), "200303", "200303");
+    const QString texts[] = {QStringLiteral("a,\"b\"\\c (d) "), QString(), QStringLiteral(""), QStringLiteral(" "),
+                             QStringLiteral("line\nnext\ttab"), QStringLiteral("()"), QStringLiteral("\"\""),
+                             QStringLiteral("NULL"), QStringLiteral("中文，（）"), QStringLiteral("\\")};
+    int n = 100;
+    for (const QString &t : texts)
+        exec(db(), "INSERT INTO grb_d (gh, xm, lxdz, dwbm, bybz) VALUES (?, ?, ?, 'A01', '1')",
+             {QString::number(++n), t.isNull() ? QVariant() : QVariant(t), t.isNull() ? QVariant() : QVariant(t + t)});
+    const double numbers[] = {0.1 + 0.2, 1e-7, -123456789.123456789, 1e300, 5e-324, 0};
+    for (double x : numbers)
+        exec(db(), "INSERT INTO sbbmx (dwbm, ylhj, bgny) VALUES (?, ?, '200303')", {QString::number(++n), x});
+    exec(db(), "INSERT INTO DWje (dwbm, syjy) VALUES ('x,\"y\"', NULL)");
+    const QString copy = writeDatabaseCopy(db(), folder(), "awkward");
+    {
+        QString error;
+        QSqlDatabase file = openSqlite("awkward_copy", copy, false, &error);
+        ASSERT_TRUE(file.isValid()) << error.toStdString();
+        EXPECT_EQ(databaseSnapshot(file), databaseSnapshot(db()));
+        file.close();
+    }
+    QSqlDatabase::removeDatabase("awkward_copy");
 }
 
 // Without its copy the close changes nothing, and its message says why the copy could
