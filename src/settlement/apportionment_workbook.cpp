@@ -123,6 +123,9 @@ void writeApportionmentWorkbook(const QSqlDatabase &db, Worksheet &sheet1, const
             grand[i].add(sums[i].value());
         }
         r += 4;
+        // The unit's rows are final: they leave memory (a hundred thousand persons' cells
+        // would otherwise all wait for the save).
+        persons.finishRowsAbove(r);
     }
     r += 2;
     persons.setText(r, 3, QStringLiteral("项目"));
@@ -154,6 +157,8 @@ void writeApportionmentWorkbook(const QSqlDatabase &db, Worksheet &sheet1, const
         for (int c = 5; c < 12; ++c)
             putText(personDiffs, r, c + 1, p[c]);
         ++r;
+        if (r % 1000 == 0)
+            personDiffs.finishRowsAbove(r);
     }
 
     // The units whose summed shares differ, with the overall difference.

@@ -165,6 +165,12 @@ void SheetPrivate::load(const std::string &xml)
 CellRange SheetPrivate::dimension() const
 {
     uint32_t minR = 0, maxR = 0, minC = 0, maxC = 0;
+    if (spilledExtent.firstRow) {
+        minR = uint32_t(spilledExtent.firstRow);
+        maxR = uint32_t(spilledExtent.lastRow);
+        minC = uint32_t(spilledExtent.firstColumn);
+        maxC = uint32_t(spilledExtent.lastColumn);
+    }
     for (const Row &rw : rows) {
         if (rw.cells.empty())
             continue;

@@ -9,6 +9,7 @@
 #include "workbook/workbook.h"
 #include "workbook/xml_text.h"
 
+#include <QTemporaryFile>
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -153,6 +154,25 @@ struct SheetPrivate {
     bool hasFormulas = false;
     Arena arena;
 
+    // Rows finished ahead of saving (Worksheet::finishRowsAbove): a sheet filled from top
+    // to bottom with a hundred thousand rows would otherwise hold every cell until the
+    // save. The finished rows' XML goes into a temporary file, read back into the part
+    // when the workbook is saved; rows[] keeps only the rows after them. Rows up to
+    // finishedThrough can be neither read nor changed any more.
+    uint32_t finishedThrough = 0;
+    std::unique_ptr<QTemporaryFile> spill; // the finished rows' XML, spillSize bytes
+    qint64 spillSize = 0;
+    bool spillFailed = false;      // the file could not be written: rows stay in memory
+    bool spilledFormulas = false;  // a formula among the finished rows
+    CellRange spilledExtent{0, 0, 0, 0}; // the cells among them (firstRow 0: none)
+
+    void finishRowsAbove(uint32_t row);
+    void guardFinished(uint32_t r) const
+    {
+        if (r <= finishedThrough)
+            throw WorkbookError(QStringLiteral("工作表第 %1 行已写出，不能再读写").arg(r));
+    }
+
     void setString(Cell &c, Kind k, std::string_view text)
     {
         c.kind = k;
@@ -163,11 +183,12 @@ struct SheetPrivate {
     void load(const std::string &xml);
     // The sheet's XML before and after its rows (updating <dimension> and <mergeCells>).
     void prepare(std::string &head, std::string &tail);
-    // Appends the XML of rows[from...] until out holds limit bytes; the next row's index.
-    size_t writeRows(std::string &out, size_t from, size_t limit) const;
+    // Appends the XML of rows[from, end) until out holds limit bytes; the next row's index.
+    size_t writeRows(std::string &out, size_t from, size_t limit, size_t end = size_t(-1)) const;
 
     Row *findRow(uint32_t r)
     {
+        guardFinished(r);
         if (!rows.empty() && rows.back().r == r)
             return &rows.back();
         auto it = std::lower_bound(rows.begin(), rows.end(), r, [](const Row &a, uint32_t v) { return a.r < v; });
@@ -175,6 +196,7 @@ struct SheetPrivate {
     }
     Row &row(uint32_t r)
     {
+        guardFinished(r);
         if (rows.empty() || rows.back().r < r) {
             size_t hint = rows.empty() ? 0 : rows.back().cells.size();
             rows.emplace_back();

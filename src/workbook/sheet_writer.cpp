@@ -1,7 +1,9 @@
 // Writing a worksheet back as XML: the sheet's own XML around its rows, then the rows
-// in pieces of a chosen size, so that a large sheet is never one text in memory.
+// in pieces of a chosen size, so that a large sheet is never one text in memory; and
+// rows finished early written out ahead of the save.
 #include "workbook/sheet_model.h"
 
+#include <QDir>
 #include <charconv>
 
 namespace tas {
@@ -37,8 +39,9 @@ void SheetPrivate::prepare(std::string &head, std::string &tail)
     tail.assign(xml, pos + marker.size(), std::string::npos);
 }
 
-size_t SheetPrivate::writeRows(std::string &out, size_t from, size_t limit) const
+size_t SheetPrivate::writeRows(std::string &out, size_t from, size_t limit, size_t end) const
 {
+    end = std::min(end, rows.size());
     const std::string &p = pfx;
     const bool plain = p.empty();
     auto open = [&](const char *tag) {
@@ -56,7 +59,7 @@ size_t SheetPrivate::writeRows(std::string &out, size_t from, size_t limit) cons
     };
     char rowDigits[16];
     size_t i = from;
-    for (; i < rows.size() && out.size() < limit; ++i) {
+    for (; i < end && out.size() < limit; ++i) {
         const Row &rw = rows[i];
         if (rw.cells.empty() && !rw.hasAttributes())
             continue;
@@ -173,6 +176,63 @@ size_t SheetPrivate::writeRows(std::string &out, size_t from, size_t limit) cons
         close("row");
     }
     return i;
+}
+
+// The rows above `row` are final: their XML goes to the sheet's temporary file and they
+// leave memory, with their texts (the arena is rebuilt for the rows that stay). Without a
+// temporary file the rows stay in memory and are written on saving as usual.
+void SheetPrivate::finishRowsAbove(uint32_t row)
+{
+    if (row == 0 || row - 1 <= finishedThrough)
+        return;
+    size_t n = size_t(std::lower_bound(rows.begin(), rows.end(), row, [](const Row &a, uint32_t v) { return a.r < v; }) -
+                      rows.begin());
+    if (n > 0 && !spillFailed && !spill) {
+        auto file = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/tas-sheet-XXXXXX"));
+        if (file->open())
+            spill = std::move(file);
+        else
+            spillFailed = true;
+    }
+    size_t done = 0;
+    if (n > 0 && spill && !spillFailed) {
+        std::string chunk;
+        chunk.reserve((1 << 20) + 4096);
+        while (done < n) {
+            chunk.clear();
+            const size_t next = writeRows(chunk, done, 1 << 20, n);
+            if (!spill->seek(spillSize) || spill->write(chunk.data(), qint64(chunk.size())) != qint64(chunk.size()) ||
+                !spill->flush()) {
+                spillFailed = true; // what is written stays; the rest is kept in memory
+                break;
+            }
+            spillSize += qint64(chunk.size());
+            for (size_t i = done; i < next; ++i) {
+                const Row &rw = rows[i];
+                if (rw.cells.empty())
+                    continue;
+                CellRange &e = spilledExtent;
+                if (!e.firstRow)
+                    e = CellRange{int(rw.r), int(rw.cells.front().col), int(rw.r), int(rw.cells.back().col)};
+                e.lastRow = int(rw.r);
+                e.firstColumn = std::min(e.firstColumn, int(rw.cells.front().col));
+                e.lastColumn = std::max(e.lastColumn, int(rw.cells.back().col));
+                for (const Cell &c : rw.cells)
+                    spilledFormulas = spilledFormulas || c.hasFormula();
+            }
+            done = next;
+        }
+    }
+    finishedThrough = row - 1;
+    if (done == 0)
+        return;
+    rows.erase(rows.begin(), rows.begin() + std::ptrdiff_t(done));
+    Arena fresh;
+    for (Row &rw : rows)
+        for (Cell &c : rw.cells)
+            if (c.kind != KNumber && c.v.str && c.len)
+                c.v.str = fresh.store(c.text());
+    arena = std::move(fresh);
 }
 
 } // namespace tas

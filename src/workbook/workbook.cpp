@@ -36,6 +36,11 @@ void WorkbookPrivate::rename(int index, const QString &newName)
     if (other >= 0 && other != index)
         throw WorkbookError(QStringLiteral("工作表名称“%1”已被使用").arg(newName));
 
+    // Formulas already written out cannot follow the new name.
+    for (const SheetEntry &e : sheets)
+        if (e.sheet && e.sheet->d->spilledFormulas)
+            throw WorkbookError(QStringLiteral("工作表“%1”不能再改名：工作表“%2”中含公式的行已写出").arg(sheets[size_t(index)].name, e.name));
+
     const std::string oldU = sheets[size_t(index)].name.toStdString();
     const std::string newU = newName.toStdString();
     sheetNode(index).attribute("name").set_value(newU.c_str());

@@ -135,6 +135,13 @@ public:
     void select(const QString &range);
     CellRange selection() const;
 
+    // Declares the rows above `row` finished: a sheet filled from top to bottom calls it
+    // as it goes, so that its rows need not all be held in memory until the save (their
+    // XML waits in a temporary file). Reading or writing a finished row afterwards throws;
+    // so does renaming a sheet once finished rows hold formulas (they can no longer follow
+    // the name). Cells below `row` stay as they are.
+    void finishRowsAbove(int row);
+
     // Makes this the sheet shown when the workbook is opened.
     void activate();
     // Renames the sheet everywhere its name is recorded.

@@ -267,6 +267,8 @@ CellValue Worksheet::cell(const QString &ref) const
 
 CellRange Worksheet::usedRange() const { return d->dimension(); }
 
+void Worksheet::finishRowsAbove(int row) { d->finishRowsAbove(uint32_t(std::clamp(row, 1, kMaxRow + 1))); }
+
 double Worksheet::rowHeight(int row) const
 {
     SheetPrivate::check(row, 1);

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <cerrno>
 #include <ctime>
 #include <zip.h>
 
@@ -202,22 +203,111 @@ void WorkbookPrivate::removeCalcChain()
 
 namespace {
 
+QString zipCause(zip_error_t *e) { return QString::fromUtf8(zip_error_strerror(e)); }
+
+// The archive's destination: libzip writes the archive through this source straight
+// into a QSaveFile, a temporary file beside the target that takes the target's place
+// only when the whole archive is written. The compressed workbook is never held in
+// memory, and a failure anywhere leaves the target as it was and no half file: the
+// temporary file is discarded (rollback, or the QSaveFile's end without commit).
+class FileTarget
+{
+public:
+    explicit FileTarget(QSaveFile &out) : m_out(out) { zip_error_init(&m_error); }
+    ~FileTarget() { zip_error_fini(&m_error); }
+
+    static zip_int64_t callback(void *self, void *data, zip_uint64_t len, zip_source_cmd_t cmd)
+    {
+        return static_cast<FileTarget *>(self)->handle(data, len, cmd);
+    }
+
+    // The file's own cause of a failed write, seek or commit; empty when libzip failed.
+    QString fileError;
+
+private:
+    zip_int64_t fail(int code)
+    {
+        if (fileError.isEmpty())
+            fileError = m_out.errorString();
+        zip_error_set(&m_error, code, 0);
+        return -1;
+    }
+
+    zip_int64_t handle(void *data, zip_uint64_t len, zip_source_cmd_t cmd)
+    {
+        switch (cmd) {
+        case ZIP_SOURCE_STAT:
+            // The archive is new: nothing to read from the destination.
+            zip_error_set(&m_error, ZIP_ER_READ, ENOENT);
+            return -1;
+        case ZIP_SOURCE_BEGIN_WRITE:
+            return 0; // the temporary file is open already
+        case ZIP_SOURCE_WRITE:
+            return m_out.write(static_cast<const char *>(data), qint64(len)) == qint64(len) ? zip_int64_t(len)
+                                                                                            : fail(ZIP_ER_WRITE);
+        case ZIP_SOURCE_TELL_WRITE:
+            return zip_int64_t(m_out.pos());
+        case ZIP_SOURCE_SEEK_WRITE: {
+            if (len < sizeof(zip_source_args_seek_t)) {
+                zip_error_set(&m_error, ZIP_ER_INVAL, 0);
+                return -1;
+            }
+            const auto *args = static_cast<const zip_source_args_seek_t *>(data);
+            qint64 base = args->whence == SEEK_SET ? 0 : args->whence == SEEK_CUR ? m_out.pos() : m_out.size();
+            qint64 to = base + args->offset;
+            if (to < 0) {
+                zip_error_set(&m_error, ZIP_ER_INVAL, 0);
+                return -1;
+            }
+            return m_out.seek(to) ? 0 : fail(ZIP_ER_SEEK);
+        }
+        case ZIP_SOURCE_COMMIT_WRITE:
+            // A failed flush can go unreported by commit(): flush first and check.
+            if (!m_out.flush())
+                return fail(ZIP_ER_WRITE);
+            return m_out.commit() ? 0 : fail(ZIP_ER_WRITE);
+        case ZIP_SOURCE_ROLLBACK_WRITE:
+        case ZIP_SOURCE_REMOVE:
+            if (m_out.isOpen())
+                m_out.cancelWriting();
+            return 0;
+        case ZIP_SOURCE_ERROR:
+            return zip_error_to_data(&m_error, data, len);
+        case ZIP_SOURCE_FREE:
+            return 0;
+        case ZIP_SOURCE_SUPPORTS:
+            // libzip opens a source for writing only when it claims the reading commands
+            // too; they are never used for a new archive and answer with an error.
+            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_SEEK,
+                                                  ZIP_SOURCE_TELL, ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE,
+                                                  ZIP_SOURCE_BEGIN_WRITE, ZIP_SOURCE_WRITE, ZIP_SOURCE_COMMIT_WRITE,
+                                                  ZIP_SOURCE_ROLLBACK_WRITE, ZIP_SOURCE_SEEK_WRITE, ZIP_SOURCE_TELL_WRITE,
+                                                  ZIP_SOURCE_REMOVE, -1);
+        default:
+            zip_error_set(&m_error, ZIP_ER_OPNOTSUPP, 0);
+            return -1;
+        }
+    }
+
+    QSaveFile &m_out;
+    zip_error_t m_error;
+};
+
 struct ZipWriter {
-    zip_source_t *src = nullptr;
+    zip_source_t *src = nullptr; // ours until the archive is opened on it
     zip_t *za = nullptr;
     ~ZipWriter()
     {
         if (za)
             zip_discard(za);
-        if (src)
+        else if (src)
             zip_source_free(src);
     }
 };
 
-QString zipCause(zip_error_t *e) { return QString::fromUtf8(zip_error_strerror(e)); }
-
 // A worksheet's XML handed to libzip piece by piece while it compresses, so the whole
-// sheet never sits in memory as one text.
+// sheet never sits in memory as one text: its head, the rows finished early (from the
+// sheet's temporary file), the rows in memory, its tail.
 class SheetStream
 {
 public:
@@ -227,7 +317,7 @@ public:
         sheet->prepare(m_head, m_tail);
         // The size is told to libzip in advance: an entry of unknown size gets ZIP64
         // marks, which some spreadsheet programs refuse.
-        m_size = m_head.size() + m_tail.size();
+        m_size = m_head.size() + m_tail.size() + size_t(sheet->spillSize);
         std::string chunk;
         chunk.reserve(kChunk + 4096);
         for (size_t next = 0; next < sheet->rows.size();) {
@@ -253,6 +343,7 @@ private:
             m_buf = m_head;
             m_pos = 0;
             m_next = 0;
+            m_spillPos = 0;
             m_phase = 1;
             return 0;
         case ZIP_SOURCE_READ:
@@ -294,14 +385,27 @@ private:
             if (m_pos == m_buf.size()) {
                 m_buf.clear();
                 m_pos = 0;
-                if (m_phase == 1) {
+                if (m_phase == 1) { // the rows finished early, from the sheet's temporary file
+                    const qint64 left = m_sheet->spillSize - m_spillPos;
+                    if (left <= 0) {
+                        m_phase = 2;
+                        continue;
+                    }
+                    m_buf.resize(size_t(std::min<qint64>(left, qint64(kChunk))));
+                    QTemporaryFile &f = *m_sheet->spill;
+                    if (!f.seek(m_spillPos) || f.read(m_buf.data(), qint64(m_buf.size())) != qint64(m_buf.size())) {
+                        zip_error_set(&m_error, ZIP_ER_READ, 0);
+                        return -1;
+                    }
+                    m_spillPos += qint64(m_buf.size());
+                } else if (m_phase == 2) { // the rows in memory
                     m_buf.reserve(kChunk + 4096);
                     m_next = m_sheet->writeRows(m_buf, m_next, kChunk);
                     if (m_next >= m_sheet->rows.size())
-                        m_phase = 2;
-                } else if (m_phase == 2) {
+                        m_phase = 3;
+                } else if (m_phase == 3) {
                     m_buf = m_tail;
-                    m_phase = 3;
+                    m_phase = 4;
                 } else {
                     break;
                 }
@@ -318,6 +422,7 @@ private:
     SheetPrivate *m_sheet;
     std::string m_head, m_tail, m_buf;
     size_t m_pos = 0, m_next = 0, m_size = 0;
+    qint64 m_spillPos = 0;
     int m_phase = 0;
     zip_error_t m_error;
 };
@@ -394,16 +499,26 @@ void Workbook::save(const QString &path)
         outs.push_back({&p.name, data});
     }
 
+    // The archive goes into a temporary file beside the target, renamed over it once complete.
+    QSaveFile out(path);
+    out.setDirectWriteFallback(false);
+    if (!out.open(QIODevice::WriteOnly))
+        throw WorkbookError(QStringLiteral("文件无法写入（%1）").arg(out.errorString()));
+    FileTarget dest(out);
+    auto failure = [&](const QString &zipText) {
+        if (!dest.fileError.isEmpty())
+            return WorkbookError(QStringLiteral("文件无法写入（%1）").arg(dest.fileError));
+        return WorkbookError(QStringLiteral("工作簿无法生成（%1）").arg(zipText));
+    };
     zip_error_t zerr;
     zip_error_init(&zerr);
     ZipWriter zw;
-    zw.src = zip_source_buffer_create(nullptr, 0, 0, &zerr);
+    zw.src = zip_source_function_create(&FileTarget::callback, &dest, &zerr);
     if (!zw.src)
         throw WorkbookError(QStringLiteral("工作簿无法生成（%1）").arg(zipCause(&zerr)));
-    zw.za = zip_open_from_source(zw.src, ZIP_TRUNCATE, &zerr);
+    zw.za = zip_open_from_source(zw.src, ZIP_CREATE | ZIP_TRUNCATE, &zerr);
     if (!zw.za)
         throw WorkbookError(QStringLiteral("工作簿无法生成（%1）").arg(zipCause(&zerr)));
-    zip_source_keep(zw.src);
     for (const Out &o : outs) {
         zip_source_t *s = o.stream ? zip_source_function(zw.za, &SheetStream::callback, o.stream)
                                    : zip_source_buffer(zw.za, o.data->data(), o.data->size(), 0);
@@ -416,36 +531,9 @@ void Workbook::save(const QString &path)
         zip_set_file_compression(zw.za, zip_uint64_t(idx), ZIP_CM_DEFLATE, kDeflateLevel);
     }
     if (zip_close(zw.za) != 0)
-        throw WorkbookError(QStringLiteral("工作簿无法生成（%1）").arg(QString::fromUtf8(zip_strerror(zw.za))));
+        throw failure(QString::fromUtf8(zip_strerror(zw.za)));
     zw.za = nullptr;
-
-    // The finished archive goes into a temporary file beside the target, renamed over it.
-    QSaveFile out(path);
-    out.setDirectWriteFallback(false);
-    if (!out.open(QIODevice::WriteOnly))
-        throw WorkbookError(QStringLiteral("文件无法写入（%1）").arg(out.errorString()));
-    if (zip_source_open(zw.src) != 0)
-        throw WorkbookError(QStringLiteral("工作簿无法生成（%1）").arg(zipCause(zip_source_error(zw.src))));
-    std::vector<char> buf(1 << 20);
-    for (;;) {
-        zip_int64_t n = zip_source_read(zw.src, buf.data(), buf.size());
-        if (n < 0) {
-            zip_source_close(zw.src);
-            out.cancelWriting();
-            throw WorkbookError(QStringLiteral("工作簿无法生成（%1）").arg(zipCause(zip_source_error(zw.src))));
-        }
-        if (n == 0)
-            break;
-        if (out.write(buf.data(), n) != n) {
-            zip_source_close(zw.src);
-            QString cause = out.errorString();
-            out.cancelWriting();
-            throw WorkbookError(QStringLiteral("文件无法写入（%1）").arg(cause));
-        }
-    }
-    zip_source_close(zw.src);
-    if (!out.commit())
-        throw WorkbookError(QStringLiteral("文件无法写入（%1）").arg(out.errorString()));
+    zw.src = nullptr;
 }
 
 } // namespace tas

@@ -7,6 +7,7 @@
 #include "settlement/windows/DWJE.h"
 #include "settlement/windows/ZH_MX.h"
 #include "settlement/windows/sb_mx.h"
+#include "ui/busy.h"
 #include "ui/data_grid.h"
 #include "workbook/print.h"
 
@@ -288,7 +289,14 @@ TEST_P(SbMxWindow, PrintingAllUnitsRunsLibreOfficeOnceInUnitOrderAndNamesSkipped
     control<QPushButton>(*w, "Command4")->click();
     exec(db(), "INSERT INTO DWB (DWBM, dwmc) VALUES ('000', '新单位')"); // added after the generation
     rec.clear();
+    // The run is busy work from its first workbook to its last message (wait cursor,
+    // input held back).
+    QList<bool> busyAtMessage;
+    rec.onMessage([&](const Message &) { busyAtMessage << BusyWork::active(); });
     control<QPushButton>(*w, "Command3")->click();
+    rec.onMessage({});
+    EXPECT_EQ(busyAtMessage, (QList<bool>{true, true}));
+    EXPECT_FALSE(BusyWork::active());
     EXPECT_EQ(lines("runs").size(), 1);
     // Each print job is titled by the report and its unit.
     EXPECT_EQ(lines("printed"), (QStringList{"单位表2（001 一分厂）.xlsx", "单位表2（002 二分厂）.xlsx"}));

@@ -6,6 +6,7 @@
 #include "workbook/workbook.h"
 
 #include <QCoreApplication>
+#include <QTemporaryDir>
 
 using namespace tas;
 using namespace tas::settlement;
@@ -57,8 +58,13 @@ TEST_P(SettlementWorkbooks, ApportionmentWorkbookBlocksPerUnitAndTotals)
     Workbook book(stagedTemplate("单位表3.xlsx"));
     QStringList progress;
     writeApportionmentWorkbook(db(), *book.sheet("sheet1"), "2026年03月", [&](const QString &p) { progress << p; });
-    EXPECT_EQ(book.sheetNames(), (QStringList{"单位个人分解表", "个人分解差异表", "单位分解差异表"}));
-    const Worksheet &s1 = *book.sheet("单位个人分解表");
+    // The units' rows leave memory as they are finished: the workbook is read back from its file.
+    QTemporaryDir dir;
+    book.save(dir.filePath("out.xlsx"));
+    Workbook saved(dir.filePath("out.xlsx"));
+    EXPECT_EQ(saved.sheetNames(), (QStringList{"单位个人分解表", "个人分解差异表", "单位分解差异表"}));
+    EXPECT_THROW(book.sheet("单位个人分解表")->cell("C4"), WorkbookError);
+    const Worksheet &s1 = *saved.sheet("单位个人分解表");
     EXPECT_EQ(text(s1, "F1"), "单位个人分解表");
     EXPECT_EQ(text(s1, "C2"), "2026年03月");
     EXPECT_EQ(text(s1, "G2"), "001");
@@ -81,12 +87,12 @@ TEST_P(SettlementWorkbooks, ApportionmentWorkbookBlocksPerUnitAndTotals)
     EXPECT_EQ(s1.cell("F23").number, 600);
     EXPECT_DOUBLE_EQ(s1.cell("G23").number, 142.8);
     // The person differences by unit, then the staff number as text; the unit's.
-    const Worksheet &s2 = *book.sheet("个人分解差异表");
+    const Worksheet &s2 = *saved.sheet("个人分解差异表");
     EXPECT_EQ(text(s2, "B1"), "个人明细表（差异）");
     EXPECT_EQ(text(s2, "C4"), "9");
     EXPECT_EQ(text(s2, "H4"), "52.763");
     EXPECT_TRUE(s2.cell("A5").isEmpty());
-    const Worksheet &s3 = *book.sheet("单位分解差异表");
+    const Worksheet &s3 = *saved.sheet("单位分解差异表");
     EXPECT_EQ(text(s3, "A4"), "002");
     EXPECT_EQ(text(s3, "I4"), "0.437");
     EXPECT_EQ(text(s3, "M3"), "备注 ");

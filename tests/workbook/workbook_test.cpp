@@ -6,7 +6,9 @@
 #include <QDir>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 using namespace tas;
 using namespace tas::test;
@@ -379,4 +381,97 @@ TEST_F(WorkbookTest, SheetsWrittenWithANamespacePrefixStayReadable)
     EXPECT_EQ(back.sheet("sheet1")->cell(2, 2).style, 2);
     EXPECT_EQ(back.sheet("sheet1")->mergedRanges().size(), 1);
     EXPECT_EQ(back.sheet("sheet1")->selection(), CellRange::parse("A1:B2"));
+}
+
+// A sheet filled from top to bottom can finish its rows as it goes: they leave memory,
+// and the saved sheet is the same as when every row waited for the save.
+TEST_F(WorkbookTest, FinishedRowsAreSavedAsIfTheyHadWaitedForTheSave)
+{
+    const QString tpl = make("t.xlsx", minimalWorkbook(patternSheets()));
+    auto fill = [](Worksheet &s, int finishEvery) {
+        for (int r = 10; r < 3010; ++r) {
+            s.setText(r, 1, QStringLiteral("工号%1 <&>").arg(r));
+            s.setNumber(r, 2, r * 0.25);
+            if (r % 7 == 0)
+                s.setFormula(r, 3, QStringLiteral("B%1*2").arg(r));
+            if (finishEvery && r % finishEvery == 0)
+                s.finishRowsAbove(r - 1); // the row before last stays open a while
+        }
+        s.setText(4000, 2, "合计");
+    };
+    std::string whole;
+    CellRange used;
+    {
+        Workbook book(tpl);
+        fill(*book.sheet("sheet1"), 0);
+        used = book.sheet("sheet1")->usedRange();
+        book.save(path("whole.xlsx"));
+        whole = readPackage(path("whole.xlsx"))["xl/worksheets/sheet1.xml"];
+    }
+    for (int every : {1, 250, 5000}) {
+        SCOPED_TRACE(every);
+        Workbook book(tpl);
+        Worksheet &s = *book.sheet("sheet1");
+        fill(s, every);
+        s.finishRowsAbove(3005); // rows finished already stay so
+        EXPECT_EQ(s.usedRange(), used);
+        // Finished rows can be neither read nor written; the rows below can.
+        EXPECT_THROW(s.cell(1, 1), WorkbookError);
+        EXPECT_THROW(s.setText(3004, 1, "x"), WorkbookError);
+        EXPECT_THROW(s.clear(8, 3), WorkbookError);
+        EXPECT_EQ(s.cell(3009, 2).number, 752.25);
+        s.setText(3009, 16, "y");
+        s.clear(3009, 16);
+        // Formulas among the finished rows could no longer follow a renamed sheet.
+        EXPECT_THROW(book.sheet("Other")->rename("其他"), WorkbookError);
+        book.save(path("finished.xlsx"));
+        EXPECT_EQ(readPackage(path("finished.xlsx"))["xl/worksheets/sheet1.xml"], whole);
+        // A second save writes the finished rows again.
+        book.save(path("again.xlsx"));
+        EXPECT_EQ(readPackage(path("again.xlsx"))["xl/worksheets/sheet1.xml"], whole);
+    }
+    Workbook back(path("again.xlsx"));
+    EXPECT_EQ(back.sheet("sheet1")->cell(1, 1).text, "标题");
+    EXPECT_EQ(back.sheet("sheet1")->cell(3009, 1).text, "工号3009 <&>");
+    EXPECT_EQ(back.sheet("sheet1")->cell(14, 3).formula, "B14*2");
+}
+
+// The archive is written straight into a temporary file beside the target: when the
+// disk refuses it half way, the older output stays as it was and no half file is left.
+TEST_F(WorkbookTest, AWriteFailingHalfWayLeavesTheOlderOutputAndNoHalfFile)
+{
+    Workbook book(make("t.xlsx", minimalWorkbook({{"sheet1", ""}})));
+    Worksheet &s = *book.sheet("sheet1");
+    quint32 x = 12345; // texts that do not compress to nothing
+    for (int r = 1; r <= 4000; ++r)
+        for (int c = 1; c <= 8; ++c) {
+            x = x * 1103515245u + 12345u;
+            s.setText(r, c, QString::number(x, 36));
+        }
+    const QString out = path("o.xlsx");
+    {
+        QFile old(out);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("an older output");
+    }
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 64 * 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    QString message;
+    try {
+        book.save(out);
+    } catch (const WorkbookError &e) {
+        message = e.message();
+    }
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_TRUE(message.startsWith("文件无法写入（")) << message.toStdString();
+    EXPECT_EQ(fileBytes(out), "an older output");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"o.xlsx", "t.xlsx"}));
+    // With room again the same workbook is saved whole.
+    book.save(out);
+    EXPECT_EQ(Workbook(out).sheet("sheet1")->usedRange(), CellRange::parse("A1:H4000"));
 }

@@ -5,6 +5,7 @@
 #include "reference/parameters.h"
 #include "settlement/apportionment.h"
 #include "settlement/statement_workbooks.h"
+#include "ui/busy.h"
 #include "ui/form_controls.h"
 #include "ui/messages.h"
 #include "workbook/print.h"
@@ -285,6 +286,10 @@ void sb_mx::Command1_Click()
 
 void sb_mx::Command3_Click()
 {
+    // One workbook per unit, then the printing: the program is held (wait cursor, input
+    // dropped) and, once it takes a while, shows its progress; the unit being written
+    // shows in the window's unit boxes.
+    BusyWork busy(this, QStringLiteral("正在打印，请稍候……"));
     QTemporaryDir dir;
     QStringList files, skipped;
     QString unit; // the unit whose statement is being written
@@ -293,6 +298,7 @@ void sb_mx::Command3_Click()
         for (const UnitName &u : unitList(g_conn())) {
             value("dwbm")->setText(u.dwbm);
             value("dwmc")->setText(u.dwmc);
+            BusyWork::progress();
             if (!hasSettlement(g_conn(), u.dwbm)) {
                 skipped << u.dwbm;
                 continue;
