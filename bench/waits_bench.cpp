@@ -819,7 +819,7 @@ int main(int argc, char **argv)
         if (g.wait != "close")
             openMain(mainDatabase());
         const auto [program, floor] = it->second();
-        std::printf("ROW\t%s\t%s\t%.0f\t%.0f\t%s\t%.0f\t%.0f\n", g.wait.c_str(), g.engine.c_str(), program, floor, goal,
+        std::printf("ROW\t%s\t%s\t%.1f\t%.1f\t%s\t%.0f\t%.0f\n", g.wait.c_str(), g.engine.c_str(), program, floor, goal,
                     double(g_residentPeak) / 1024.0, double(g_residentPeak - g_residentBefore) / 1024.0);
         if (tas::g_conn().isValid())
             closeMain();

@@ -36,7 +36,16 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-export QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$work/runtime
+export XDG_RUNTIME_DIR=$work/runtime
+# The windows draw on a virtual X display when there is one (as on a desk, every
+# repaint of a progress text reaches the display server), offscreen otherwise.
+display=()
+if command -v xvfb-run >/dev/null; then
+  export QT_QPA_PLATFORM=xcb
+  display=(xvfb-run -a -s "-screen 0 1280x1024x24")
+else
+  export QT_QPA_PLATFORM=offscreen
+fi
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 rows=$work/rows
 : >"$rows"
@@ -45,7 +54,7 @@ rows=$work/rows
 run_wait() { # engine wait rounds
   local engine=$1 wait=$2 rounds=$3 log=$work/$1-$2.log out rc
   echo "$(date +%T) $engine: $wait ($rounds rounds)" >&2
-  out=$(cd "$stage" && timeout "$limit" ./waits_bench --engine "$engine" --data "$work/$engine" --wait "$wait" \
+  out=$(cd "$stage" && timeout "$limit" "${display[@]}" ./waits_bench --engine "$engine" --data "$work/$engine" --wait "$wait" \
     --rounds "$rounds" --employees "$employees" 2>"$log")
   rc=$?
   if grep -q '^ROW' <<<"$out"; then
@@ -84,10 +93,10 @@ for engine in $engines; do
   fi
   if [ $ok = 1 ]; then
     echo "$(date +%T) $engine: generating $employees employees in $units units" >&2
-    if ! (cd "$stage" && timeout 3600 ./waits_bench --engine "$engine" --data "$work/$engine" --prepare \
+    if ! (cd "$stage" && QT_QPA_PLATFORM=offscreen timeout 3600 ./waits_bench --engine "$engine" --data "$work/$engine" --prepare \
       --employees "$employees" --units "$units" >"$work/$engine-prepare.out" 2>"$work/$engine-prepare.log"); then
       ok=0
-      reason="the installation was not generated: $(cat "$work/$engine-prepare.out" "$work/$engine-prepare.log" | tail -n1)"
+      reason="the installation was not generated: $(cat "$work/$engine-prepare.out" "$work/$engine-prepare.log" | grep -v '^$' | tail -n1)"
     fi
   fi
   for wait in $waits; do
@@ -109,7 +118,7 @@ fi
 
 # The table.
 awk -F'\t' -v n="$employees" -v u="$units" '
-function shown(ms) { return ms >= 1000 ? sprintf("%.2f s", ms / 1000) : sprintf("%.0f ms", ms) }
+function shown(ms) { return ms >= 1000 ? sprintf("%.2f s", ms / 1000) : ms >= 10 ? sprintf("%.0f ms", ms) : sprintf("%.1f ms", ms) }
 BEGIN {
   name["close"] = "month-end close with its copy"
   name["workbook"] = "apportionment workbook from the window"
@@ -132,4 +141,4 @@ $1 == "ERROR" {
   printf "| %s | %s | error: %s | | | %s | |\n", name[$2], engine[$3], substr($4, 1, 160), ($2 ~ /^workbook/ ? 2 : 3)
 }' "$rows"
 echo
-echo "$(nproc) cores; $employees employees in $units units; medians of 3 rounds (close, workbook) or 7 (the others)."
+echo "$(nproc) cores; windows on $QT_QPA_PLATFORM; $employees employees in $units units; medians of 3 rounds (close, workbook) or 7 (the others)."
