@@ -730,9 +730,11 @@ std::pair<double, double> waitRecompute()
     // The floor: the parameter and the seven amounts of every employee computed from his
     // base by plain arithmetic, written by one UPDATE.
     auto c = openBare(mainDatabase());
+    // An amount as the text of a two-place decimal: numeric rounding on PostgreSQL;
+    // on SQLite printf, its fastest way from a number to such a text.
     auto amount = [&](const std::string &column, const char *rate) {
         return postgres() ? "round(NULLIF(" + column + ", '')::numeric * " + rate + ", 2)::text"
-                          : "CAST(round(CAST(" + column + " AS REAL) * " + rate + ", 2) AS TEXT)";
+                          : "printf('%.2f', CAST(" + column + " AS REAL) * " + rate + ")";
     };
     round = 0;
     const double floor = measure(
