@@ -14,6 +14,7 @@
 // The waits: close, workbook, generation, declaration, window, employees, recompute.
 // Only the close changes the data: each of its rounds runs on a fresh copy.
 #include "bare.h"
+#include "resident.h"
 
 #include "app/registration.h"
 #include "core/files.h"
@@ -44,9 +45,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <functional>
-#include <malloc.h>
 #include <map>
 #include <memory>
 #include <string>
@@ -71,22 +70,8 @@ bool postgres() { return g.engine == "postgresql"; }
 QString dataPath(const char *name) { return QDir(QString::fromStdString(g.data)).filePath(QString::fromLatin1(name)); }
 std::string pgDatabase() { return qEnvironmentVariable("PGDATABASE", QStringLiteral("tas")).toStdString(); }
 
-// ---- memory -----------------------------------------------------------------------
-long statusKb(const char *key)
-{
-    std::ifstream f("/proc/self/status");
-    std::string line;
-    while (std::getline(f, line))
-        if (line.rfind(key, 0) == 0)
-            return std::atol(line.c_str() + std::strlen(key));
-    return 0;
-}
-// The kernel's high-water mark of the resident size starts again from the present size.
-void resetPeak()
-{
-    malloc_trim(0);
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
+using resident::resetPeak;
+using resident::statusKb;
 
 // ---- rounds -----------------------------------------------------------------------
 double median(std::vector<double> v)
@@ -175,6 +160,23 @@ std::string sum(const std::string &column)
     return postgres() ? "sum(CAST(NULLIF(CAST(" + column + " AS text), '') AS numeric))" : "sum(CAST(" + column + " AS REAL))";
 }
 std::string byteOrder(const std::string &column) { return postgres() ? column + " COLLATE \"C\"" : column; }
+
+// The apportioned persons whose charged shares differ from the three-place shares.
+std::string personDifferencesSql(const std::string &columns)
+{
+    return "SELECT " + columns + " FROM grb_fz WHERE " + num("dwyl") + " <> " + num("SB_DWYL") + " OR " + num("dwel")
+           + " <> " + num("SB_DWEL") + " OR " + num("dwsy") + " <> " + num("SB_DWSY") + " ORDER BY " + byteOrder("dwbm")
+           + ", " + byteOrder("gh") + ", rid";
+}
+// The units whose summed charged shares differ from the summed three-place shares.
+std::string unitDifferencesSql()
+{
+    const std::string s1 = sum("dwyl"), s2 = sum("SB_DWYL"), s3 = sum("dwel"), s4 = sum("SB_DWEL"), s5 = sum("dwsy"),
+                      s6 = sum("SB_DWSY");
+    return "SELECT dwbm, MAX(dwmc), " + s1 + ", " + s2 + ", " + s3 + ", " + s4 + ", " + s5 + ", " + s6
+           + " FROM grb_fz GROUP BY dwbm HAVING " + s1 + " <> " + s2 + " OR " + s3 + " <> " + s4 + " OR " + s5 + " <> " + s6
+           + " ORDER BY " + byteOrder("dwbm");
+}
 
 // ---- preparing the installation ---------------------------------------------------
 void prepare()
@@ -525,11 +527,8 @@ std::pair<double, double> waitWorkbook()
         lxw_worksheet *persons = workbook_add_worksheet(wb, "个人分解差异表");
         worksheet_write_string(persons, 0, 1, "个人明细表（差异）", nullptr);
         r = 3;
-        for (const bare::Row &p : c->fetch("SELECT dwbm, dwmc, gh, xm, sfzh, pjgz, dwyl, SB_DWYL, dwel, SB_DWEL, dwsy,"
-                                           " SB_DWSY FROM grb_fz WHERE "
-                                           + num("dwyl") + " <> " + num("SB_DWYL") + " OR " + num("dwel") + " <> "
-                                           + num("SB_DWEL") + " OR " + num("dwsy") + " <> " + num("SB_DWSY") + " ORDER BY "
-                                           + byteOrder("dwbm") + ", " + byteOrder("gh") + ", rid")) {
+        for (const bare::Row &p :
+             c->fetch(personDifferencesSql("dwbm, dwmc, gh, xm, sfzh, pjgz, dwyl, SB_DWYL, dwel, SB_DWEL, dwsy, SB_DWSY"))) {
             for (int i = 0; i < 5; ++i)
                 worksheet_write_string(persons, r, lxw_col_t(i), p[size_t(i)].c_str(), nullptr);
             for (int i = 5; i < 12; ++i)
@@ -539,12 +538,7 @@ std::pair<double, double> waitWorkbook()
         lxw_worksheet *unitSheet = workbook_add_worksheet(wb, "单位分解差异表");
         worksheet_write_string(unitSheet, 0, 1, "个人明细表（差异）", nullptr);
         r = 3;
-        const std::string s1 = sum("dwyl"), s2 = sum("SB_DWYL"), s3 = sum("dwel"), s4 = sum("SB_DWEL"), s5 = sum("dwsy"),
-                          s6 = sum("SB_DWSY");
-        for (const bare::Row &u : c->fetch("SELECT dwbm, MAX(dwmc), " + s1 + ", " + s2 + ", " + s3 + ", " + s4 + ", " + s5
-                                           + ", " + s6 + " FROM grb_fz GROUP BY dwbm HAVING " + s1 + " <> " + s2 + " OR "
-                                           + s3 + " <> " + s4 + " OR " + s5 + " <> " + s6 + " ORDER BY "
-                                           + byteOrder("dwbm"))) {
+        for (const bare::Row &u : c->fetch(unitDifferencesSql())) {
             worksheet_write_string(unitSheet, r, 0, u[0].c_str(), nullptr);
             worksheet_write_string(unitSheet, r, 1, u[1].c_str(), nullptr);
             for (int i = 2; i < 8; ++i)
@@ -644,23 +638,17 @@ std::pair<double, double> waitWindow()
     });
     window.close();
     auto c = openBare(mainDatabase());
-    const std::string s1 = sum("dwyl"), s2 = sum("SB_DWYL"), s3 = sum("dwel"), s4 = sum("SB_DWEL"), s5 = sum("dwsy"),
-                      s6 = sum("SB_DWSY");
     const double floor = measure(g.rounds, [&] {
         c->exec("BEGIN");
         c->fetch("SELECT Val FROM CSB WHERE cs = 'ny'");
         c->fetch("SELECT dwbm, dwmc, gh, xm, pjgz, dwyl, SB_DWYL, TZ_YB, dwel, SB_DWEL, TZ_EL, dwsy, SB_DWSY, TZ_SY, yl, el,"
                  " sy, dwgjj, grgjj, rid FROM grb_fz ORDER BY "
                  + byteOrder("dwbm") + ", " + num("gh") + ", rid");
-        c->fetch("SELECT dwbm, dwmc, gh, xm, pjgz, dwyl, SB_DWYL, dwel, SB_DWEL, dwsy, SB_DWSY FROM grb_fz WHERE " + num("dwyl")
-                 + " <> " + num("SB_DWYL") + " OR " + num("dwel") + " <> " + num("SB_DWEL") + " OR " + num("dwsy") + " <> "
-                 + num("SB_DWSY") + " ORDER BY " + byteOrder("dwbm") + ", " + byteOrder("gh") + ", rid");
-        c->fetch("SELECT dwbm, MAX(dwmc), " + s1 + ", " + s2 + ", " + s3 + ", " + s4 + ", " + s5 + ", " + s6
-                 + " FROM grb_fz GROUP BY dwbm HAVING " + s1 + " <> " + s2 + " OR " + s3 + " <> " + s4 + " OR " + s5 + " <> "
-                 + s6 + " ORDER BY " + byteOrder("dwbm"));
-        c->fetch("SELECT " + s1 + ", " + sum(postgres() ? "(NULLIF(dwyl, '')::numeric + NULLIF(TZ_YB, '')::numeric)::text"
+        c->fetch(personDifferencesSql("dwbm, dwmc, gh, xm, pjgz, dwyl, SB_DWYL, dwel, SB_DWEL, dwsy, SB_DWSY"));
+        c->fetch(unitDifferencesSql());
+        c->fetch("SELECT " + sum("dwyl") + ", " + sum(postgres() ? "(NULLIF(dwyl, '')::numeric + NULLIF(TZ_YB, '')::numeric)::text"
                                                         : "CAST(dwyl AS REAL) + CAST(TZ_YB AS REAL)")
-                 + ", " + s3 + ", " + s5 + ", " + sum("yl") + ", " + sum("el") + ", " + sum("sy") + ", " + sum("pjgz")
+                 + ", " + sum("dwel") + ", " + sum("dwsy") + ", " + sum("yl") + ", " + sum("el") + ", " + sum("sy") + ", " + sum("pjgz")
                  + " FROM grb_fz");
         c->exec("COMMIT");
     });

@@ -4,6 +4,7 @@
 // writing the same cells. Prints both times (medians), their ratio and each one's peak memory.
 //
 //   workbook_bench [--rows=N] [Google Benchmark options]
+#include "resident.h"
 #include "workbook/workbook.h"
 
 #include <QDir>
@@ -18,7 +19,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <malloc.h>
 #include <string>
 #include <vector>
 
@@ -117,21 +117,8 @@ void makeTemplate()
     workbook_close(wb);
 }
 
-// Peak resident memory of a phase: the kernel's high-water mark is reset before it.
-void resetPeak()
-{
-    malloc_trim(0);
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-long statusKb(const char *key)
-{
-    std::ifstream f("/proc/self/status");
-    std::string line;
-    while (std::getline(f, line))
-        if (line.rfind(key, 0) == 0)
-            return std::atol(line.c_str() + std::strlen(key));
-    return 0;
-}
+using resident::resetPeak;
+using resident::statusKb;
 
 struct Result {
     std::vector<double> rounds; // seconds of each iteration
