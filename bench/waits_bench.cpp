@@ -11,7 +11,8 @@
 //   waits_bench --engine E --data DIR --wait NAME [--rounds R]
 //       measures one wait on it and prints one line
 //       "ROW<TAB>wait<TAB>engine<TAB>program ms<TAB>floor ms<TAB>goal<TAB>peak MB<TAB>MB above start".
-// The waits: close, workbook, generation, declaration, window, employees, recompute.
+// The waits: close, workbook, generation, declaration, window, employees, recompute,
+// rebuild.
 // Only the close changes the data: each of its rounds runs on a fresh copy.
 #include "bare.h"
 #include "resident.h"
@@ -27,6 +28,7 @@
 #include "reference/parameters.h"
 #include "reference/synthetic.h"
 #include "reference/windows/query_gr.h"
+#include "settlement/apportionment.h"
 #include "settlement/unit_settlement.h"
 #include "settlement/windows/ZH_MX.h"
 #include "ui/data_grid.h"
@@ -747,6 +749,42 @@ std::pair<double, double> waitRecompute()
     return {program, floor};
 }
 
+// ---- 分解到个人: the apportionment rebuilt ------------------------------------------------
+std::pair<double, double> waitRebuild()
+{
+    const QString period = tas::settlement::currentPeriod(tas::g_conn());
+    const double program = measure(g.rounds, [&] {
+        const tas::settlement::RebuildResult r = tas::settlement::rebuildApportionment(tas::g_conn(), period);
+        if (r.busy || r.rows == 0)
+            throw std::runtime_error("nothing apportioned");
+    });
+    // The floor: every contributing employee copied by one statement with his base and
+    // his employer's six shares computed by plain arithmetic.
+    auto c = openBare(mainDatabase());
+    auto share = [&](const char *rate, int places) {
+        return postgres() ? "round(NULLIF(g.pjgz, '')::numeric * " + std::string(rate) + ", " + std::to_string(places) + ")::text"
+                          : "printf('%." + std::to_string(places) + "f', CAST(g.pjgz AS REAL) * " + rate + ")";
+    };
+    const std::string base = postgres() ? "NULLIF(g.pjgz, '')::numeric::text" : "printf('%.2f', CAST(g.pjgz AS REAL))";
+    const std::string insert =
+        "INSERT INTO grb_fz (xm, gh, sfzh, dwbm, dwmc, pjgz, pjgzyl, yl, pjgzel, el, pjgzsy, sy, sybz, bybz, bm, Y, e, s,"
+        " dwgjj, grgjj, bgny, dwyl, dwel, dwsy, SB_DWYL, SB_DWEL, SB_DWSY) SELECT g.xm, g.gh, g.sfzh, g.dwbm, d.dwmc, g.pjgz, "
+        + base + ", g.yld, " + base + ", g.eld, " + base + ", g.SYD, g.sybz, g.bybz, g.bm, CAST(g.Y AS TEXT), CAST(g.e AS TEXT),"
+        " CAST(g.s AS TEXT), g.dwgjj, g.grgjj, ?, " + share("0.2", 2) + ", " + share("0.08", 2) + ", " + share("0.02", 2) + ", "
+        + share("0.2", 3) + ", " + share("0.08", 3) + ", " + share("0.02", 3)
+        + " FROM grb_d g LEFT JOIN DWB d ON d.DWBM = g.dwbm WHERE g.bybz = '1' ORDER BY g.rid";
+    const double floor = measure(g.rounds, [&] {
+        c->exec("BEGIN");
+        c->exec("DELETE FROM grb_fz");
+        c->exec(insert, {period.toStdString()});
+        c->exec("COMMIT");
+    });
+    c.reset();
+    // The program's own apportionment again.
+    tas::settlement::rebuildApportionment(tas::g_conn(), period);
+    return {program, floor};
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -802,7 +840,7 @@ int main(int argc, char **argv)
         const std::map<std::string, std::function<std::pair<double, double>()>> waits = {
             {"close", waitClose},           {"workbook", waitWorkbook}, {"generation", waitGeneration},
             {"declaration", waitDeclaration}, {"window", waitWindow},   {"employees", waitEmployees},
-            {"recompute", waitRecompute}};
+            {"recompute", waitRecompute},     {"rebuild", waitRebuild}};
         auto it = waits.find(g.wait);
         if (it == waits.end())
             throw std::runtime_error("no wait named " + g.wait);

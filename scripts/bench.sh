@@ -11,6 +11,9 @@
 # Other settings: BENCH_UNITS, BENCH_BUILD_DIR (build-bench), BENCH_JOBS (3),
 # BENCH_ENGINES ("sqlite postgresql"), BENCH_LIMIT (seconds per wait, 900).
 set -uo pipefail
+# The whole script is read before it runs (the braces), so that editing it meanwhile
+# does not change a run.
+{
 cd "$(dirname "$0")/.."
 root=$(pwd)
 employees=${BENCH_EMPLOYEES:-100000}
@@ -68,7 +71,7 @@ run_wait() { # engine wait rounds
   fi
 }
 
-waits="close workbook generation declaration window employees recompute"
+waits="close workbook generation declaration window employees recompute rebuild"
 rounds_of() {
   case $1 in
     close | workbook) echo 3 ;;
@@ -127,6 +130,7 @@ BEGIN {
   name["window"] = "分摊至个人 window opening"
   name["employees"] = sprintf("employee query listing %d", n)
   name["recompute"] = "recomputation after a parameter change"
+  name["rebuild"] = "分解到个人 (apportionment rebuilt)"
   name["workbook-layer"] = sprintf("workbook layer: %d rows of 13 cells", n)
   engine["sqlite"] = "SQLite"; engine["postgresql"] = "PostgreSQL"; engine["none"] = "-"
   print "| wait | engine | program | floor | ratio | goal | peak RSS |"
@@ -142,3 +146,5 @@ $1 == "ERROR" {
 }' "$rows"
 echo
 echo "$(nproc) cores; windows on $QT_QPA_PLATFORM; $employees employees in $units units; medians of 3 rounds (close, workbook) or 7 (the others)."
+exit
+}
