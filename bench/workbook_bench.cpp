@@ -1,9 +1,10 @@
 // The workbook layer against libxlsxwriter: a 13-column template filled with 100,000
 // generated rows (7 texts and 6 numbers a row, 1.3 million cells) and saved, once by
 // tas::Workbook and once, as the reference, by libxlsxwriter in constant-memory mode
-// writing the same cells. Prints both times, their ratio and each one's peak memory.
+// writing the same cells. Prints both times (medians), their ratio and each one's peak memory.
 //
 //   workbook_bench [--rows=N] [Google Benchmark options]
+#include "resident.h"
 #include "workbook/workbook.h"
 
 #include <QDir>
@@ -13,11 +14,11 @@
 #include <benchmark/benchmark.h>
 #include <xlsxwriter.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <malloc.h>
 #include <string>
 #include <vector>
 
@@ -116,33 +117,24 @@ void makeTemplate()
     workbook_close(wb);
 }
 
-// Peak resident memory of a phase: the kernel's high-water mark is reset before it.
-void resetPeak()
-{
-    malloc_trim(0);
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-long statusKb(const char *key)
-{
-    std::ifstream f("/proc/self/status");
-    std::string line;
-    while (std::getline(f, line))
-        if (line.rfind(key, 0) == 0)
-            return std::atol(line.c_str() + std::strlen(key));
-    return 0;
-}
+using resident::resetPeak;
+using resident::statusKb;
 
 struct Result {
-    double seconds = 0; // best of the iterations
-    long peakKb = 0;    // largest peak
-    long baseKb = 0;    // resident memory before the phase
+    std::vector<double> rounds; // seconds of each iteration
+    double seconds = 0;         // their median
+    long peakKb = 0;            // largest peak
+    long baseKb = 0;            // resident memory before the phase
 };
 Result g_tas, g_ref;
 
 void record(Result &r, double s, long base)
 {
-    if (r.seconds == 0 || s < r.seconds)
-        r.seconds = s;
+    r.rounds.push_back(s);
+    std::vector<double> v = r.rounds;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    r.seconds = n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
     r.peakKb = std::max(r.peakKb, statusKb("VmHWM:"));
     r.baseKb = base;
 }
@@ -242,7 +234,7 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (g_tas.seconds > 0 && g_ref.seconds > 0) {
-        std::printf("\n%d rows x %d columns (%d cells), best of 3:\n", g_rows, kColumns, g_rows * kColumns);
+        std::printf("\n%d rows x %d columns (%d cells), median of 3:\n", g_rows, kColumns, g_rows * kColumns);
         std::printf("  libxlsxwriter (constant memory): %8.3f s   peak %6.1f MB (%.1f MB before)\n", g_ref.seconds,
                     g_ref.peakKb / 1024.0, g_ref.baseKb / 1024.0);
         std::printf("  tas::Workbook:                   %8.3f s   peak %6.1f MB (%.1f MB before)\n", g_tas.seconds,
@@ -251,6 +243,10 @@ int main(int argc, char **argv)
         std::printf("  file sizes: reference %.1f MB, tas %.1f MB\n",
                     QFileInfo(workDir().filePath("reference_output.xlsx")).size() / 1048576.0,
                     QFileInfo(workDir().filePath("tas_output.xlsx")).size() / 1048576.0);
+        // The line scripts/bench.sh collects: wait, engine, program and floor in ms,
+        // goal, peak resident MB and MB above the size before the phase.
+        std::printf("ROW\tworkbook-layer\tnone\t%.0f\t%.0f\t2\t%.0f\t%.0f\n", g_tas.seconds * 1000,
+                    g_ref.seconds * 1000, g_tas.peakKb / 1024.0, (g_tas.peakKb - g_tas.baseKb) / 1024.0);
     }
     return 0;
 }

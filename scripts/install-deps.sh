@@ -3,7 +3,7 @@
 # only what is missing.
 set -euo pipefail
 pkgs=(cmake ninja-build g++ pkg-config qt6-base-dev libqt6sql6-sqlite libqt6sql6-odbc
-      unixodbc unixodbc-dev odbc-postgresql postgresql libsqlite3-dev libzip-dev libpugixml-dev
+      unixodbc unixodbc-dev odbc-postgresql postgresql libpq-dev libsqlite3-dev libzip-dev libpugixml-dev
       libsodium-dev libxlsxwriter-dev libgtest-dev libgmock-dev libbenchmark-dev
       xvfb xauth fonts-noto-cjk cups-client)
 # LibreOffice makes the PDF for printing and reads workbooks back in the tests.

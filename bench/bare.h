@@ -1,0 +1,158 @@
+#pragma once
+// The floors' side of the benchmarks: the engine reached without the program, through
+// its own client library (SQLite's C API, PostgreSQL's libpq), bare SQL with bound
+// texts, every row read into plain strings.
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace bare {
+
+using Row = std::vector<std::string>; // a NULL reads as an empty text
+using Rows = std::vector<Row>;
+
+class Connection
+{
+public:
+    virtual ~Connection() = default;
+    // Runs one statement with its texts bound; "?" marks a parameter on both engines.
+    virtual void exec(const std::string &sql, const std::vector<std::string> &params = {}) = 0;
+    // Runs a query and reads every row.
+    virtual Rows fetch(const std::string &sql, const std::vector<std::string> &params = {}) = 0;
+    virtual bool postgres() const = 0;
+};
+
+class Sqlite : public Connection
+{
+public:
+    explicit Sqlite(const std::string &path, int flags = SQLITE_OPEN_READWRITE)
+    {
+        if (sqlite3_open_v2(path.c_str(), &m_db, flags, nullptr) != SQLITE_OK)
+            throw std::runtime_error("sqlite: cannot open " + path);
+        sqlite3_busy_timeout(m_db, 30000);
+    }
+    ~Sqlite() override { sqlite3_close_v2(m_db); }
+    sqlite3 *handle() const { return m_db; }
+    bool postgres() const override { return false; }
+
+    void exec(const std::string &sql, const std::vector<std::string> &params = {}) override
+    {
+        Statement s(m_db, sql, params);
+        while (s.step())
+            ;
+    }
+    Rows fetch(const std::string &sql, const std::vector<std::string> &params = {}) override
+    {
+        Statement s(m_db, sql, params);
+        Rows rows;
+        const int n = sqlite3_column_count(s.h);
+        while (s.step()) {
+            Row r(static_cast<size_t>(n));
+            for (int i = 0; i < n; ++i)
+                if (const unsigned char *t = sqlite3_column_text(s.h, i))
+                    r[size_t(i)].assign(reinterpret_cast<const char *>(t), size_t(sqlite3_column_bytes(s.h, i)));
+            rows.push_back(std::move(r));
+        }
+        return rows;
+    }
+
+    struct Statement {
+        Statement(sqlite3 *db, const std::string &sql, const std::vector<std::string> &params) : db(db)
+        {
+            if (sqlite3_prepare_v2(db, sql.c_str(), int(sql.size()), &h, nullptr) != SQLITE_OK)
+                throw std::runtime_error(std::string("sqlite: ") + sqlite3_errmsg(db) + " in " + sql.substr(0, 200));
+            for (size_t i = 0; i < params.size(); ++i)
+                sqlite3_bind_text(h, int(i + 1), params[i].c_str(), int(params[i].size()), SQLITE_TRANSIENT);
+        }
+        ~Statement() { sqlite3_finalize(h); }
+        bool step()
+        {
+            const int rc = sqlite3_step(h);
+            if (rc == SQLITE_ROW)
+                return true;
+            if (rc != SQLITE_DONE)
+                throw std::runtime_error(std::string("sqlite: ") + sqlite3_errmsg(db));
+            return false;
+        }
+        sqlite3 *db;
+        sqlite3_stmt *h = nullptr;
+    };
+
+private:
+    sqlite3 *m_db = nullptr;
+};
+
+class Postgres : public Connection
+{
+public:
+    // conninfo "" takes the server from PGHOST, PGPORT, PGUSER, PGPASSWORD, PGDATABASE.
+    explicit Postgres(const std::string &conninfo)
+    {
+        m_pg = PQconnectdb(conninfo.c_str());
+        if (PQstatus(m_pg) != CONNECTION_OK) {
+            const std::string e = PQerrorMessage(m_pg);
+            PQfinish(m_pg);
+            throw std::runtime_error("libpq: " + e);
+        }
+    }
+    ~Postgres() override { PQfinish(m_pg); }
+    PGconn *handle() const { return m_pg; }
+    bool postgres() const override { return true; }
+
+    void exec(const std::string &sql, const std::vector<std::string> &params = {}) override { PQclear(run(sql, params)); }
+    Rows fetch(const std::string &sql, const std::vector<std::string> &params = {}) override
+    {
+        Result r(run(sql, params));
+        Rows rows;
+        const int n = PQntuples(r.h), m = PQnfields(r.h);
+        rows.reserve(size_t(n));
+        for (int i = 0; i < n; ++i) {
+            Row row(static_cast<size_t>(m));
+            for (int j = 0; j < m; ++j)
+                row[size_t(j)].assign(PQgetvalue(r.h, i, j), size_t(PQgetlength(r.h, i, j)));
+            rows.push_back(std::move(row));
+        }
+        return rows;
+    }
+
+    struct Result {
+        explicit Result(PGresult *r) : h(r) {}
+        ~Result() { PQclear(h); }
+        PGresult *h;
+    };
+
+    // Runs sql with "?" turned into $1, $2, ...; the caller clears the result.
+    PGresult *run(const std::string &sql, const std::vector<std::string> &params)
+    {
+        std::string text;
+        int n = 0;
+        for (char c : sql) {
+            if (c == '?') {
+                text += '$';
+                text += std::to_string(++n);
+            } else {
+                text += c;
+            }
+        }
+        std::vector<const char *> values;
+        for (const std::string &p : params)
+            values.push_back(p.c_str());
+        PGresult *r = PQexecParams(m_pg, text.c_str(), int(values.size()), nullptr, values.data(), nullptr, nullptr, 0);
+        const ExecStatusType s = PQresultStatus(r);
+        if (s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK && s != PGRES_COPY_OUT) {
+            const std::string e = PQresultErrorMessage(r);
+            PQclear(r);
+            throw std::runtime_error("libpq: " + e + " in " + sql.substr(0, 200));
+        }
+        return r;
+    }
+
+private:
+    PGconn *m_pg = nullptr;
+};
+
+} // namespace bare

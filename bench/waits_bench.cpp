@@ -1,0 +1,859 @@
+// The waits the office sees, each measured against its floor in the same run: the same
+// work done the plainest fast way on the same engine and data (bare SQL through the
+// engine's own client library, one transaction, plain casts or numeric sums, the
+// engine's bulk paths, libxlsxwriter in constant-memory mode for the workbook), commit
+// included on both sides. The figures are medians of the rounds.
+//
+//   waits_bench --engine sqlite|postgresql --data DIR --prepare [--employees N] [--units U]
+//       generates the installation once: DIR/main.sqlite, or the PostgreSQL database
+//       that TAS_TEST_DSN and PGDATABASE name (the server from PGHOST, PGPORT, PGUSER,
+//       PGPASSWORD);
+//   waits_bench --engine E --data DIR --wait NAME [--rounds R]
+//       measures one wait on it and prints one line
+//       "ROW<TAB>wait<TAB>engine<TAB>program ms<TAB>floor ms<TAB>goal<TAB>peak MB<TAB>MB above start".
+// The waits: close, workbook, generation, declaration, window, employees, recompute,
+// rebuild.
+// Only the close changes the data: each of its rounds runs on a fresh copy.
+#include "bare.h"
+#include "resident.h"
+
+#include "app/registration.h"
+#include "core/files.h"
+#include "core/numbers.h"
+#include "db/db.h"
+#include "db/schema.h"
+#include "declaration/declaration.h"
+#include "monthly/month_end_close.h"
+#include "monthly/synthetic_month.h"
+#include "reference/parameters.h"
+#include "reference/synthetic.h"
+#include "reference/windows/query_gr.h"
+#include "settlement/apportionment.h"
+#include "settlement/unit_settlement.h"
+#include "settlement/windows/ZH_MX.h"
+#include "ui/data_grid.h"
+#include "ui/messages.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <xlsxwriter.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Options {
+    std::string engine = "sqlite";
+    std::string data;
+    std::string wait;
+    bool prepare = false;
+    int employees = 100000;
+    int units = 999;
+    int rounds = 5;
+} g;
+
+// The last message the program showed (every message is answered at once).
+QString g_lastMessage;
+
+bool postgres() { return g.engine == "postgresql"; }
+QString dataPath(const char *name) { return QDir(QString::fromStdString(g.data)).filePath(QString::fromLatin1(name)); }
+std::string pgDatabase() { return qEnvironmentVariable("PGDATABASE", QStringLiteral("tas")).toStdString(); }
+
+using resident::resetPeak;
+using resident::statusKb;
+
+// ---- rounds -----------------------------------------------------------------------
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// The resident size of the process when the program's rounds began, and its peak
+// during them (kB).
+long g_residentBefore = 0, g_residentPeak = 0;
+
+// Runs rounds of run, each after its untimed before; the median in milliseconds. The
+// first call of a process measures the program, whose peak resident size is kept.
+double measure(int rounds, const std::function<void()> &run, const std::function<void()> &before = {})
+{
+    static int calls = 0;
+    const bool program = calls++ == 0;
+    if (program) {
+        g_residentBefore = statusKb("VmRSS:");
+        resetPeak();
+    }
+    std::vector<double> ms;
+    for (int i = 0; i < rounds; ++i) {
+        if (before)
+            before();
+        const auto start = std::chrono::steady_clock::now();
+        run();
+        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        std::fprintf(stderr, "  %s round %d: %.0f ms\n", g.wait.c_str(), i + 1, ms.back());
+    }
+    if (program)
+        g_residentPeak = statusKb("VmHWM:");
+    return median(ms);
+}
+
+// ---- the program's connection and the floor's ---------------------------------------
+// The data source with another database of the same server (QODBC puts "DSN=" before it).
+QString odbcTarget(const std::string &database)
+{
+    return QStringLiteral("%1;Database=%2").arg(qEnvironmentVariable("TAS_TEST_DSN"), QString::fromStdString(database));
+}
+
+// Opens the program's main connection on the database (an SQLite file or a PostgreSQL
+// database name).
+void openMain(const std::string &database)
+{
+    QString error;
+    const QString name = QString::fromLatin1(tas::kMainConnection);
+    QSqlDatabase db = postgres() ? tas::openOdbc(name, odbcTarget(database), &error)
+                                 : tas::openSqlite(name, QString::fromStdString(database), false, &error);
+    if (!db.isValid())
+        throw std::runtime_error("cannot open " + database + ": " + error.toStdString());
+}
+
+void closeMain()
+{
+    {
+        QSqlDatabase db = tas::g_conn();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QString::fromLatin1(tas::kMainConnection));
+}
+
+std::string mainDatabase() { return postgres() ? pgDatabase() : dataPath("main.sqlite").toStdString(); }
+
+std::unique_ptr<bare::Connection> openBare(const std::string &database)
+{
+    if (postgres())
+        return std::make_unique<bare::Postgres>("dbname=" + database);
+    return std::make_unique<bare::Sqlite>(database);
+}
+
+// A number read from a plain cast: the engine's own cast on each side (on PostgreSQL
+// an empty text is no number; a column of numbers passes through text unchanged).
+std::string num(const std::string &column)
+{
+    return postgres() ? "CAST(NULLIF(CAST(" + column + " AS text), '') AS double precision)" : "CAST(" + column + " AS REAL)";
+}
+// A sum of money: numeric on PostgreSQL, the binary sum of plain casts on SQLite.
+std::string sum(const std::string &column)
+{
+    return postgres() ? "sum(CAST(NULLIF(CAST(" + column + " AS text), '') AS numeric))" : "sum(CAST(" + column + " AS REAL))";
+}
+std::string byteOrder(const std::string &column) { return postgres() ? column + " COLLATE \"C\"" : column; }
+
+// The apportioned persons whose charged shares differ from the three-place shares.
+std::string personDifferencesSql(const std::string &columns)
+{
+    return "SELECT " + columns + " FROM grb_fz WHERE " + num("dwyl") + " <> " + num("SB_DWYL") + " OR " + num("dwel")
+           + " <> " + num("SB_DWEL") + " OR " + num("dwsy") + " <> " + num("SB_DWSY") + " ORDER BY " + byteOrder("dwbm")
+           + ", " + byteOrder("gh") + ", rid";
+}
+// The units whose summed charged shares differ from the summed three-place shares.
+std::string unitDifferencesSql()
+{
+    const std::string s1 = sum("dwyl"), s2 = sum("SB_DWYL"), s3 = sum("dwel"), s4 = sum("SB_DWEL"), s5 = sum("dwsy"),
+                      s6 = sum("SB_DWSY");
+    return "SELECT dwbm, MAX(dwmc), " + s1 + ", " + s2 + ", " + s3 + ", " + s4 + ", " + s5 + ", " + s6
+           + " FROM grb_fz GROUP BY dwbm HAVING " + s1 + " <> " + s2 + " OR " + s3 + " <> " + s4 + " OR " + s5 + " <> " + s6
+           + " ORDER BY " + byteOrder("dwbm");
+}
+
+// ---- preparing the installation ---------------------------------------------------
+void prepare()
+{
+    std::fprintf(stderr, "%s: generating %d employees in %d units and their month...\n", g.engine.c_str(), g.employees,
+                 g.units);
+    if (!postgres())
+        QFile::remove(dataPath("main.sqlite"));
+    QString error;
+    const QString name = QString::fromLatin1(tas::kMainConnection);
+    QSqlDatabase db = postgres() ? tas::openOdbc(name, odbcTarget(pgDatabase()), &error)
+                                 : tas::openSqlite(name, dataPath("main.sqlite"), true, &error);
+    if (!db.isValid())
+        throw std::runtime_error(error.toStdString());
+    tas::schema::createOrUpgrade(db);
+    tas::reference::SyntheticOptions o;
+    o.units = g.units;
+    o.employees = g.employees;
+    o.departments = 20;
+    tas::reference::generateInstallation(db, o);
+    tas::exec(db, QStringLiteral("UPDATE CSB SET Val = '202611' WHERE cs = 'ny'"));
+    tas::monthly::generateMonth(db);
+    tas::exec(db, postgres() ? QStringLiteral("VACUUM ANALYZE") : QStringLiteral("ANALYZE"));
+}
+
+// ---- the month-end close with its copy ----------------------------------------------
+const QString kPeriod = QStringLiteral("202611");
+
+// A fresh copy of the installation for a round of the close.
+std::string freshCopy()
+{
+    if (postgres()) {
+        bare::Postgres server("dbname=postgres");
+        server.exec("DROP DATABASE IF EXISTS tas_close WITH (FORCE)");
+        server.exec("CREATE DATABASE tas_close TEMPLATE " + pgDatabase());
+        return "tas_close";
+    }
+    const QString copy = dataPath("close.sqlite");
+    QFile::remove(copy);
+    if (!QFile::copy(dataPath("main.sqlite"), copy))
+        throw std::runtime_error("cannot copy the installation");
+    return copy.toStdString();
+}
+
+void dropCopy()
+{
+    if (postgres()) {
+        bare::Postgres server("dbname=postgres");
+        server.exec("DROP DATABASE IF EXISTS tas_close WITH (FORCE)");
+    } else {
+        QFile::remove(dataPath("close.sqlite"));
+    }
+}
+
+struct Logged {
+    QString sql;
+    QVariantList values;
+};
+
+// The statements of the close, as the program runs them (rolled back just before its
+// commit).
+QList<Logged> closeStatements()
+{
+    QList<Logged> log;
+    tas::monthly::MonthEndClose close(tas::g_conn());
+    bool last = false;
+    close.setProgress([&](int line, const QString &) { last = line == 11; });
+    close.setStatementHook([&](int) {
+        if (last)
+            throw tas::DbError(QStringLiteral("rehearsal"));
+    });
+    close.setStatementLog([&](const QString &sql, const QVariantList &values) { log << Logged{sql, values}; });
+    const tas::monthly::CloseOutcome out = close.run(kPeriod, false);
+    if (out.technical != QLatin1String("rehearsal"))
+        throw std::runtime_error(("the close did not run through: " + out.message + out.technical).toStdString());
+    return log;
+}
+
+struct BareStatement {
+    std::string sql;
+    std::vector<std::string> params;
+};
+
+// The close as bare statements: the program's archive copies with plain casts and the
+// apportionment read from its table; each of grb_d and DWje rewritten by one UPDATE.
+std::vector<BareStatement> floorOfClose(const QList<Logged> &log)
+{
+    static const QRegularExpression valCall(QStringLiteral("val\\((\\w+(?:\\.\\w+)?)\\)"));
+    std::vector<BareStatement> out;
+    for (const Logged &l : log) {
+        QString sql = l.sql;
+        if (sql.startsWith(QLatin1String("UPDATE grb_d SET zryue")) || sql.startsWith(QLatin1String("UPDATE grb_d SET dnjfze"))
+            || sql.startsWith(QLatin1String("UPDATE DWje SET syjy")) || sql.startsWith(QLatin1String("UPDATE DWje SET byxz")))
+            continue;
+        std::vector<std::string> params;
+        for (const QVariant &v : l.values)
+            params.push_back(v.toString().toStdString());
+        if (sql.startsWith(QLatin1String("UPDATE grb_d SET sybz"))) {
+            auto counted = [&](const std::string &c, const std::string &e) {
+                return c + " = CASE WHEN bybz = '1' THEN CAST(" + e + " AS TEXT) ELSE " + c + " END";
+            };
+            out.push_back({"UPDATE grb_d SET " + counted("zryue", num("zryue") + " + 1") + ", "
+                               + counted("dnjfy", num("dnjfy") + " + 1") + ", "
+                               + counted("dngrjf", num("dngrjf") + " + " + num("yld")) + ", "
+                               + counted("dnjfze", num("dnjfze") + " + " + num("yld") + " + " + num("yl2d"))
+                               + ", sybz = bybz",
+                           {}});
+            continue;
+        }
+        if (sql.startsWith(QLatin1String("UPDATE DWje SET bgny"))) {
+            out.push_back({"UPDATE DWje SET syjy = CAST(" + num("syjy") + " + " + num("byxz") + " - " + num("byzc") + " - "
+                               + num("qtzc") + " AS TEXT), byxz = '0', byzc = '0', qtzc = '0', qtzcbz = ' ', bgny = ?",
+                           params});
+            continue;
+        }
+        sql.replace(QStringLiteral("FROM grb_fz_view"),
+                    QStringLiteral("FROM (SELECT dwbm, dwmc, gh, xm, sfzh, pjgz, dwyl, TZ_YB AS tz_yb, yl, dwel,"
+                                   " TZ_EL AS tz_el, el, dwsy, TZ_SY AS tz_sy, sy, dwgjj, grgjj, '' AS bz, bgny, rid"
+                                   " FROM grb_fz) v"));
+        sql.replace(valCall, QString::fromStdString(num("\\1")));
+        out.push_back({sql.toStdString(), params});
+    }
+    return out;
+}
+
+// The copy of a PostgreSQL database into a new SQLite file by its bulk path: every
+// table read by COPY and written by one prepared INSERT per table, one transaction.
+void copyPostgresToSqlite(bare::Postgres &pg, const std::string &file)
+{
+    std::remove(file.c_str());
+    bare::Sqlite out(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    sqlite3_exec(out.handle(), "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; BEGIN", nullptr, nullptr, nullptr);
+    const bare::Rows tables = pg.fetch("SELECT table_name FROM information_schema.tables WHERE table_schema = current_schema()"
+                                       " AND table_type = 'BASE TABLE' ORDER BY table_name");
+    for (const bare::Row &t : tables) {
+        const bare::Rows cols = pg.fetch("SELECT column_name FROM information_schema.columns WHERE table_schema ="
+                                         " current_schema() AND table_name = ? ORDER BY ordinal_position",
+                                         {t[0]});
+        std::string names, marks;
+        for (const bare::Row &c : cols) {
+            names += (names.empty() ? "\"" : ", \"") + c[0] + "\"";
+            marks += marks.empty() ? "?" : ", ?";
+        }
+        out.exec("CREATE TABLE \"" + t[0] + "\" (" + names + ")");
+        bare::Sqlite::Statement insert(out.handle(), "INSERT INTO \"" + t[0] + "\" VALUES (" + marks + ")", {});
+        PQclear(pg.run("COPY \"" + t[0] + "\" TO STDOUT", {}));
+        char *buffer = nullptr;
+        int n;
+        std::string field;
+        while ((n = PQgetCopyData(pg.handle(), &buffer, 0)) > 0) {
+            int column = 1;
+            auto bind = [&](bool null) {
+                if (null)
+                    sqlite3_bind_null(insert.h, column);
+                else
+                    sqlite3_bind_text(insert.h, column, field.data(), int(field.size()), SQLITE_TRANSIENT);
+                ++column;
+                field.clear();
+            };
+            bool null = false;
+            for (int i = 0; i < n; ++i) {
+                const char c = buffer[i];
+                if (c == '\t' || c == '\n') {
+                    bind(null);
+                    null = false;
+                } else if (c == '\\' && i + 1 < n) {
+                    const char e = buffer[++i];
+                    switch (e) {
+                    case 'N': null = true; break;
+                    case 't': field += '\t'; break;
+                    case 'n': field += '\n'; break;
+                    case 'r': field += '\r'; break;
+                    case 'b': field += '\b'; break;
+                    case 'f': field += '\f'; break;
+                    case 'v': field += '\v'; break;
+                    default: field += e;
+                    }
+                } else {
+                    field += c;
+                }
+            }
+            PQfreemem(buffer);
+            insert.step();
+            sqlite3_reset(insert.h);
+        }
+        PQclear(PQgetResult(pg.handle()));
+    }
+    sqlite3_exec(out.handle(), "COMMIT", nullptr, nullptr, nullptr);
+}
+
+// The copy of an SQLite database by the engine's online backup.
+void copySqlite(const std::string &from, const std::string &file)
+{
+    std::remove(file.c_str());
+    bare::Sqlite src(from, SQLITE_OPEN_READONLY);
+    bare::Sqlite dest(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    sqlite3_exec(dest.handle(), "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
+    sqlite3_backup *b = sqlite3_backup_init(dest.handle(), "main", src.handle(), "main");
+    if (!b)
+        throw std::runtime_error("sqlite backup failed");
+    sqlite3_backup_step(b, -1);
+    sqlite3_backup_finish(b);
+}
+
+std::pair<double, double> waitClose()
+{
+    const QString backups = dataPath("copies");
+    QDir(backups).removeRecursively();
+    QDir().mkpath(backups);
+    std::string database;
+    // The statements the close runs, once.
+    database = freshCopy();
+    openMain(database);
+    const std::vector<BareStatement> statements = floorOfClose(closeStatements());
+    closeMain();
+    const double program = measure(
+        g.rounds,
+        [&] {
+            tas::monthly::MonthEndClose close(tas::g_conn());
+            close.setBackupFolder(backups);
+            const tas::monthly::CloseOutcome out = close.run(kPeriod, true);
+            if (out.status != tas::monthly::CloseOutcome::Status::Closed)
+                throw std::runtime_error(("close failed: " + out.message + out.technical).toStdString());
+        },
+        [&] {
+            if (tas::g_conn().isValid())
+                closeMain();
+            QDir(backups).removeRecursively();
+            QDir().mkpath(backups);
+            database = freshCopy();
+            openMain(database);
+        });
+    const std::string copyFile = QDir(backups).filePath(QStringLiteral("floor.sqlite")).toStdString();
+    std::unique_ptr<bare::Connection> c;
+    const double floor = measure(
+        g.rounds,
+        [&] {
+            if (postgres()) {
+                auto &pg = static_cast<bare::Postgres &>(*c);
+                pg.exec("BEGIN ISOLATION LEVEL REPEATABLE READ");
+                copyPostgresToSqlite(pg, copyFile);
+            } else {
+                copySqlite(database, copyFile);
+                c->exec("BEGIN IMMEDIATE");
+            }
+            for (const BareStatement &s : statements)
+                c->exec(s.sql, s.params);
+            c->exec("COMMIT");
+        },
+        [&] {
+            c.reset();
+            std::remove(copyFile.c_str());
+            database = freshCopy();
+            c = openBare(database);
+        });
+    c.reset();
+    closeMain();
+    dropCopy();
+    QDir(backups).removeRecursively();
+    return {program, floor};
+}
+
+// ---- the apportionment workbook from the window ---------------------------------------
+std::pair<double, double> waitWorkbook()
+{
+    tas::ZH_MX window;
+    window.load();
+    window.show();
+    QApplication::processEvents();
+    auto *button = window.findChild<QPushButton *>(QStringLiteral("Command2"));
+    const QString written = QDir(tas::programPath(QString::fromUtf8(tas::kReportFolder))).filePath(QStringLiteral("单位表3.xlsx"));
+    const double program = measure(
+        g.rounds,
+        [&] {
+            button->click();
+            QApplication::processEvents();
+            if (!QFileInfo::exists(written))
+                throw std::runtime_error("no workbook written: " + g_lastMessage.toStdString());
+        },
+        [&] { QFile::remove(written); });
+    window.close();
+
+    // The floor: the same three sheets' cells read by bare SQL and written by
+    // libxlsxwriter in constant-memory mode.
+    auto c = openBare(mainDatabase());
+    const std::string out = dataPath("floor.xlsx").toStdString();
+    const std::string tmp = QString::fromStdString(g.data).toStdString();
+    const double floor = measure(g.rounds, [&] {
+        const bare::Rows units = c->fetch("SELECT DWBM, dwmc FROM DWB WHERE DWBM IN (SELECT dwbm FROM grb_fz) ORDER BY "
+                                          + byteOrder("DWBM"));
+        const bare::Rows rows = c->fetch("SELECT dwbm, dwmc, gh, xm, sfzh, pjgz, dwyl, TZ_YB, yl, dwel, TZ_EL, el, dwsy,"
+                                         " TZ_SY, sy, dwgjj, grgjj FROM grb_fz ORDER BY "
+                                         + byteOrder("dwbm") + ", " + num("gh") + ", " + byteOrder("gh"));
+        lxw_workbook_options opt{};
+        opt.constant_memory = LXW_TRUE;
+        opt.tmpdir = const_cast<char *>(tmp.c_str());
+        lxw_workbook *wb = workbook_new_opt(out.c_str(), &opt);
+        lxw_worksheet *ws = workbook_add_worksheet(wb, "单位个人分解表");
+        auto d = [](const std::string &s) { return std::strtod(s.c_str(), nullptr); };
+        lxw_row_t r = 0;
+        size_t next = 0;
+        double grand[10] = {};
+        const char *heads[] = {"单位编码", "单位名称", "工号", "姓名", "身份证号", "平均工资", "单位养老缴纳", "个人养老缴纳",
+                               "单位医疗缴纳", "个人医疗缴纳", "单位失业缴纳", "个人失业缴纳", "单位公积金缴纳",
+                               "个人公积金缴纳", "缴费小计 ", "备注 "};
+        for (const bare::Row &u : units) {
+            worksheet_write_string(ws, r++, 5, "单位个人分解表", nullptr);
+            worksheet_write_string(ws, r, 2, "2026年11月", nullptr);
+            worksheet_write_string(ws, r, 5, "编号", nullptr);
+            worksheet_write_string(ws, r, 6, u[0].c_str(), nullptr);
+            worksheet_write_string(ws, r, 7, "单位名称", nullptr);
+            worksheet_write_string(ws, r++, 8, u[1].c_str(), nullptr);
+            for (int i = 0; i < 16; ++i)
+                worksheet_write_string(ws, r, lxw_col_t(i), heads[i], nullptr);
+            while (next < rows.size() && rows[next][0] != u[0])
+                ++next;
+            double sums[10] = {};
+            for (; next < rows.size() && rows[next][0] == u[0]; ++next) {
+                const bare::Row &p = rows[next];
+                ++r;
+                const double yl = d(p[6]) + d(p[7]), el = d(p[9]) + d(p[10]), sy = d(p[12]) + d(p[13]);
+                double total = 0;
+                for (int i = 6; i <= 16; ++i)
+                    total += d(p[size_t(i)]);
+                for (int i = 0; i < 5; ++i)
+                    worksheet_write_string(ws, r, lxw_col_t(i), p[size_t(i)].c_str(), nullptr);
+                const double values[10] = {d(p[5]), yl, d(p[8]), el, d(p[11]), sy, d(p[14]), d(p[15]), d(p[16]), total};
+                for (int i = 0; i < 10; ++i) {
+                    worksheet_write_number(ws, r, lxw_col_t(5 + i), values[i], nullptr);
+                    sums[i] += values[i];
+                }
+                worksheet_write_string(ws, r, 15, "", nullptr);
+            }
+            r += 2;
+            worksheet_write_string(ws, r, 2, "合计", nullptr);
+            for (int i = 0; i < 10; ++i) {
+                worksheet_write_number(ws, r, lxw_col_t(5 + i), sums[i], nullptr);
+                grand[i] += sums[i];
+            }
+            r += 4;
+        }
+        r += 2;
+        worksheet_write_string(ws, r++, 2, "项目", nullptr);
+        worksheet_write_string(ws, r, 2, "所有单位合计", nullptr);
+        for (int i = 0; i < 10; ++i)
+            worksheet_write_number(ws, r, lxw_col_t(5 + i), grand[i], nullptr);
+
+        lxw_worksheet *persons = workbook_add_worksheet(wb, "个人分解差异表");
+        worksheet_write_string(persons, 0, 1, "个人明细表（差异）", nullptr);
+        r = 3;
+        for (const bare::Row &p :
+             c->fetch(personDifferencesSql("dwbm, dwmc, gh, xm, sfzh, pjgz, dwyl, SB_DWYL, dwel, SB_DWEL, dwsy, SB_DWSY"))) {
+            for (int i = 0; i < 5; ++i)
+                worksheet_write_string(persons, r, lxw_col_t(i), p[size_t(i)].c_str(), nullptr);
+            for (int i = 5; i < 12; ++i)
+                worksheet_write_number(persons, r, lxw_col_t(i), d(p[size_t(i)]), nullptr);
+            ++r;
+        }
+        lxw_worksheet *unitSheet = workbook_add_worksheet(wb, "单位分解差异表");
+        worksheet_write_string(unitSheet, 0, 1, "个人明细表（差异）", nullptr);
+        r = 3;
+        for (const bare::Row &u : c->fetch(unitDifferencesSql())) {
+            worksheet_write_string(unitSheet, r, 0, u[0].c_str(), nullptr);
+            worksheet_write_string(unitSheet, r, 1, u[1].c_str(), nullptr);
+            for (int i = 2; i < 8; ++i)
+                worksheet_write_number(unitSheet, r, lxw_col_t(i), d(u[size_t(i)]), nullptr);
+            worksheet_write_number(unitSheet, r, 8, d(u[2]) + d(u[4]) + d(u[6]) - d(u[3]) - d(u[5]) - d(u[7]), nullptr);
+            ++r;
+        }
+        if (workbook_close(wb) != LXW_NO_ERROR)
+            throw std::runtime_error("libxlsxwriter could not save");
+    });
+    return {program, floor};
+}
+
+// ---- 全部单位报表生成 ------------------------------------------------------------------
+std::pair<double, double> waitGeneration()
+{
+    const tas::settlement::SettlementParameters parameters = tas::settlement::readSettlementParameters(tas::g_conn());
+    const double program = measure(g.rounds, [&] {
+        const tas::settlement::GenerationResult r = tas::settlement::generateSettlements(tas::g_conn(), parameters);
+        if (r.busy)
+            throw std::runtime_error("generation busy");
+    });
+    // The floor: every unit's grouped sums of the apportionment, the back payments and
+    // the adjustments written by one statement, the prepaid accounts' outlay by another.
+    auto c = openBare(mainDatabase());
+    auto t = [](const std::string &e) { return e; }; // the settlement's amounts are numbers
+    std::string g1, b1;
+    for (const char *col : {"pjgzyl", "pjgzel", "pjgzsy", "yl", "el", "sy", "dwgjj", "grgjj", "dwyl", "dwel", "dwsy",
+                            "TZ_YB", "TZ_EL", "TZ_SY"})
+        g1 += ", " + sum(col) + " AS s_" + col;
+    for (const char *col : {"ZHGRBJ", "GRELBJ", "GRSYBJ", "DWYLBJ", "DWELBJ", "DWSYBJ", "dwgjjbj", "grgjjbj"})
+        b1 += ", " + sum(col) + " AS s_" + col;
+    const std::string z = postgres() ? "0::numeric" : "0.0";
+    auto c0 = [&](const std::string &e) { return "COALESCE(" + e + ", " + z + ")"; };
+    const std::string insert =
+        "INSERT INTO sbbmx (dwbm, ylpjgzze, ylDWBJ, ylDWJNZE, ylGRJFze, ylGRbjze, ylhj, elpjgzze, elDWBJ, elDWJNZE, elGRJFze,"
+        " elGRbjze, elhj, sypjgzze, syDWBJ, syDWJNZE, syGRJFze, syGRbjze, syhj, dwgjj, grgjj, tz_yb, tz_el, tz_sy, jfrs, bgny)"
+        " SELECT d.DWBM, "
+        + t(c0("g.s_pjgzyl")) + ", " + t(c0("b.s_DWYLBJ")) + ", " + t(c0("b.s_DWYLBJ") + " + " + c0("g.s_dwyl")) + ", "
+        + t(c0("g.s_yl")) + ", " + t(c0("b.s_ZHGRBJ")) + ", "
+        + t(c0("b.s_DWYLBJ") + " + " + c0("g.s_dwyl") + " + " + c0("g.s_yl") + " + " + c0("b.s_ZHGRBJ") + " + " + c0("g.s_TZ_YB"))
+        + ", " + t(c0("g.s_pjgzel")) + ", " + t(c0("b.s_DWELBJ")) + ", " + t(c0("b.s_DWELBJ") + " + " + c0("g.s_dwel")) + ", "
+        + t(c0("g.s_el")) + ", " + t(c0("b.s_GRELBJ")) + ", "
+        + t(c0("b.s_DWELBJ") + " + " + c0("g.s_dwel") + " + " + c0("g.s_el") + " + " + c0("b.s_GRELBJ") + " + " + c0("g.s_TZ_EL"))
+        + ", " + t(c0("g.s_pjgzsy")) + ", " + t(c0("b.s_DWSYBJ")) + ", " + t(c0("b.s_DWSYBJ") + " + " + c0("g.s_dwsy")) + ", "
+        + t(c0("g.s_sy")) + ", " + t(c0("b.s_GRSYBJ")) + ", "
+        + t(c0("b.s_DWSYBJ") + " + " + c0("g.s_dwsy") + " + " + c0("g.s_sy") + " + " + c0("b.s_GRSYBJ") + " + " + c0("g.s_TZ_SY"))
+        + ", " + t(c0("g.s_dwgjj") + " + " + c0("b.s_dwgjjbj")) + ", " + t(c0("g.s_grgjj") + " + " + c0("b.s_grgjjbj")) + ", "
+        + t(c0("g.s_TZ_YB")) + ", " + t(c0("g.s_TZ_EL")) + ", " + t(c0("g.s_TZ_SY")) + ", " + t("COALESCE(g.n, 0)")
+        + ", ? FROM DWB d LEFT JOIN (SELECT dwbm" + g1 + ", COUNT(*) AS n FROM grb_fz GROUP BY dwbm) g ON g.dwbm = d.DWBM"
+        + " LEFT JOIN (SELECT dwbm" + b1 + " FROM BJB GROUP BY dwbm) b ON b.dwbm = d.DWBM";
+    const std::string outlay = "UPDATE DWje SET byzc = CAST((SELECT " + c0(num("ylhj") + " + " + num("elhj") + " + "
+                               + num("syhj")) + " FROM sbbmx s WHERE s.dwbm = DWje.dwbm) AS TEXT)";
+    const std::string period = parameters.value(QStringLiteral("ny")).toStdString();
+    const double floor = measure(g.rounds, [&] {
+        c->exec("BEGIN");
+        c->exec("DELETE FROM sbbmx");
+        c->exec(insert, {period});
+        c->exec(outlay);
+        c->exec("COMMIT");
+    });
+    // The program's own settlements again, as the installation had them.
+    tas::settlement::generateSettlements(tas::g_conn(), parameters);
+    return {program, floor};
+}
+
+// ---- the declaration sheet opening ----------------------------------------------------
+std::pair<double, double> waitDeclaration()
+{
+    const double program = measure(g.rounds, [&] {
+        const tas::declaration::Sheet s = tas::declaration::computePensionSheet(tas::g_conn());
+        if (s.lines.isEmpty())
+            throw std::runtime_error("empty sheet");
+    });
+    auto c = openBare(mainDatabase());
+    const double floor = measure(g.rounds, [&] {
+        c->exec("BEGIN");
+        c->fetch("SELECT Val, cs FROM CSB");
+        c->fetch("SELECT " + sum("pjgz") + ", " + sum("yld") + ", " + sum("eld") + ", " + sum("SYD")
+                 + ", COUNT(*) FROM grb_d WHERE bybz = '1'");
+        c->fetch("SELECT " + sum("ZHGRBJ") + ", " + sum("GRELBJ") + ", " + sum("GRSYBJ") + ", " + sum("DWYLBJ") + ", "
+                 + sum("DWELBJ") + ", " + sum("DWSYBJ") + " FROM BJB");
+        c->exec("COMMIT");
+    });
+    return {program, floor};
+}
+
+// ---- the 分摊至个人 window opening ------------------------------------------------------
+std::pair<double, double> waitWindow()
+{
+    tas::ZH_MX window;
+    window.show();
+    QApplication::processEvents();
+    const double program = measure(g.rounds, [&] {
+        window.load();
+        QApplication::processEvents();
+    });
+    window.close();
+    auto c = openBare(mainDatabase());
+    const double floor = measure(g.rounds, [&] {
+        c->exec("BEGIN");
+        c->fetch("SELECT Val FROM CSB WHERE cs = 'ny'");
+        c->fetch("SELECT dwbm, dwmc, gh, xm, pjgz, dwyl, SB_DWYL, TZ_YB, dwel, SB_DWEL, TZ_EL, dwsy, SB_DWSY, TZ_SY, yl, el,"
+                 " sy, dwgjj, grgjj, rid FROM grb_fz ORDER BY "
+                 + byteOrder("dwbm") + ", " + num("gh") + ", rid");
+        c->fetch(personDifferencesSql("dwbm, dwmc, gh, xm, pjgz, dwyl, SB_DWYL, dwel, SB_DWEL, dwsy, SB_DWSY"));
+        c->fetch(unitDifferencesSql());
+        c->fetch("SELECT " + sum("dwyl") + ", " + sum(postgres() ? "(NULLIF(dwyl, '')::numeric + NULLIF(TZ_YB, '')::numeric)::text"
+                                                        : "CAST(dwyl AS REAL) + CAST(TZ_YB AS REAL)")
+                 + ", " + sum("dwel") + ", " + sum("dwsy") + ", " + sum("yl") + ", " + sum("el") + ", " + sum("sy") + ", " + sum("pjgz")
+                 + " FROM grb_fz");
+        c->exec("COMMIT");
+    });
+    return {program, floor};
+}
+
+// ---- the employee query listing every employee ------------------------------------------
+std::pair<double, double> waitEmployees()
+{
+    tas::query_gr window;
+    window.load();
+    window.show();
+    QApplication::processEvents();
+    auto *button = window.findChild<QPushButton *>(QStringLiteral("Command1"));
+    auto *grid = window.findChild<tas::DataGrid *>(QStringLiteral("DataGrid1"));
+    const double program = measure(
+        g.rounds,
+        [&] {
+            button->click();
+            QApplication::processEvents();
+            (void)grid->grab();
+        },
+        [&] {
+            window.load();
+            QApplication::processEvents();
+        });
+    if (grid->rowCount() < g.employees / 2)
+        throw std::runtime_error("the grid shows " + std::to_string(grid->rowCount()) + " rows");
+    window.close();
+    auto c = openBare(mainDatabase());
+    const double floor = measure(g.rounds, [&] {
+        const bare::Rows rows =
+            c->fetch("SELECT DWBM, dwmc, GH, XM, SFZH, CJGZNY, GL92, pjGZ, YL, YL2, EL, SY, COALESCE(bmsm1, '') ||"
+                     " COALESCE(bmsm2, '') || COALESCE(bmsm3, '') || COALESCE(bmsm4, '') || COALESCE(bmsm5, '')"
+                     " FROM grb_bm ORDER BY "
+                     + num("GH") + ", rid");
+        if (rows.empty())
+            throw std::runtime_error("no employees");
+    });
+    return {program, floor};
+}
+
+// ---- the recomputation after a parameter change -----------------------------------------
+std::pair<double, double> waitRecompute()
+{
+    QSqlDatabase db = tas::g_conn();
+    qint64 rid = 0;
+    QString original;
+    for (const tas::reference::Parameter &p : tas::reference::readParameters(db))
+        if (p.cs == QLatin1String("ylgr")) {
+            rid = p.rid;
+            original = p.val;
+        }
+    auto vacuum = [&] {
+        if (postgres())
+            tas::exec(db, QStringLiteral("VACUUM grb_d, csb"));
+    };
+    int round = 0;
+    const double program = measure(
+        g.rounds,
+        [&] {
+            tas::reference::storeParameter(db, rid, QStringLiteral("个人养老保险缴费比例(%)"),
+                                           (round++ % 2) ? QStringLiteral("8") : QStringLiteral("9"));
+        },
+        vacuum);
+    tas::reference::storeParameter(db, rid, QStringLiteral("个人养老保险缴费比例(%)"), original);
+    // The floor: the parameter and the seven amounts of every employee computed from his
+    // base by plain arithmetic, written by one UPDATE.
+    auto c = openBare(mainDatabase());
+    // An amount as the text of a two-place decimal: numeric rounding on PostgreSQL;
+    // on SQLite printf, its fastest way from a number to such a text.
+    auto amount = [&](const std::string &column, const char *rate) {
+        return postgres() ? "round(NULLIF(" + column + ", '')::numeric * " + rate + ", 2)::text"
+                          : "printf('%.2f', CAST(" + column + " AS REAL) * " + rate + ")";
+    };
+    round = 0;
+    const double floor = measure(
+        g.rounds,
+        [&] {
+            const char *rate = (round++ % 2) ? "0.08" : "0.09";
+            c->exec("BEGIN");
+            c->exec("UPDATE CSB SET Val = ? WHERE cs = 'ylgr'", {rate});
+            c->exec("UPDATE grb_d SET pjgz = " + amount("pjgz", "1") + ", yld = " + amount("pjgz", rate)
+                    + ", yl2d = " + amount("pjgz", "0.03") + ", eld = " + amount("pjgz", "0.02")
+                    + ", SYD = " + amount("pjgz", "0.01") + ", dwgjj = " + amount("gjjpjgz", "0.1")
+                    + ", grgjj = " + amount("gjjpjgz", "0.1"));
+            c->exec("COMMIT");
+        },
+        [&] {
+            if (postgres())
+                c->exec("VACUUM grb_d, csb");
+        });
+    c.reset();
+    // The installation's own amounts again.
+    tas::reference::storeParameter(db, rid, QStringLiteral("个人养老保险缴费比例(%)"), original);
+    return {program, floor};
+}
+
+// ---- 分解到个人: the apportionment rebuilt ------------------------------------------------
+std::pair<double, double> waitRebuild()
+{
+    const QString period = tas::settlement::currentPeriod(tas::g_conn());
+    const double program = measure(g.rounds, [&] {
+        const tas::settlement::RebuildResult r = tas::settlement::rebuildApportionment(tas::g_conn(), period);
+        if (r.busy || r.rows == 0)
+            throw std::runtime_error("nothing apportioned");
+    });
+    // The floor: every contributing employee copied by one statement with his base and
+    // his employer's six shares computed by plain arithmetic.
+    auto c = openBare(mainDatabase());
+    auto share = [&](const char *rate, int places) {
+        return postgres() ? "round(NULLIF(g.pjgz, '')::numeric * " + std::string(rate) + ", " + std::to_string(places) + ")::text"
+                          : "printf('%." + std::to_string(places) + "f', CAST(g.pjgz AS REAL) * " + rate + ")";
+    };
+    const std::string base = postgres() ? "NULLIF(g.pjgz, '')::numeric::text" : "printf('%.2f', CAST(g.pjgz AS REAL))";
+    const std::string insert =
+        "INSERT INTO grb_fz (xm, gh, sfzh, dwbm, dwmc, pjgz, pjgzyl, yl, pjgzel, el, pjgzsy, sy, sybz, bybz, bm, Y, e, s,"
+        " dwgjj, grgjj, bgny, dwyl, dwel, dwsy, SB_DWYL, SB_DWEL, SB_DWSY) SELECT g.xm, g.gh, g.sfzh, g.dwbm, d.dwmc, g.pjgz, "
+        + base + ", g.yld, " + base + ", g.eld, " + base + ", g.SYD, g.sybz, g.bybz, g.bm, CAST(g.Y AS TEXT), CAST(g.e AS TEXT),"
+        " CAST(g.s AS TEXT), g.dwgjj, g.grgjj, ?, " + share("0.2", 2) + ", " + share("0.08", 2) + ", " + share("0.02", 2) + ", "
+        + share("0.2", 3) + ", " + share("0.08", 3) + ", " + share("0.02", 3)
+        + " FROM grb_d g LEFT JOIN DWB d ON d.DWBM = g.dwbm WHERE g.bybz = '1' ORDER BY g.rid";
+    const double floor = measure(g.rounds, [&] {
+        c->exec("BEGIN");
+        c->exec("DELETE FROM grb_fz");
+        c->exec(insert, {period.toStdString()});
+        c->exec("COMMIT");
+    });
+    c.reset();
+    // The program's own apportionment again.
+    tas::settlement::rebuildApportionment(tas::g_conn(), period);
+    return {program, floor};
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    std::vector<char *> rest;
+    for (int i = 0; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
+        if (a == "--engine")
+            g.engine = next();
+        else if (a == "--data")
+            g.data = next();
+        else if (a == "--wait")
+            g.wait = next();
+        else if (a == "--prepare")
+            g.prepare = true;
+        else if (a == "--employees")
+            g.employees = std::atoi(next().c_str());
+        else if (a == "--units")
+            g.units = std::atoi(next().c_str());
+        else if (a == "--rounds")
+            g.rounds = std::max(1, std::atoi(next().c_str()));
+        else
+            rest.push_back(argv[i]);
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    int n = int(rest.size());
+    QApplication app(n, rest.data());
+    if (g.data.empty() || (g.engine != "sqlite" && g.engine != "postgresql")) {
+        std::fprintf(stderr, "usage: waits_bench --engine sqlite|postgresql --data DIR (--prepare | --wait NAME)\n");
+        return 2;
+    }
+    // The program folder: the report folder for the workbook and the print templates.
+    const QString folder = dataPath("program");
+    QDir().mkpath(folder);
+    QFile::link(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("print")),
+                QDir(folder).filePath(QStringLiteral("print")));
+    tas::setProgramFolder(folder);
+    tas::applyApplicationFont();
+    tas::setMessageHandler([](QWidget *, const tas::Message &m) {
+        g_lastMessage = m.text;
+        return tas::MsgAnswer::Ok;
+    });
+
+    const char *goal = g.wait == "workbook" ? "2" : "3";
+    try {
+        if (g.prepare) {
+            prepare();
+            closeMain();
+            return 0;
+        }
+        const std::map<std::string, std::function<std::pair<double, double>()>> waits = {
+            {"close", waitClose},           {"workbook", waitWorkbook}, {"generation", waitGeneration},
+            {"declaration", waitDeclaration}, {"window", waitWindow},   {"employees", waitEmployees},
+            {"recompute", waitRecompute},     {"rebuild", waitRebuild}};
+        auto it = waits.find(g.wait);
+        if (it == waits.end())
+            throw std::runtime_error("no wait named " + g.wait);
+        if (g.wait != "close")
+            openMain(mainDatabase());
+        const auto [program, floor] = it->second();
+        std::printf("ROW\t%s\t%s\t%.1f\t%.1f\t%s\t%.0f\t%.0f\n", g.wait.c_str(), g.engine.c_str(), program, floor, goal,
+                    double(g_residentPeak) / 1024.0, double(g_residentPeak - g_residentBefore) / 1024.0);
+        if (tas::g_conn().isValid())
+            closeMain();
+    } catch (const std::exception &e) {
+        std::printf("ERROR\t%s\t%s\t%s\n", g.wait.c_str(), g.engine.c_str(), e.what());
+        return 1;
+    }
+    return 0;
+}
