@@ -146,10 +146,13 @@ void addSettlementTables(Definition &d)
     // The month's totals before and after the adjustments: always one row.
     d.views << dialectView("grb_fz_check", kSettlementQueriesVersion, [](const Dialect &x) {
         auto m = [&x](const char *e) { return money(x, QLatin1String(e)); };
+        auto adjusted = [&x](const char *amount, const char *adjustment) {
+            return QStringLiteral("val(%1)").arg(x.moneySumAdjusted(QLatin1String(amount), QLatin1String(adjustment)));
+        };
         return QStringLiteral("SELECT %1 AS dwyl1, %2 AS dwyl2, %3 AS dwEL1, %4 AS DWEL2, %5 AS dwsy1, %6 AS dwsy2,"
                               " %7 AS gryl, %8 AS grel, %9 AS grsy, %10 AS pjgz FROM grb_fz")
-            .arg(m("dwyl"), m("val(dwyl) + val(TZ_YB)"), m("dwel"), m("val(dwel) + val(TZ_EL)"), m("dwsy"),
-                 m("val(dwsy) + val(TZ_SY)"), m("yl"), m("el"), m("sy"))
+            .arg(m("dwyl"), adjusted("dwyl", "TZ_YB"), m("dwel"), adjusted("dwel", "TZ_EL"), m("dwsy"),
+                 adjusted("dwsy", "TZ_SY"), m("yl"), m("el"), m("sy"))
             .arg(m("pjgz"));
     });
 
