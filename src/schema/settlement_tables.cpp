@@ -125,12 +125,17 @@ void addSettlementTables(Definition &d)
         return QStringLiteral("SELECT dwbm, %1 FROM BJB GROUP BY dwbm").arg(cols.join(QStringLiteral(", ")));
     });
 
-    // Persons whose charged share differs from the three-decimal share in any kind.
+    // Persons whose charged share differs from the three-decimal share in any kind. Two
+    // equal texts have the same value, so only differing texts are read as numbers.
+    const auto differ = [](const char *a, const char *b) {
+        return QStringLiteral("((%1 <> %2 OR %1 IS NULL OR %2 IS NULL) AND val(%1) <> val(%2))")
+            .arg(QLatin1String(a), QLatin1String(b));
+    };
     d.views << view("grb_fz_err",
                     QStringLiteral("SELECT dwbm AS DWBM, dwmc AS DWMC, gh AS GH, xm AS XM, sfzh, pjgz, dwyl AS DWYL,"
-                                   " SB_DWYL, dwel AS DWEL, SB_DWEL, dwsy AS DWSY, SB_DWSY, rid FROM grb_fz"
-                                   " WHERE val(dwyl) <> val(SB_DWYL) OR val(dwel) <> val(SB_DWEL)"
-                                   " OR val(dwsy) <> val(SB_DWSY)"));
+                                   " SB_DWYL, dwel AS DWEL, SB_DWEL, dwsy AS DWSY, SB_DWSY, rid FROM grb_fz WHERE ")
+                        + differ("dwyl", "SB_DWYL") + QStringLiteral(" OR ") + differ("dwel", "SB_DWEL")
+                        + QStringLiteral(" OR ") + differ("dwsy", "SB_DWSY"));
     d.views.last().sinceVersion = kSettlementQueriesVersion;
 
     // Units whose summed charged shares differ from the summed three-decimal shares.
