@@ -461,6 +461,11 @@ public:
         return QStringLiteral("dsum(%1)").arg(expression);
     }
 
+    QString moneySumAdjusted(const QString &amount, const QString &adjustment) const override
+    {
+        return moneySum(QStringLiteral("val(%1) + val(%2)").arg(amount, adjustment));
+    }
+
     QStringList packedTexts(const QStringList &) const override { return {}; }
 
     QString temporaryTable(const QString &name) const override { return QStringLiteral("temp.") + name; }
@@ -794,6 +799,17 @@ public:
     QString moneySum(const QString &expression) const override
     {
         return QStringLiteral("numtext(COALESCE(sum(valnum(%1)), 0)::double precision)").arg(expression);
+    }
+
+    // A row without adjustment adds valnum(amount), the same term as the amount's own sum,
+    // which the server computes once for both; only the adjusted rows pay for the sum
+    // of two doubles, added as the difference they make. Exact, so the regrouping does
+    // not change the total.
+    QString moneySumAdjusted(const QString &amount, const QString &adjustment) const override
+    {
+        return QStringLiteral("numtext((COALESCE(sum(valnum(%1)), 0) + COALESCE(sum(CASE WHEN %2 <> '' "
+                              "THEN valnum(val(%1) + val(%2)) - valnum(%1) END), 0))::double precision)")
+            .arg(amount, adjustment);
     }
 
     // The driver asks for every cell with a call of its own, into a buffer as wide as a

@@ -109,6 +109,10 @@ public:
     // The exact money sum of expression over a group, as text: dsum's result, in the
     // engine's fastest form.
     virtual QString moneySum(const QString &expression) const = 0;
+    // moneySum("val(amount) + val(adjustment)"), the sum of amounts with their manual
+    // adjustments, in the engine's fastest form for adjustments that are mostly never
+    // typed.
+    virtual QString moneySumAdjusted(const QString &amount, const QString &adjustment) const = 0;
     // Where reading a result cell by cell is slow (through the ODBC driver): two select
     // expressions for these text expressions, the texts joined by U+001F (a NULL as the
     // empty text) and a mask holding '1' for each NULL and '0' otherwise. Empty where

@@ -125,12 +125,17 @@ void addSettlementTables(Definition &d)
         return QStringLiteral("SELECT dwbm, %1 FROM BJB GROUP BY dwbm").arg(cols.join(QStringLiteral(", ")));
     });
 
-    // Persons whose charged share differs from the three-decimal share in any kind.
+    // Persons whose charged share differs from the three-decimal share in any kind. Two
+    // equal texts have the same value, so only differing texts are read as numbers.
+    const auto differ = [](const char *a, const char *b) {
+        return QStringLiteral("((%1 <> %2 OR %1 IS NULL OR %2 IS NULL) AND val(%1) <> val(%2))")
+            .arg(QLatin1String(a), QLatin1String(b));
+    };
     d.views << view("grb_fz_err",
                     QStringLiteral("SELECT dwbm AS DWBM, dwmc AS DWMC, gh AS GH, xm AS XM, sfzh, pjgz, dwyl AS DWYL,"
-                                   " SB_DWYL, dwel AS DWEL, SB_DWEL, dwsy AS DWSY, SB_DWSY, rid FROM grb_fz"
-                                   " WHERE val(dwyl) <> val(SB_DWYL) OR val(dwel) <> val(SB_DWEL)"
-                                   " OR val(dwsy) <> val(SB_DWSY)"));
+                                   " SB_DWYL, dwel AS DWEL, SB_DWEL, dwsy AS DWSY, SB_DWSY, rid FROM grb_fz WHERE ")
+                        + differ("dwyl", "SB_DWYL") + QStringLiteral(" OR ") + differ("dwel", "SB_DWEL")
+                        + QStringLiteral(" OR ") + differ("dwsy", "SB_DWSY"));
     d.views.last().sinceVersion = kSettlementQueriesVersion;
 
     // Units whose summed charged shares differ from the summed three-decimal shares.
@@ -146,10 +151,13 @@ void addSettlementTables(Definition &d)
     // The month's totals before and after the adjustments: always one row.
     d.views << dialectView("grb_fz_check", kSettlementQueriesVersion, [](const Dialect &x) {
         auto m = [&x](const char *e) { return money(x, QLatin1String(e)); };
+        auto adjusted = [&x](const char *amount, const char *adjustment) {
+            return QStringLiteral("val(%1)").arg(x.moneySumAdjusted(QLatin1String(amount), QLatin1String(adjustment)));
+        };
         return QStringLiteral("SELECT %1 AS dwyl1, %2 AS dwyl2, %3 AS dwEL1, %4 AS DWEL2, %5 AS dwsy1, %6 AS dwsy2,"
                               " %7 AS gryl, %8 AS grel, %9 AS grsy, %10 AS pjgz FROM grb_fz")
-            .arg(m("dwyl"), m("val(dwyl) + val(TZ_YB)"), m("dwel"), m("val(dwel) + val(TZ_EL)"), m("dwsy"),
-                 m("val(dwsy) + val(TZ_SY)"), m("yl"), m("el"), m("sy"))
+            .arg(m("dwyl"), adjusted("dwyl", "TZ_YB"), m("dwel"), adjusted("dwel", "TZ_EL"), m("dwsy"),
+                 adjusted("dwsy", "TZ_SY"), m("yl"), m("el"), m("sy"))
             .arg(m("pjgz"));
     });
 

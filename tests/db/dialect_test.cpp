@@ -102,6 +102,38 @@ TEST_P(Dialects, MoneySumOfNumbersCountsTheirFifteenDigits)
     EXPECT_EQ(scalar(db(), QStringLiteral("SELECT dsum(x) FROM t_num")).toString(), "0.55");
 }
 
+// Amounts with their manual adjustments, mostly never typed: the adjusted sum is the
+// money sum of val(amount) + val(adjustment), each row's two values added as doubles.
+TEST_P(Dialects, MoneySumAdjustedIsTheSumOfEachRowsTwoValues)
+{
+    struct Row { const char *amount; const char *adjustment; };
+    const Row rows[] = {
+        {"4050", nullptr}, {"4013.9", ""}, {" 2.5", " "}, {"0.1", "0.2"}, {"-5.25", "5.25"}, {"abc", "12.5"},
+        {"7743.419999999999", nullptr}, {"0.30000000000000004", "1"}, {nullptr, "3"}, {nullptr, nullptr},
+        {"100", "abc"}, {"1e3", "-0.001"}, {"123456789012.345", "0.001"}, {"", "0.1"},
+    };
+    exec(db(), QStringLiteral("CREATE TABLE t_adj (amount TEXT, adjustment TEXT)"));
+    QSqlQuery insert = prepare(db(), QStringLiteral("INSERT INTO t_adj (amount, adjustment) VALUES (?, ?)"));
+    ExactSum program;
+    const auto text = [](const char *t) { return t ? QVariant(QString::fromUtf8(t)) : QVariant(); };
+    for (const Row &r : rows) {
+        execPrepared(insert, {text(r.amount), text(r.adjustment)});
+        program.add((r.amount ? val(QStringView(QString::fromUtf8(r.amount))) : 0)
+                    + (r.adjustment ? val(QStringView(QString::fromUtf8(r.adjustment))) : 0));
+    }
+    const QString plain =
+        scalar(db(), QStringLiteral("SELECT %1 FROM t_adj").arg(dialect().moneySum("val(amount) + val(adjustment)"))).toString();
+    EXPECT_EQ(plain, numberText(program.value()));
+    EXPECT_EQ(scalar(db(), QStringLiteral("SELECT %1 FROM t_adj").arg(dialect().moneySumAdjusted("amount", "adjustment")))
+                  .toString(),
+              plain);
+    // Over no rows, 0.
+    exec(db(), QStringLiteral("DELETE FROM t_adj"));
+    EXPECT_EQ(scalar(db(), QStringLiteral("SELECT %1 FROM t_adj").arg(dialect().moneySumAdjusted("amount", "adjustment")))
+                  .toString(),
+              "0");
+}
+
 TEST_P(Dialects, MoneySumIsTheSameInAnyRowOrder)
 {
     // Amounts of very different sizes, where a sum of doubles depends on the order.

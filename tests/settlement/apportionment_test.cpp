@@ -6,6 +6,8 @@
 #include "reference/parameters.h"
 #include "settlement_fixture.h"
 
+#include <optional>
+
 using namespace tas;
 using namespace tas::settlement;
 
@@ -153,6 +155,33 @@ TEST_P(Apportionment, AdjustmentsReachTheirRowAndTheTotalsAfterAdjustment)
     EXPECT_DOUBLE_EQ(val(units.rows[0][2]), 97.8);
     EXPECT_DOUBLE_EQ(val(units.rows[0][3]), 97.763);
     EXPECT_EQ(apportionmentPeriods(db()), QStringList{"202603"});
+}
+
+// A person differs when the two shares' values differ, whatever their texts: the same
+// value written twice differs from nothing, a share never written counts 0.
+TEST_P(Apportionment, PersonDifferencesCompareTheSharesValues)
+{
+    struct Case { const char *gh; std::optional<QString> charged, threePlace; bool differs; };
+    const Case cases[] = {
+        {"1", "4050", "4050", false},       {"2", "4050", " 4050.0", false}, {"3", std::nullopt, "", false},
+        {"4", std::nullopt, "0", false},    {"5", std::nullopt, "5", true},  {"6", "5", std::nullopt, true},
+        {"7", "abc", " 0", false},          {"8", "4013.9", "4013.91", true},
+    };
+    addUnit("001", "一分厂");
+    for (const Case &c : cases)
+        addEmployee("001", c.gh, "200");
+    rebuildApportionment(db(), "202603");
+    const auto value = [](const std::optional<QString> &t) { return t ? QVariant(*t) : QVariant(); };
+    for (const Case &c : cases)
+        exec(db(), "UPDATE grb_fz SET dwyl = ?, SB_DWYL = ? WHERE gh = ?",
+             {value(c.charged), value(c.threePlace), QString::fromLatin1(c.gh)});
+    QStringList expected, listed;
+    for (const Case &c : cases)
+        if (c.differs)
+            expected << QString::fromLatin1(c.gh);
+    for (const QVariantList &row : personDifferences(db()).rows)
+        listed << row[2].toString();
+    EXPECT_EQ(listed, expected);
 }
 
 TAS_BOTH_ENGINES(Apportionment);
