@@ -3,6 +3,12 @@
 
 namespace tas::schema {
 
+// Version 4 adds no table or column: the server's functions (the exact money sums'
+// valnum) and several stored queries are new. The sums the program forms itself call
+// valnum, so a database of version 3 is upgraded by tas-setup, which installs them,
+// before the program uses it; the start-up check asks for that.
+constexpr int kServerFunctionsVersion = 4;
+
 const Definition &mainSchema()
 {
     static const Definition def = [] {
@@ -12,6 +18,7 @@ const Definition &mainSchema()
         addDeclarationTables(d);
         addSettlementTables(d);
         addCalculatorTables(d);
+        d.version = kServerFunctionsVersion;
         d.version = d.latestVersion();
         return d;
     }();
