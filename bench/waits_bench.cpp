@@ -648,10 +648,16 @@ std::pair<double, double> waitWindow()
                  + byteOrder("dwbm") + ", " + num("gh") + ", rid");
         c->fetch(personDifferencesSql("dwbm, dwmc, gh, xm, pjgz, dwyl, SB_DWYL, dwel, SB_DWEL, dwsy, SB_DWSY"));
         c->fetch(unitDifferencesSql());
-        c->fetch("SELECT " + sum("dwyl") + ", " + sum(postgres() ? "(NULLIF(dwyl, '')::numeric + NULLIF(TZ_YB, '')::numeric)::text"
-                                                        : "CAST(dwyl AS REAL) + CAST(TZ_YB AS REAL)")
-                 + ", " + sum("dwel") + ", " + sum("dwsy") + ", " + sum("yl") + ", " + sum("el") + ", " + sum("sy") + ", " + sum("pjgz")
-                 + " FROM grb_fz");
+        // The three employer shares before and after their adjustments, as the window
+        // totals them: an adjustment never typed counts 0, as in the program.
+        const auto adjusted = [](const std::string &share, const std::string &adjustment) {
+            return sum(postgres() ? "(COALESCE(NULLIF(" + share + ", '')::numeric, 0) + COALESCE(NULLIF(" + adjustment
+                                        + ", '')::numeric, 0))::text"
+                                  : "CAST(" + share + " AS REAL) + COALESCE(CAST(" + adjustment + " AS REAL), 0)");
+        };
+        c->fetch("SELECT " + sum("dwyl") + ", " + adjusted("dwyl", "TZ_YB") + ", " + sum("dwel") + ", " + adjusted("dwel", "TZ_EL")
+                 + ", " + sum("dwsy") + ", " + adjusted("dwsy", "TZ_SY") + ", " + sum("yl") + ", " + sum("el") + ", " + sum("sy")
+                 + ", " + sum("pjgz") + " FROM grb_fz");
         c->exec("COMMIT");
     });
     return {program, floor};
