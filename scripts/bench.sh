@@ -23,8 +23,12 @@ jobs=${BENCH_JOBS:-3}
 engines=${BENCH_ENGINES:-sqlite postgresql}
 limit=${BENCH_LIMIT:-900}
 
+scripts/install-deps.sh || exit 1
+# A compiler cache where there is one: a machine without it builds all the same.
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAS_BUILD_TESTS=OFF -DTAS_BUILD_BENCHMARKS=ON \
-  -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache >/dev/null || exit 1
+  "${launcher[@]}" >/dev/null || exit 1
 cmake --build "$build" -j"$jobs" --target waits_bench workbook_bench templates >/dev/null || {
   echo "the benchmarks did not build" >&2
   exit 1
