@@ -3,8 +3,10 @@
 #include "db/db.h"
 #include "db/dialect.h"
 
+#include <QLocale>
 #include <QSqlQuery>
 #include <algorithm>
+#include <cmath>
 
 namespace tas::reference {
 
@@ -59,6 +61,87 @@ QString arrayLiteral(const QStringList &texts)
     return out;
 }
 
+// Values per statement where the rows travel as one JSON text: a few megabytes.
+constexpr qsizetype kJsonValuesPerStatement = 200000;
+
+// A value as JSON, as the bound value would be stored: a text (even a null one, see
+// boundValue) as a string, a number as the shortest text that reads back as the same
+// double, a flag as true or false, no value as null.
+void appendJson(QString &out, const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::QString:
+        break;
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        if (v.isNull()) {
+            out += QLatin1String("null");
+            return;
+        }
+        const double x = v.toDouble();
+        if (std::isfinite(x))
+            out += QString::number(x, 'g', QLocale::FloatingPointShortest);
+        else // the server's own words for them, as a string
+            out += std::isnan(x) ? QLatin1String("\"NaN\"") : x > 0 ? QLatin1String("\"Infinity\"") : QLatin1String("\"-Infinity\"");
+        return;
+    }
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        out += v.isNull() ? QStringLiteral("null") : v.toString();
+        return;
+    case QMetaType::Bool:
+        out += v.isNull() ? QLatin1String("null") : v.toBool() ? QLatin1String("true") : QLatin1String("false");
+        return;
+    default:
+        if (!v.isValid() || v.isNull()) {
+            out += QLatin1String("null");
+            return;
+        }
+    }
+    out += QLatin1Char('"');
+    for (const QChar c : v.toString()) {
+        if (c == QLatin1Char('"') || c == QLatin1Char('\\')) {
+            out += QLatin1Char('\\');
+            out += c;
+        } else if (c.unicode() < 0x20) {
+            out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+        } else {
+            out += c;
+        }
+    }
+    out += QLatin1Char('"');
+}
+
+// The rows from..from+count as one JSON array of objects keyed by the columns' names
+// as the server folds them.
+QString jsonRows(const QStringList &columns, const QList<QVariantList> &rows, qsizetype from, qsizetype count)
+{
+    QStringList keys;
+    for (const QString &c : columns)
+        keys << QLatin1Char('"') + c.toLower() + QStringLiteral("\":");
+    QString out;
+    out += QLatin1Char('[');
+    for (qsizetype r = from; r < from + count; ++r) {
+        if (r > from)
+            out += QLatin1Char(',');
+        out += QLatin1Char('{');
+        const QVariantList &row = rows[r];
+        for (qsizetype i = 0; i < keys.size(); ++i) {
+            if (i > 0)
+                out += QLatin1Char(',');
+            out += keys[i];
+            appendJson(out, i < row.size() ? row[i] : QVariant());
+        }
+        out += QLatin1Char('}');
+    }
+    out += QLatin1Char(']');
+    return out;
+}
+
 } // namespace
 
 void insertTextColumns(const QSqlDatabase &db, const QString &table, const QStringList &columns,
@@ -90,6 +173,19 @@ void insertRows(const QSqlDatabase &db, const QString &table, const QStringList 
 {
     if (rows.isEmpty() || columns.isEmpty())
         return;
+    if (dialectOf(db).bindsTextArrays()) {
+        // The driver's cost is per bound value: the rows go as one JSON text, which the
+        // server takes apart into rows of the table's own type, each value read by its
+        // column type's own input as a bound value would be.
+        const QString sql = QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM json_populate_recordset(NULL::%1, ?::json)%3")
+                                .arg(table, columns.join(QStringLiteral(", ")),
+                                     onConflict.isEmpty() ? QString() : QLatin1Char(' ') + onConflict);
+        const qsizetype chunk = std::max<qsizetype>(1, kJsonValuesPerStatement / columns.size());
+        QSqlQuery q = prepare(db, sql);
+        for (qsizetype at = 0; at < rows.size(); at += chunk)
+            execPrepared(q, {jsonRows(columns, rows, at, std::min(chunk, rows.size() - at))});
+        return;
+    }
     const qsizetype chunk = std::max<qsizetype>(1, kValuesPerStatement / columns.size());
     qsizetype at = 0;
     if (rows.size() >= chunk) {

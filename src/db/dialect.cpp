@@ -801,6 +801,16 @@ public:
         return QStringLiteral("numtext(COALESCE(sum(valnum(%1)), 0)::double precision)").arg(expression);
     }
 
+    // val(numtext(x)) without the detour through the text: numtext's text is the
+    // numeric's own, which val reads as the cast to double does. The sum of valnum
+    // terms is finite (they are), so numtext's replacement of the infinities never
+    // applies. Written out, as val(text) of a computed text is not inlined and runs
+    // as a call of its own for every group.
+    QString moneySumValue(const QString &expression) const override
+    {
+        return QStringLiteral("(COALESCE(sum(valnum(%1)), 0)::double precision)::numeric::double precision").arg(expression);
+    }
+
     // A row without adjustment adds valnum(amount), the same term as the amount's own sum,
     // which the server computes once for both; only the adjusted rows pay for the sum
     // of two doubles, added as the difference they make. Exact, so the regrouping does

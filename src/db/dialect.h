@@ -113,6 +113,12 @@ public:
     // adjustments, in the engine's fastest form for adjustments that are mostly never
     // typed.
     virtual QString moneySumAdjusted(const QString &amount, const QString &adjustment) const = 0;
+    // The value of moneySum as a number, val(moneySum(expression)): the exact sum
+    // rounded to its 15 digits, 0 over no rows.
+    virtual QString moneySumValue(const QString &expression) const
+    {
+        return QStringLiteral("val(%1)").arg(moneySum(expression));
+    }
     // Where reading a result cell by cell is slow (through the ODBC driver): two select
     // expressions for these text expressions, the texts joined by U+001F (a NULL as the
     // empty text) and a mask holding '1' for each NULL and '0' otherwise. Empty where

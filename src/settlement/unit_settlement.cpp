@@ -17,19 +17,34 @@ namespace {
 const char *const kParameterCodes[] = {"dwyl", "dwel1", "dwel2", "dwsy", "ylgr", "elgr", "sygr", "ny"};
 
 // The sources of the statements, one row per unit of DWB in code order: the unit's
-// sums of the apportionment (G), of its adjustments (T), of its back payments (B)
-// and its prepaid account (J); a source without a row for the unit gives NULLs.
+// sums of the apportionment (G) with those of its adjustments (T), of its back
+// payments (B) and its prepaid account (J); a source without a row for the unit gives
+// NULLs. The sums are those of the stored queries GRBFZ_SUM_DWBM, GRB_FZ_SUMTZ and
+// bjb_SUM_DWBM, formed here so that the apportionment is read once for both of its
+// kinds of sums (its adjustments have a row wherever its sums have one).
 QString sourceQuery(const Dialect &d, bool oneUnit)
 {
+    // The sums named s1, s2, ... in the columns' order.
+    auto sums = [&d](std::initializer_list<const char *> columns) {
+        QStringList out;
+        for (const char *c : columns)
+            out << QStringLiteral("%1 AS s%2").arg(d.moneySumValue(QLatin1String(c))).arg(out.size() + 1);
+        return out.join(QStringLiteral(", "));
+    };
+    const QString apportionment =
+        sums({"pjgzyl", "pjgzel", "pjgzsy", "yl", "el", "sy", "dwgjj", "grgjj", "dwyl", "dwel", "dwsy", "TZ_YB", "TZ_EL", "TZ_SY"});
+    const QString backPayments = sums({"ZHGRBJ", "GRELBJ", "GRSYBJ", "DWYLBJ", "DWELBJ", "DWSYBJ", "dwgjjbj", "grgjjbj"});
+    // One unit's statement reads that unit's rows only (its code bound three times).
+    const QString unit = oneUnit ? QStringLiteral(" WHERE dwbm = ?") : QString();
     return QStringLiteral(
-               "SELECT d.DWBM, d.dwmc, g.dwbm, g.SUM_PJGZyl, g.SUM_PJGZel, g.SUM_PJGZSY, g.SUM_YL, g.SUM_EL, g.SUM_SY,"
-               " g.sum_dwgjj, g.sum_grgjj, g.SUM_DWYL, g.SUM_DWEL, g.SUM_DWSY, g.jfrs,"
-               " t.dwbm, t.TZYL_SUM, t.TZEL_SUM, t.TZSY_SUM,"
-               " b.dwbm, b.SUM_GRYLBJ, b.SUM_grelbj, b.SUM_GRSYBJ, b.SUM_DWYLBJ, b.SUM_DWELBJ, b.SUM_DWSYBJ,"
-               " b.sum_dwgjjbj, b.sum_grgjjbj, j.dwbm, j.syjy, j.byxz, j.qtzc"
-               " FROM DWB d LEFT JOIN GRBFZ_SUM_DWBM g ON g.dwbm = d.DWBM LEFT JOIN GRB_FZ_SUMTZ t ON t.dwbm = d.DWBM"
-               " LEFT JOIN bjb_SUM_DWBM b ON b.dwbm = d.DWBM LEFT JOIN DWje j ON j.dwbm = d.DWBM%1 ORDER BY %2")
-        .arg(oneUnit ? QStringLiteral(" WHERE d.DWBM = ?") : QString(), d.byteOrder(QStringLiteral("d.DWBM")));
+               "SELECT d.DWBM, d.dwmc, g.dwbm, g.s1, g.s2, g.s3, g.s4, g.s5, g.s6, g.s7, g.s8, g.s9, g.s10, g.s11, g.jfrs,"
+               " g.dwbm, g.s12, g.s13, g.s14, b.dwbm, b.s1, b.s2, b.s3, b.s4, b.s5, b.s6, b.s7, b.s8, j.dwbm, j.syjy, j.byxz,"
+               " j.qtzc FROM DWB d"
+               " LEFT JOIN (SELECT dwbm, %1, COUNT(*) AS jfrs FROM grb_fz%3 GROUP BY dwbm) g ON g.dwbm = d.DWBM"
+               " LEFT JOIN (SELECT dwbm, %2 FROM BJB%3 GROUP BY dwbm) b ON b.dwbm = d.DWBM"
+               " LEFT JOIN DWje j ON j.dwbm = d.DWBM%4 ORDER BY %5")
+        .arg(apportionment, backPayments, unit,
+             oneUnit ? QStringLiteral(" WHERE d.DWBM = ?") : QString(), d.byteOrder(QStringLiteral("d.DWBM")));
 }
 
 // Every computed value is kept as the text the statement shows; later steps take the
@@ -136,7 +151,7 @@ QList<UnitName> unitList(const QSqlDatabase &db)
 
 Statement previewStatement(const QSqlDatabase &db, const QString &dwbm)
 {
-    const ResultSet rs = fetchAll(db, sourceQuery(dialectOf(db), true), {dwbm});
+    const ResultSet rs = fetchAll(db, sourceQuery(dialectOf(db), true), {dwbm, dwbm, dwbm});
     QVariantList none(32);
     none[0] = dwbm;
     return compute(rs.rows.isEmpty() ? none : rs.rows.first());

@@ -79,6 +79,62 @@ TEST_P(Database, TextColumnsArriveInBulkExactlyAsGiven)
     EXPECT_EQ(scalar(db(), QStringLiteral("SELECT COUNT(*) FROM t_bulk")).toInt(), texts.size());
 }
 
+TEST_P(Database, RowsArriveInBulkWithTheirTypesAndAnUpsertChangesOnlyItsColumns)
+{
+    // Texts that mean something to JSON, to SQL or to a number reading; numbers that
+    // only their shortest exact text brings back; a missing value and an empty text.
+    const QList<QVariant> texts = {QString(""), QString(" 1"), QString("null"), QString("a\"b"), QString("c\\d"),
+                                   QString("\\u0041"), QString("{\"x\":1}"), QString("王'五"), QString("\t\n\x01"),
+                                   QString(), QVariant()};
+    const QList<QVariant> amounts = {0.1, 1.0 / 3, -2.5, 1e300, 123456789012345.6, 2.2250738585072014e-308, -0.0,
+                                     1e-7, 42.0, 0.0, QVariant()};
+    const QList<QVariant> counts = {0, 1, -7, 32767, 2147483647, 12, 13, 14, 15, 16, QVariant()};
+    exec(db(), QStringLiteral("CREATE TABLE t_rows (k TEXT PRIMARY KEY, Txt TEXT, ylAmount DOUBLE PRECISION, n INTEGER)"));
+    QList<QVariantList> rows;
+    for (int i = 0; i < texts.size(); ++i)
+        rows << QVariantList{QString::number(100 + i), texts[i], amounts[i], counts[i]};
+    reference::insertRows(db(), QStringLiteral("t_rows"), {"k", "Txt", "ylAmount", "n"}, rows);
+
+    auto check = [&](const QList<QVariant> &expectedAmounts) {
+        const ResultSet rs = fetchAll(db(), QStringLiteral("SELECT k, Txt, ylAmount, n FROM t_rows ORDER BY k"));
+        ASSERT_EQ(rs.rows.size(), texts.size());
+        for (int i = 0; i < texts.size(); ++i) {
+            const QVariantList &r = rs.rows[i];
+            EXPECT_EQ(r[0].toString(), QString::number(100 + i));
+            // A null text is stored as the empty text, only a missing value as NULL.
+            EXPECT_EQ(r[1].isNull(), !texts[i].isValid()) << i;
+            EXPECT_EQ(r[1].toString(), texts[i].toString()) << i;
+            EXPECT_EQ(r[2].isNull(), expectedAmounts[i].isNull()) << i;
+            if (!expectedAmounts[i].isNull()) {
+                EXPECT_EQ(r[2].toDouble(), expectedAmounts[i].toDouble()) << i;
+            }
+            EXPECT_EQ(r[3].isNull(), counts[i].isNull()) << i;
+            EXPECT_EQ(r[3].toLongLong(), counts[i].toLongLong()) << i;
+        }
+    };
+    check(amounts);
+
+    // The upsert changes the listed column of the rows already there and adds the new.
+    QList<QVariantList> changed;
+    QList<QVariant> newAmounts = amounts;
+    for (int i = 0; i < texts.size(); ++i) {
+        newAmounts[i] = 0.7 + i;
+        changed << QVariantList{QString::number(100 + i), QStringLiteral("不该写入"), newAmounts[i], 99};
+    }
+    reference::insertRows(db(), QStringLiteral("t_rows"), {"k", "Txt", "ylAmount", "n"}, changed,
+                          QStringLiteral("ON CONFLICT (k) DO UPDATE SET ylAmount = excluded.ylAmount"));
+    check(newAmounts);
+
+    // More rows than one statement holds arrive whole.
+    exec(db(), QStringLiteral("CREATE TABLE t_many (k TEXT PRIMARY KEY, v DOUBLE PRECISION)"));
+    rows.clear();
+    for (int i = 0; i < 2500; ++i)
+        rows << QVariantList{QString::number(i), i / 10.0};
+    reference::insertRows(db(), QStringLiteral("t_many"), {"k", "v"}, rows);
+    EXPECT_EQ(scalar(db(), QStringLiteral("SELECT COUNT(*) FROM t_many")).toInt(), 2500);
+    EXPECT_EQ(scalar(db(), QStringLiteral("SELECT v FROM t_many WHERE k = '2499'")).toDouble(), 249.9);
+}
+
 TEST_P(Database, TextsReadPackedArriveAsTheyAreReadCellByCell)
 {
     // Empty texts beside NULLs, blanks at the ends, Chinese, and the separators that
