@@ -346,16 +346,17 @@ bool fetchWholePacked(const QSqlDatabase &db, const QStringList &packed, int n, 
             end = whole.size();
         if (r + 1 < count ? end == whole.size() : end != whole.size())
             return false;
-        // The mask, then the texts between the separators.
+        // The mask (none when no text is NULL), then the texts between the separators.
         const QStringView line = QStringView(whole).mid(from, end - from);
-        if (line.size() <= n || line[n] != separator || line.count(separator) != n)
+        const qsizetype maskSize = !line.isEmpty() && line[0] == separator ? 0 : n;
+        if (line.size() <= maskSize || line[maskSize] != separator || line.count(separator) != n)
             return false;
         QVariantList row;
         row.reserve(n);
-        qsizetype at = n + 1;
+        qsizetype at = maskSize + 1;
         for (int i = 0; i < n; ++i) {
             const qsizetype to = i + 1 < n ? line.indexOf(separator, at) : line.size();
-            row << (line[i] == u'1' ? null : QVariant(line.mid(at, to - at).toString()));
+            row << (maskSize > 0 && line[i] == u'1' ? null : QVariant(line.mid(at, to - at).toString()));
             at = to + 1;
         }
         rows << row;
@@ -395,7 +396,7 @@ ResultSet fetchTexts(const QSqlDatabase &db, const QStringList &texts, const QSt
         const QString joined = q.value(0).toString();
         const QString mask = q.value(1).toString();
         // A text holding the separator itself: the rows are read the plain way.
-        if (joined.count(separator) != n - 1 || mask.size() != n) {
+        if (joined.count(separator) != n - 1 || (!mask.isEmpty() && mask.size() != n)) {
             separatorInText = true;
             break;
         }
@@ -404,7 +405,7 @@ ResultSet fetchTexts(const QSqlDatabase &db, const QStringList &texts, const QSt
         qsizetype from = 0;
         for (int i = 0; i < n; ++i) {
             const qsizetype to = i + 1 < n ? joined.indexOf(separator, from) : joined.size();
-            row << (mask.at(i) == QLatin1Char('1') ? null : QVariant(joined.mid(from, to - from)));
+            row << (!mask.isEmpty() && mask.at(i) == QLatin1Char('1') ? null : QVariant(joined.mid(from, to - from)));
             from = to + 1;
         }
         for (int i = 0; i < m; ++i)
@@ -438,12 +439,12 @@ bool TextRows::next()
         const QString joined = m_q.value(0).toString();
         const QString mask = m_q.value(1).toString();
         const QChar separator(0x1f);
-        if (joined.count(separator) == m_columns - 1 && mask.size() == m_columns) {
+        if (joined.count(separator) == m_columns - 1 && (mask.isEmpty() || mask.size() == m_columns)) {
             const QVariant null{QMetaType::fromType<QString>()};
             qsizetype from = 0;
             for (int i = 0; i < m_columns; ++i) {
                 const qsizetype to = i + 1 < m_columns ? joined.indexOf(separator, from) : joined.size();
-                m_row[i] = mask.at(i) == QLatin1Char('1') ? null : QVariant(joined.mid(from, to - from));
+                m_row[i] = !mask.isEmpty() && mask.at(i) == QLatin1Char('1') ? null : QVariant(joined.mid(from, to - from));
                 from = to + 1;
             }
             ++m_read;

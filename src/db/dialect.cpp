@@ -823,16 +823,20 @@ public:
     }
 
     // The driver asks for every cell with a call of its own, into a buffer as wide as a
-    // text column may be; one text and one mask per row cost two calls.
+    // text column may be; one text and one mask per row cost two calls. A row without
+    // NULL (nearly every row) has the empty mask: one count of its NULLs instead of a
+    // test and a character for every value.
     QStringList packedTexts(const QStringList &expressions) const override
     {
-        QStringList texts, mask;
+        QStringList texts, mask, values;
         for (const QString &e : expressions) {
             texts << QStringLiteral("COALESCE((%1)::text, '')").arg(e);
             mask << QStringLiteral("CASE WHEN (%1) IS NULL THEN '1' ELSE '0' END").arg(e);
+            values << QStringLiteral("(%1)").arg(e);
         }
         return {QStringLiteral("concat_ws(chr(31), %1)").arg(texts.join(QLatin1String(", "))),
-                QStringLiteral("concat(%1)").arg(mask.join(QLatin1String(", ")))};
+                QStringLiteral("CASE WHEN num_nulls(%1) = 0 THEN '' ELSE concat(%2) END")
+                    .arg(values.join(QLatin1String(", ")), mask.join(QLatin1String(", ")))};
     }
 
     QString temporaryTable(const QString &name) const override { return QStringLiteral("pg_temp.") + name; }

@@ -121,8 +121,8 @@ public:
     }
     // Where reading a result cell by cell is slow (through the ODBC driver): two select
     // expressions for these text expressions, the texts joined by U+001F (a NULL as the
-    // empty text) and a mask holding '1' for each NULL and '0' otherwise. Empty where
-    // cells are read as fast one by one.
+    // empty text) and a mask holding '1' for each NULL and '0' otherwise, or empty when
+    // no text is NULL. Empty where cells are read as fast one by one.
     virtual QStringList packedTexts(const QStringList &expressions) const = 0;
     // The exact sum of the 15-digit values of expression over a group, NULL when no
     // row has a value: SQLite dsum's text, PostgreSQL numeric (which keeps the 15 digits

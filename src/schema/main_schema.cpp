@@ -8,6 +8,7 @@ namespace tas::schema {
 // valnum, so a database of version 3 is upgraded by tas-setup, which installs them,
 // before the program uses it; the start-up check asks for that.
 constexpr int kServerFunctionsVersion = 4;
+// Version 5 changes only stored queries (the settlement's money sums, same values).
 
 const Definition &mainSchema()
 {

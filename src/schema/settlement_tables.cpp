@@ -11,6 +11,9 @@ constexpr int kSettlementVersion = 2;
 // The apportionment's difference and total queries, the settlement's source sums, the
 // comparison total, the archive under the office's names and the index on grb_fz.dwbm.
 constexpr int kSettlementQueriesVersion = 3;
+// The stored queries whose money sums PostgreSQL now turns into numbers without the
+// detour through their text (same values).
+constexpr int kMoneyValuesVersion = 5;
 
 QList<Column> texts(std::initializer_list<const char *> names)
 {
@@ -48,7 +51,7 @@ View view(const char *name, const QString &sql)
 // The exact money sum of a column as a number: 0 over no rows or missing values.
 QString money(const Dialect &d, const QString &expression)
 {
-    return QStringLiteral("val(%1)").arg(d.moneySum(expression));
+    return d.moneySumValue(expression);
 }
 
 QString columnList(const QList<Column> &cols)
@@ -115,7 +118,7 @@ void addSettlementTables(Definition &d)
     d.views << view("SBBMX_BF", QStringLiteral("SELECT %1 FROM sbbmx ORDER BY dwbm%C").arg(columnList(settlementColumns(true))));
 
     // Per unit, the month's back payments; a missing value counts 0, every sum exact.
-    d.views << dialectView("bjb_SUM_DWBM", kSettlementVersion, [](const Dialect &x) {
+    d.views << dialectView("bjb_SUM_DWBM", kMoneyValuesVersion, [](const Dialect &x) {
         const char *sums[][2] = {{"ZHGRBJ", "SUM_GRYLBJ"},   {"GRELBJ", "SUM_grelbj"},   {"GRSYBJ", "SUM_GRSYBJ"},
                                  {"DWYLBJ", "SUM_DWYLBJ"},   {"DWELBJ", "SUM_DWELBJ"},   {"DWSYBJ", "SUM_DWSYBJ"},
                                  {"dwgjjbj", "sum_dwgjjbj"}, {"grgjjbj", "sum_grgjjbj"}};
@@ -139,7 +142,7 @@ void addSettlementTables(Definition &d)
     d.views.last().sinceVersion = kSettlementQueriesVersion;
 
     // Units whose summed charged shares differ from the summed three-decimal shares.
-    d.views << dialectView("grb_fz_err_dwbm", kSettlementQueriesVersion, [](const Dialect &x) {
+    d.views << dialectView("grb_fz_err_dwbm", kMoneyValuesVersion, [](const Dialect &x) {
         return QStringLiteral("SELECT dwbm AS DWBM, MAX(dwmc) AS DWMC, %1 AS dwyl1, %2 AS sb_dwyl1, %3 AS dwEL1,"
                               " %4 AS sb_dwel1, %5 AS dwsy1, %6 AS sb_dwsy1 FROM grb_fz GROUP BY dwbm"
                               " HAVING %1 <> %2 OR %3 <> %4 OR %5 <> %6")
@@ -149,7 +152,7 @@ void addSettlementTables(Definition &d)
     });
 
     // The month's totals before and after the adjustments: always one row.
-    d.views << dialectView("grb_fz_check", kSettlementQueriesVersion, [](const Dialect &x) {
+    d.views << dialectView("grb_fz_check", kMoneyValuesVersion, [](const Dialect &x) {
         auto m = [&x](const char *e) { return money(x, QLatin1String(e)); };
         auto adjusted = [&x](const char *amount, const char *adjustment) {
             return QStringLiteral("val(%1)").arg(x.moneySumAdjusted(QLatin1String(amount), QLatin1String(adjustment)));
@@ -162,7 +165,7 @@ void addSettlementTables(Definition &d)
     });
 
     // Per unit, the sums of the apportionment that the settlement takes.
-    d.views << dialectView("GRBFZ_SUM_DWBM", kSettlementQueriesVersion, [](const Dialect &x) {
+    d.views << dialectView("GRBFZ_SUM_DWBM", kMoneyValuesVersion, [](const Dialect &x) {
         const char *sums[][2] = {{"pjgzyl", "SUM_PJGZyl"}, {"pjgzel", "SUM_PJGZel"}, {"pjgzsy", "SUM_PJGZSY"},
                                  {"yl", "SUM_YL"},         {"el", "SUM_EL"},         {"sy", "SUM_SY"},
                                  {"dwgjj", "sum_dwgjj"},   {"grgjj", "sum_grgjj"},   {"dwyl", "SUM_DWYL"},
@@ -174,13 +177,13 @@ void addSettlementTables(Definition &d)
     });
 
     // Per unit, the sums of the manual adjustments; never typed counts 0.
-    d.views << dialectView("GRB_FZ_SUMTZ", kSettlementQueriesVersion, [](const Dialect &x) {
+    d.views << dialectView("GRB_FZ_SUMTZ", kMoneyValuesVersion, [](const Dialect &x) {
         return QStringLiteral("SELECT dwbm, %1 AS TZYL_SUM, %2 AS TZEL_SUM, %3 AS TZSY_SUM FROM grb_fz GROUP BY dwbm")
             .arg(money(x, QStringLiteral("TZ_YB")), money(x, QStringLiteral("TZ_EL")), money(x, QStringLiteral("TZ_SY")));
     });
 
     // The totals of all units' settlements; no value when there is no settlement.
-    d.views << dialectView("SBBmx_sum", kSettlementQueriesVersion, [](const Dialect &x) {
+    d.views << dialectView("SBBmx_sum", kMoneyValuesVersion, [](const Dialect &x) {
         return QStringLiteral("SELECT CASE WHEN COUNT(*) = 0 THEN NULL ELSE %1 END AS ylhj_sum,"
                               " CASE WHEN COUNT(*) = 0 THEN NULL ELSE %2 END AS syhj_sum,"
                               " CASE WHEN COUNT(*) = 0 THEN NULL ELSE %3 END AS elhj_sum FROM sbbmx")
