@@ -41,6 +41,9 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <xlsxwriter.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -631,14 +634,25 @@ std::pair<double, double> waitDeclaration()
 // ---- the 分摊至个人 window opening ------------------------------------------------------
 std::pair<double, double> waitWindow()
 {
-    tas::ZH_MX window;
-    window.show();
-    QApplication::processEvents();
-    const double program = measure(g.rounds, [&] {
-        window.load();
-        QApplication::processEvents();
-    });
-    window.close();
+    // Every round opens the window afresh as the office does (built, loaded, shown); the
+    // window of the round before is closed first, unmeasured, as the program closes it:
+    // destroyed with its rows and the freed heap given back.
+    std::unique_ptr<tas::ZH_MX> window;
+    const double program = measure(
+        g.rounds,
+        [&] {
+            window = std::make_unique<tas::ZH_MX>();
+            window->load();
+            window->show();
+            QApplication::processEvents();
+        },
+        [&] {
+            window.reset();
+#ifdef __GLIBC__
+            malloc_trim(0);
+#endif
+        });
+    window.reset();
     auto c = openBare(mainDatabase());
     const double floor = measure(g.rounds, [&] {
         c->exec("BEGIN");
