@@ -36,8 +36,11 @@ protected:
             execPrepared(insert, {i, amounts[i] ? QVariant(*amounts[i]) : QVariant()});
         tx.commit();
         const QString fast = scalar(db(), QStringLiteral("SELECT %1 FROM t_money").arg(dialect().moneySum("amount"))).toString();
-        // The aggregate that stored queries use gives the same text.
+        // The aggregate that stored queries use gives the same text, and the sum taken
+        // as a number the value of that text.
         EXPECT_EQ(scalar(db(), QStringLiteral("SELECT dsum(amount) FROM t_money")).toString(), fast);
+        EXPECT_EQ(val(scalar(db(), QStringLiteral("SELECT %1 FROM t_money").arg(dialect().moneySumValue("amount")))),
+                  val(QStringView(fast)));
         return fast;
     }
 };
@@ -100,6 +103,7 @@ TEST_P(Dialects, MoneySumOfNumbersCountsTheirFifteenDigits)
     EXPECT_EQ(scalar(db(), QStringLiteral("SELECT %1 FROM t_num").arg(dialect().moneySum("val(x) + val(y)"))).toString(),
               "0.55");
     EXPECT_EQ(scalar(db(), QStringLiteral("SELECT dsum(x) FROM t_num")).toString(), "0.55");
+    EXPECT_EQ(val(scalar(db(), QStringLiteral("SELECT %1 FROM t_num").arg(dialect().moneySumValue("x")))), 0.55);
 }
 
 // Amounts with their manual adjustments, mostly never typed: the adjusted sum is the
