@@ -125,7 +125,7 @@ TEST_P(Database, RowsArriveInBulkWithTheirTypesAndAnUpsertChangesOnlyItsColumns)
                           QStringLiteral("ON CONFLICT (k) DO UPDATE SET ylAmount = excluded.ylAmount"));
     check(newAmounts);
 
-    // More rows than one statement holds arrive whole.
+    // Many rows arrive whole (on SQLite more than one statement holds).
     exec(db(), QStringLiteral("CREATE TABLE t_many (k TEXT PRIMARY KEY, v DOUBLE PRECISION)"));
     rows.clear();
     for (int i = 0; i < 2500; ++i)
