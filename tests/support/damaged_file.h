@@ -1,10 +1,20 @@
 #pragma once
 // An SQLite file with one damaged page in the middle, as a failing disk leaves it.
+#include "db/db.h"
+
 #include <QFile>
 #include <QtEndian>
 #include <gtest/gtest.h>
 
 namespace tas::test {
+
+// Adds some hundred pages of rows to a small SQLite database (parameter rows of no
+// meaning), so that its middle page holds rows rather than the schema.
+inline void growWithRows(const QSqlDatabase &db)
+{
+    exec(db, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4000)"
+                            " INSERT INTO CSB (cs, sm, Val) SELECT 'filler' || i, printf('%0200d', i), '0' FROM n"));
+}
 
 // Overwrites the page in the middle of the database file with noise and marks the
 // file as changed, so that a connection still open on it reads the page again.
