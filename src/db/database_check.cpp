@@ -79,7 +79,7 @@ DatabaseCheck checkMainDatabase(const QSqlDatabase &db, const QString &where)
     } else if (const QStringList refused = dialectOf(db).tablesNotWritable(db, programTables()); !refused.isEmpty()) {
         // The login may read but not change (some of) the tables; every save there fails.
         c.state = DatabaseState::ReadOnly;
-        c.message = QStringLiteral("数据库 %1 的登录用户没有修改其中数据的权限（%2），程序无法正常保存数据。\n"
+        c.message = QStringLiteral("%1 的登录用户没有修改数据库中数据的权限（%2），程序无法正常保存数据。\n"
                                    "请让该数据源的登录用户有在程序的各个数据表中添加、修改和删除数据的权限。")
                         .arg(where, tableList(refused));
     } else if (!dialectOf(db).writable(db)) {
