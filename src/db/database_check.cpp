@@ -7,7 +7,6 @@
 
 #include <QDir>
 
-
 namespace tas {
 
 QString mainDatabaseName()
@@ -94,10 +93,6 @@ DatabaseCheck checkMainDatabase(const QSqlDatabase &db, const QString &where)
     }
     return c;
 }
-
-} // namespace tas
-
-namespace tas {
 
 DatabaseCheck checkDatabaseIntegrity(const QSqlDatabase &db, const QString &where, const QString &dataFolder)
 {

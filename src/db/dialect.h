@@ -5,8 +5,9 @@
 // whether a table exists, literal "contains", byte-order comparison of codes,
 // temporary tables, locking a table for one writer, one snapshot per transaction,
 // upsert, the exact money sum, the causes of failures, whether the database may be
-// written, whether its pages are sound, whole-file copies, and whether the program's own C++ functions can run
-// inside a statement. No other file asks which engine it talks to.
+// written, whether its pages are sound, whole-file copies, and whether the program's
+// own C++ functions can run inside a statement. No other file asks which engine it
+// talks to.
 //
 // Functions every connection offers in SQL, with the same results on both engines:
 //   val(x)      the lenient numeric value of a text or number (tas::val): the leading

@@ -70,12 +70,14 @@ bool prepareMainDatabase(const Options &o, QTextStream &out, QString *error)
                 // Tables are added only to this program's database or an empty one, and
                 // only where the program may write; a damaged database is brought back
                 // from a copy, never built upon.
+                auto refused = [](DatabaseState s) {
+                    return s == DatabaseState::NotOurs || s == DatabaseState::NotADatabase || s == DatabaseState::ReadOnly
+                           || s == DatabaseState::Damaged;
+                };
                 DatabaseCheck check = checkMainDatabase(db, where);
-                if (check.state != DatabaseState::NotOurs && check.state != DatabaseState::NotADatabase
-                    && check.state != DatabaseState::ReadOnly && check.state != DatabaseState::Empty)
+                if (!refused(check.state) && check.state != DatabaseState::Empty)
                     check = checkDatabaseIntegrity(db, where, QDir(o.folder).filePath(QString::fromLatin1(kDataFolder)));
-                if (check.state == DatabaseState::NotOurs || check.state == DatabaseState::NotADatabase
-                    || check.state == DatabaseState::ReadOnly || check.state == DatabaseState::Damaged) {
+                if (refused(check.state)) {
                     *error = check.message + QStringLiteral("\n没有改动该数据库。");
                     if (!check.details.isEmpty())
                         *error += logNote(o.folder, check.message, check.details);
