@@ -325,16 +325,23 @@ TEST_P(RestoreTest, UpgradesTheCopyOfAnOlderRelease)
         exec(f, "DROP INDEX grb_d_gh_dwbm_idx");
         exec(f, "UPDATE schema_version SET version = 1");
     });
-    CopyCheck checked;
-    if (GetParam() == Engine::PostgreSQL)
+    if (GetParam() == Engine::PostgreSQL) {
+        CopyCheck checked;
         restoreServerFromCopy(m_db, copy, keepFolder(), &checked);
-    else {
+        EXPECT_EQ(checked.version, 1);
+    } else {
+        // tas-restore says so.
         m_db.close();
-        restoreDatabaseFileFromCopy(m_file, copy, &checked);
+        QProcess p;
+        p.start(qEnvironmentVariable("TAS_STAGE_DIR") + "/tas-restore", {"--folder", m_dir.path(), "--yes", copy});
+        ASSERT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        EXPECT_TRUE(QString::fromUtf8(p.readAllStandardOutput())
+                        .contains(QStringLiteral("备份是旧版程序的数据库（版本 1），已升级到本程序的版本（%1）。")
+                                      .arg(schema::mainSchema().latestVersion())));
         QString error;
         ASSERT_TRUE(reopenConnection(m_db, &error)) << error.toStdString();
     }
-    EXPECT_EQ(checked.version, 1);
     EXPECT_EQ(unitsOf(m_db), "备份里的单位");
     EXPECT_EQ(schema::storedVersion(m_db), schema::mainSchema().latestVersion());
     EXPECT_TRUE(schema::relationExists(m_db, "pjgz"));
