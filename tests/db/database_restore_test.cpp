@@ -283,6 +283,25 @@ TEST_P(RestoreTest, AfterACrashedWriterTheKeptFileIsAUsableCopy)
     EXPECT_EQ(unitsOf(m_db), "现在的单位");
 }
 
+// A database file SQLite cannot read is what a restore is for: it is kept as it was,
+// byte for byte, and nothing of it stays beside the restored one.
+TEST_P(RestoreTest, KeepsADamagedDatabaseAsItWas)
+{
+    if (GetParam() != Engine::SQLite)
+        GTEST_SKIP() << "a file of the local mode";
+    const QString copy = goodCopy(m_copies.path());
+    m_db.close();
+    const QByteArray damaged(8192, 'x');
+    writeBytes(m_file, damaged);
+    writeBytes(m_file + "-journal", "left by a crash");
+    const QString saved = restore(copy);
+    EXPECT_EQ(unitsOf(m_db), "备份里的单位");
+    QFile kept(saved);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly)) << saved.toStdString();
+    EXPECT_EQ(kept.readAll(), damaged);
+    EXPECT_FALSE(QFileInfo::exists(m_file + "-journal"));
+}
+
 // Writes a copy in write-ahead-log mode whose last change is still in its log: the file
 // alone holds the unit before the change.
 QString copyWithItsLog(const QString &folder)
