@@ -80,6 +80,15 @@ void writeBytes(const QString &path, const QByteArray &bytes)
     f.write(bytes);
 }
 
+// Makes the copy a good one changed by the statement.
+std::function<void(const QString &, const QString &)> changedCopy(const char *sql)
+{
+    return [sql](const QString &good, const QString &p) {
+        QFile::copy(good, p);
+        onFile(p, [sql](const QSqlDatabase &f) { exec(f, QString::fromUtf8(sql)); });
+    };
+}
+
 const std::vector<BadCopy> &badCopies()
 {
     static const std::vector<BadCopy> cases = {
@@ -102,26 +111,10 @@ const std::vector<BadCopy> &badCopies()
                  exec(f, "UPDATE schema_version SET version = ?", {schema::mainSchema().latestVersion() + 1});
              });
          }},
-        {"missing-table", "缺少本程序的数据表",
-         [](const QString &good, const QString &p) {
-             QFile::copy(good, p);
-             onFile(p, [](const QSqlDatabase &f) { exec(f, "DROP TABLE DWB"); });
-         }},
-        {"missing-view", "缺少本程序的视图 bm_max",
-         [](const QString &good, const QString &p) {
-             QFile::copy(good, p);
-             onFile(p, [](const QSqlDatabase &f) { exec(f, "DROP VIEW bm_max"); });
-         }},
-        {"missing-column", "数据表 DWB 缺少列 yzbm",
-         [](const QString &good, const QString &p) {
-             QFile::copy(good, p);
-             onFile(p, [](const QSqlDatabase &f) { exec(f, "ALTER TABLE DWB DROP COLUMN yzbm"); });
-         }},
-        {"renamed-column", "数据表 DWB 缺少列 dwmc",
-         [](const QString &good, const QString &p) {
-             QFile::copy(good, p);
-             onFile(p, [](const QSqlDatabase &f) { exec(f, "ALTER TABLE DWB RENAME COLUMN dwmc TO dwmc2"); });
-         }},
+        {"missing-table", "缺少本程序的数据表", changedCopy("DROP TABLE DWB")},
+        {"missing-view", "缺少本程序的视图 bm_max", changedCopy("DROP VIEW bm_max")},
+        {"missing-column", "数据表 DWB 缺少列 yzbm", changedCopy("ALTER TABLE DWB DROP COLUMN yzbm")},
+        {"renamed-column", "数据表 DWB 缺少列 dwmc", changedCopy("ALTER TABLE DWB RENAME COLUMN dwmc TO dwmc2")},
         {"truncated", "",
          [](const QString &good, const QString &p) {
              QFile in(good);
