@@ -385,6 +385,11 @@ QString restoreDatabaseFileFromCopy(const QString &databasePath, const QString &
                 throw DbError(QStringLiteral("无法删除数据库的日志文件 %1，没有恢复。").arg(shown(s)));
         }
         stepDone("journals-removed");
+        // The leftovers of an earlier restore cut short are done with: this one is about
+        // to complete (and, cut short from here on, leaves its own temporary file).
+        for (const QString &left : restoreLeftovers(databasePath))
+            if (left != temp && !sameFile(left, copyPath))
+                QFile::remove(left);
         if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(databasePath).constData()) != 0)
             throw DbError(QStringLiteral("无法将备份放到 %1，没有恢复。").arg(shown(databasePath)));
     } catch (...) {
@@ -398,10 +403,6 @@ QString restoreDatabaseFileFromCopy(const QString &databasePath, const QString &
         ::close(fd);
     }
     stepDone("renamed");
-    // The leftovers of an earlier restore cut short are done with: this one completed.
-    for (const QString &left : restoreLeftovers(databasePath))
-        if (!sameFile(left, copyPath))
-            QFile::remove(left);
     return kept;
 }
 

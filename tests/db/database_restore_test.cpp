@@ -470,6 +470,8 @@ protected:
     {
         GTEST_FLAG_SET(death_test_style, "fast");
         m_copy = goodCopy(m_copies.path());
+        // A copy others may read, as an earlier release wrote them.
+        QFile::setPermissions(m_copy, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
         m_file = QDir(m_dir.path()).filePath(QString::fromLatin1(kMainDatabaseFile));
     }
     void TearDown() override { setProgramFolder(QString()); }
@@ -480,11 +482,13 @@ protected:
             seedUnit(f, {.dwbm = "001", .dwmc = "现在的单位"});
         });
     }
-    // Runs a restore in a child process that ends at once after the step.
+    // Runs a restore in a child process (with a mask that lets others read what is
+    // created) that ends at once after the step.
     void restoreEndingAfter(const char *step)
     {
         EXPECT_EXIT(
             {
+                ::umask(022);
                 setRestoreStepHook([step](const char *done) {
                     if (std::strcmp(done, step) == 0)
                         std::_Exit(3);
@@ -550,11 +554,14 @@ TEST_F(RestoreCutShort, LeavesTheOldOrTheNewDatabaseAndNamesWhatItLeft)
         }
         const QStringList left = restoreLeftovers(m_file);
         if (std::strcmp(c.step, "renamed") == 0) {
+            EXPECT_EQ(modeOf(m_file), mode_t(0600));
             EXPECT_TRUE(left.isEmpty()) << left.join(' ').toStdString();
             EXPECT_EQ(startUp(), QString());
             continue;
         }
         ASSERT_FALSE(left.isEmpty());
+        for (const QString &f : left)
+            EXPECT_EQ(modeOf(f), mode_t(0600)) << f.toStdString();
         // Start-up and tas-setup name every file left and how to go on; tas-setup makes
         // no empty database beside them.
         for (const QString &message : {startUp(), setup()}) {
