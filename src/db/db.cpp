@@ -1,6 +1,7 @@
 #include "db/db.h"
 
 #include "core/files.h"
+#include "db/database_restore.h"
 #include "db/dialect.h"
 
 #include <QHash>
@@ -108,6 +109,13 @@ bool openMainDatabase(QString *error)
     QString err;
     if (localModeBuild()) {
         QString path = programPath(QString::fromLatin1(kMainDatabaseFile));
+        // A restore cut short: the user decides how to go on, never the program.
+        const QString cutShort = interruptedRestoreMessage(path);
+        if (!cutShort.isEmpty()) {
+            if (error)
+                *error = cutShort;
+            return false;
+        }
         if (!FileExists(path)) {
             if (error)
                 *error = QStringLiteral("找不到数据库文件 %1。\n请先运行 tas-setup 建立程序目录和数据库。").arg(path);

@@ -1,6 +1,7 @@
 #include "shell/setup.h"
 
 #include "db/database_check.h"
+#include "db/database_restore.h"
 #include "db/db.h"
 #include "core/files.h"
 #include "shell/users.h"
@@ -61,6 +62,12 @@ bool prepareMainDatabase(const Options &o, QTextStream &out, QString *error)
         } else {
             const QString path = QDir(o.folder).filePath(QString::fromLatin1(kMainDatabaseFile));
             where = shown(path);
+            // Never an empty database beside what a restore cut short left.
+            const QString cutShort = interruptedRestoreMessage(path);
+            if (!cutShort.isEmpty()) {
+                *error = cutShort;
+                return false;
+            }
             db = openSqlite(kConnection, path, true, &why);
         }
         if (!db.isValid() || !db.isOpen()) {
