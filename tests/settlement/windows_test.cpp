@@ -85,6 +85,19 @@ TEST_P(ZhMxWindow, AnAdjustmentIsStoredInItsRowAndEnterRecalculates)
     EXPECT_TRUE(rec.messages().isEmpty());
 }
 
+TEST_P(ZhMxWindow, AnAdjustmentIsStoredAndShownAsTheNumberTyped)
+{
+    struct Case { const char *typed; const char *stored; };
+    const Case cases[] = {{"12.", "12"}, {"-0", "0"}, {"0012.50", "12.5"}, {"12\t", "12"}, {".5", "0.5"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        typeIntoCell(0, 7, QString::fromUtf8(c.typed));
+        EXPECT_EQ(adjustment("1"), QString::fromUtf8(c.stored));
+        EXPECT_EQ(grid()->value(0, 7).toString(), QString::fromUtf8(c.stored));
+    }
+    EXPECT_TRUE(rec.messages().isEmpty());
+}
+
 TEST_P(ZhMxWindow, TypedTextThatIsNotAnAmountIsRefusedAndTheOldValueKept)
 {
     for (const QString &typed : {QStringLiteral("1,000"), QStringLiteral("12abc")}) {
