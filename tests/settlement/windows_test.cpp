@@ -50,7 +50,7 @@ protected:
     }
     DataGrid *grid() { return control<DataGrid>(*w, "DataGrid1"); }
     // Types into a cell of the grid as a user does, ending with Enter.
-    void typeIntoCell(int row, int column, const QString &text)
+    void typeIntoCell(int row, int column, const QString &text, Qt::Key end = Qt::Key_Return)
     {
         DataGrid *g = grid();
         g->setFocus();
@@ -59,7 +59,7 @@ protected:
         QWidget *editor = QApplication::focusWidget();
         ASSERT_NE(editor, g);
         QTest::keyClicks(editor, text.mid(1));
-        QTest::keyClick(editor, Qt::Key_Return);
+        QTest::keyClick(editor, end);
         QCoreApplication::processEvents();
     }
     QString adjustment(const char *gh) { return scalar(db(), "SELECT TZ_YB FROM grb_fz WHERE gh = ?", {QString(gh)}).toString(); }
@@ -82,6 +82,21 @@ TEST_P(ZhMxWindow, AnAdjustmentIsStoredInItsRowAndEnterRecalculates)
     EXPECT_FALSE(control<QLabel>(*w, "j1")->isVisible());
     QTest::keyClick(grid(), Qt::Key_Return);
     EXPECT_TRUE(control<QLabel>(*w, "j1")->isVisible());
+    EXPECT_TRUE(rec.messages().isEmpty());
+}
+
+// An adjustment ended by Down or Tab is stored as one ended by Enter, and the adjusted
+// totals follow it at once.
+TEST_P(ZhMxWindow, TheAdjustedTotalsFollowAnAdjustmentWhateverKeyEndsIt)
+{
+    const std::pair<Qt::Key, const char *> ends[] = {{Qt::Key_Down, "281.3"}, {Qt::Key_Tab, "281.8"}};
+    for (const auto &[key, total] : ends) {
+        typeIntoCell(key == Qt::Key_Down ? 0 : 1, 7, "0.5", key);
+        EXPECT_EQ(labelText(*w, "yl2"), total) << key;
+        EXPECT_EQ(labelText(*w, "yl1"), "280.8") << key;
+    }
+    EXPECT_EQ(adjustment("1"), "0.5");
+    EXPECT_EQ(adjustment("2"), "0.5");
     EXPECT_TRUE(rec.messages().isEmpty());
 }
 

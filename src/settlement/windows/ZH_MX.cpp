@@ -256,6 +256,8 @@ void ZH_MX::DataGrid1_Edited(int row, int column, const QVariant &oldValue, cons
     const qint64 rid = DataGrid1->resultRow(row).last().toLongLong();
     switch (saveAdjustment(g_conn(), rid, kind, newValue.toString(), LAB_BGNY->text())) {
     case AdjustmentOutcome::Saved:
+        // The adjusted totals follow every stored adjustment, whatever key ended it.
+        refreshTotals();
         break;
     case AdjustmentOutcome::NotAnAmount:
         DataGrid1->setValue(row, column, oldValue);
