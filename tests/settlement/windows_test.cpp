@@ -157,6 +157,26 @@ TEST_P(ZhMxWindow, RebuildAsksBeforeDiscardingAdjustments)
     EXPECT_EQ(labelText(*w, "yl2"), "280.8");
 }
 
+// The rebuild and the reading of its rows run as busy work: the wait cursor, input
+// dropped; the question before it is asked with the window at rest.
+TEST_P(ZhMxWindow, TheRebuildShowsItselfBusy)
+{
+    typeIntoCell(0, 7, "0.5");
+    QList<bool> busyAtMessage;
+    rec.onMessage([&](const Message &) { busyAtMessage << BusyWork::active(); });
+    QList<Qt::CursorShape> cursorAtRead;
+    QObject::connect(grid()->model(), &QAbstractItemModel::modelReset, w.get(), [&] {
+        cursorAtRead << (QApplication::overrideCursor() ? QApplication::overrideCursor()->shape() : Qt::ArrowCursor);
+    });
+    control<QPushButton>(*w, "Command1")->click();
+    EXPECT_EQ(rec.texts(), QStringList({"本月已有1人的手工调整，重新分解到个人将清除这些调整。确实需要重新分解吗？", "计算已完成！"}));
+    EXPECT_EQ(busyAtMessage, QList<bool>({false, true}));
+    ASSERT_FALSE(cursorAtRead.isEmpty());
+    EXPECT_EQ(cursorAtRead.last(), Qt::WaitCursor);
+    EXPECT_FALSE(BusyWork::active());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
 TEST_P(ZhMxWindow, RebuildWithoutAPeriodIsRefused)
 {
     exec(db(), "DELETE FROM CSB WHERE cs = 'ny'");

@@ -18,6 +18,7 @@
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <optional>
 
 namespace tas {
 
@@ -196,6 +197,9 @@ void ZH_MX::refreshTotals()
 
 void ZH_MX::Command1_Click()
 {
+    // The apportionment and the reading of its grids take seconds: the window shows
+    // itself busy once the question is answered.
+    std::optional<BusyWork> busy;
     {
         const int typed = typedAdjustmentRows(g_conn());
         if (typed > 0
@@ -203,6 +207,7 @@ void ZH_MX::Command1_Click()
                          QStringLiteral("提示"))) {
             return;
         }
+        busy.emplace(this);
         const RebuildResult r = rebuildApportionment(g_conn(), LAB_BGNY->text());
         if (r.busy) {
             warning(this, QStringLiteral("其他工作站正在分解到个人或生成单位报表，请稍后再试！"), kTitle);
