@@ -69,24 +69,16 @@ QStringList shownLines(const QLabel &label)
 Shown showAndMeasure(const QString &text, const QString &path)
 {
     Shown shown;
-    setMessageHandler({});
-    QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible())
-            return;
-        timer.stop();
-        auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
-        if (label) {
-            shown.labelHeight = label->height();
-            shown.labelWidth = label->width();
-            shown.lineHeight = label->fontMetrics().lineSpacing();
-            shown.pathWidth = label->fontMetrics().horizontalAdvance(path);
-        }
-        box->buttons().first()->click();
-    });
-    timer.start(10);
-    notice(nullptr, text, QStringLiteral("提示"));
+    onTheRealBox([&] { notice(nullptr, text, QStringLiteral("提示")); },
+                 [&](QMessageBox &box) {
+                     auto *label = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+                     if (!label)
+                         return;
+                     shown.labelHeight = label->height();
+                     shown.labelWidth = label->width();
+                     shown.lineHeight = label->fontMetrics().lineSpacing();
+                     shown.pathWidth = label->fontMetrics().horizontalAdvance(path);
+                 });
     return shown;
 }
 
