@@ -7,7 +7,6 @@
 #include "settlement/windows/sb_mx.h"
 #include "settlement/windows/zhdb.h"
 #include "ui/data_grid.h"
-#include "ui/messages.h"
 #include "workbook/workbook.h"
 
 #include <QCheckBox>
@@ -16,7 +15,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
-#include <QTimer>
 #include <QPushButton>
 
 using namespace tas;
@@ -78,24 +76,16 @@ TEST_P(ZhdbNoDeclaration, TheUndeclaredBoxStandsOverTheOpenerWithItsWholeTitle)
     opener.show();
     opener.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&opener));
-    setMessageHandler({}); // the real box
     QRect shown;
     QString title;
     int titleWidth = 0;
-    QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible())
-            return;
-        timer.stop();
-        shown = box->frameGeometry();
-        title = box->windowTitle();
-        titleWidth = box->fontMetrics().horizontalAdvance(title);
-        box->buttons().first()->click();
-    });
-    timer.start(10);
     zhdb opened;
-    opened.load();
+    onTheRealBox([&] { opened.load(); },
+                 [&](QMessageBox &box) {
+                     shown = box.frameGeometry();
+                     title = box.windowTitle();
+                     titleWidth = box.fontMetrics().horizontalAdvance(title);
+                 });
     EXPECT_EQ(title, QString::fromUtf8(TAS_PROGRAM_TITLE));
     EXPECT_LE((shown.center() - opener.frameGeometry().center()).manhattanLength(), 4)
         << shown.x() << "," << shown.y() << " " << shown.width() << "x" << shown.height();

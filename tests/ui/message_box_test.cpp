@@ -1,5 +1,6 @@
 // The message box as the user sees it: a message naming a file shows the path on a
 // line of its own, unbroken, however long it is.
+#include "recorders.h"
 #include "ui/messages.h"
 
 #include <QApplication>
@@ -10,11 +11,11 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
-#include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
 
 using namespace tas;
+using tas::test::onTheRealBox;
 
 namespace {
 
@@ -24,23 +25,6 @@ struct Shown {
     int lineHeight = 0;
     int pathWidth = 0;
 };
-
-// Runs look on the real box once it is up, then closes it.
-void onTheRealBox(const std::function<void()> &show, const std::function<void(QMessageBox &)> &look)
-{
-    setMessageHandler({});
-    QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible())
-            return;
-        timer.stop();
-        look(*box);
-        box->buttons().first()->click();
-    });
-    timer.start(10);
-    show();
-}
 
 // The lines a label shows its plain text in, as its own layout breaks them.
 QStringList shownLines(const QLabel &label)
