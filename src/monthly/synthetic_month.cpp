@@ -29,36 +29,36 @@ void setPeriod(const QSqlDatabase &db, const QString &ny)
     exec(db, QStringLiteral("UPDATE CSB SET Val = ? WHERE cs = 'ny'"), {ny});
 }
 
-// Last month's leavers come back, transferred in: each one's row as the close archived
-// it (his latest), not contributing last month and contributing now.
-void bringBackLeavers(const QSqlDatabase &db, const QString &lastMonth)
+// Last month's leavers come back, transferred in: the rows the last close archived
+// (after the given key), not contributing last month and contributing now.
+void bringBackLeavers(const QSqlDatabase &db, qint64 archivedAfter)
 {
     QStringList kept;
     for (const schema::Column &c : schema::mainSchema().table(QStringLiteral("grb_d"))->columns)
         if (c.name != QLatin1String("sybz") && c.name != QLatin1String("bybz"))
             kept << schema::quoted(c.name);
-    const QString columns = kept.join(QStringLiteral(", "));
-    exec(db, QStringLiteral("INSERT INTO grb_d (%1, sybz, bybz) SELECT %1, '0', '1' FROM grb_d_bak b"
-                            " WHERE b.rid IN (SELECT MAX(rid) FROM grb_d_bak GROUP BY gh, dwbm)"
-                            " AND EXISTS (SELECT 1 FROM bgbak c WHERE c.gh = b.gh AND c.dwbm = b.dwbm AND c.bgny = ?"
-                            " AND c.jfbz = '0')"
-                            " AND NOT EXISTS (SELECT 1 FROM grb_d g WHERE g.gh = b.gh AND g.dwbm = b.dwbm)"
-                            " ORDER BY b.rid")
-                 .arg(columns),
-         {lastMonth});
+    exec(db, QStringLiteral("INSERT INTO grb_d (%1, sybz, bybz) SELECT %1, '0', '1' FROM grb_d_bak WHERE rid > ? ORDER BY rid")
+                 .arg(kept.join(QStringLiteral(", "))),
+         {archivedAfter});
+}
+
+// The highest key of the leavers' archive.
+qint64 lastArchivedLeaver(const QSqlDatabase &db)
+{
+    return scalar(db, QStringLiteral("SELECT COALESCE(MAX(rid), 0) FROM grb_d_bak")).toLongLong();
 }
 
 // The month's changes and back payments; n is the month's distance from the current
 // one. Every change gets its record of a change type the office offers: 3A 停保 for a
 // leaver, 1A 新参保 for a starter of the first month worked, 1B 调入 for one who comes
 // back.
-void recordChanges(const QSqlDatabase &db, const QString &ny, int n, bool first)
+void recordChanges(const QSqlDatabase &db, const QString &ny, int n, bool first, qint64 archivedAfter)
 {
     exec(db, QStringLiteral("UPDATE grb_d SET bybz = '0' WHERE rid % 50 = ? AND bybz = '1' AND sybz = '1'"), {(7 + n) % 50});
     if (first)
         exec(db, QStringLiteral("UPDATE grb_d SET sybz = '0' WHERE rid % 40 = 11 AND bybz = '1'"));
     else
-        bringBackLeavers(db, periodBefore(ny, 1));
+        bringBackLeavers(db, archivedAfter);
     exec(db, QStringLiteral("INSERT INTO BGLSB (gh, xm, bglx, jfbz, pjgz, yl, el, sy, bgny, dwbm)"
                             " SELECT gh, xm, CASE WHEN bybz = '0' THEN '3A' ELSE ? END, bybz, val(pjgz), val(yld),"
                             " val(eld), val(SYD), ?, dwbm FROM grb_d WHERE sybz <> bybz ORDER BY rid"),
@@ -119,19 +119,22 @@ SyntheticMonthCounts generateMonth(const QSqlDatabase &db, const SyntheticMonthO
     if (!validPeriod(current))
         throw std::invalid_argument("the current period is not a valid YYYYMM");
     SyntheticMonthCounts c;
-    const QString oldest = periodBefore(current, o.archiveMonths);
-    setPeriod(db, oldest);
-    openAccounts(db, oldest);
+    qint64 leaversBefore = 0;
     for (int n = o.archiveMonths; n >= 0; --n) {
         const QString ny = periodBefore(current, n);
         {
             TransactionGuard tx(db);
-            recordChanges(db, ny, n, n == o.archiveMonths);
+            if (n == o.archiveMonths) {
+                setPeriod(db, ny);
+                openAccounts(db, ny);
+            }
+            recordChanges(db, ny, n, n == o.archiveMonths, leaversBefore);
             tx.commit();
         }
         workMonth(db, ny, &c);
         if (n == 0)
             break;
+        leaversBefore = lastArchivedLeaver(db);
         const CloseOutcome closed = MonthEndClose(db).run(ny, false);
         if (closed.status != CloseOutcome::Status::Closed)
             throw DbError(DbCause::Other, closed.message, closed.technical, QString());
