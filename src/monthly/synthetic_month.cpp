@@ -49,14 +49,17 @@ qint64 lastArchivedLeaver(const QSqlDatabase &db)
 }
 
 // The month's changes and back payments; n is the month's distance from the current
-// one. Every change gets its record of a change type the office offers: 3A 停保 for a
+// one. Who changes goes by the staff number, which a person keeps when he comes back
+// under a new row (a lenient value: any text is a number, on both engines). Every change gets its record of a change type the office offers: 3A 停保 for a
 // leaver, 1A 新参保 for a starter of the first month worked, 1B 调入 for one who comes
 // back.
 void recordChanges(const QSqlDatabase &db, const QString &ny, int n, bool first, qint64 archivedAfter)
 {
-    exec(db, QStringLiteral("UPDATE grb_d SET bybz = '0' WHERE rid % 50 = ? AND bybz = '1' AND sybz = '1'"), {(7 + n) % 50});
+    const QString staff = QStringLiteral("CAST(val(gh) AS BIGINT)");
+    exec(db, QStringLiteral("UPDATE grb_d SET bybz = '0' WHERE %1 % 50 = ? AND bybz = '1' AND sybz = '1'").arg(staff),
+         {(7 + n) % 50});
     if (first)
-        exec(db, QStringLiteral("UPDATE grb_d SET sybz = '0' WHERE rid % 40 = 11 AND bybz = '1'"));
+        exec(db, QStringLiteral("UPDATE grb_d SET sybz = '0' WHERE %1 % 40 = 11 AND bybz = '1'").arg(staff));
     else
         bringBackLeavers(db, archivedAfter);
     exec(db, QStringLiteral("INSERT INTO BGLSB (gh, xm, bglx, jfbz, pjgz, yl, el, sy, bgny, dwbm)"
@@ -67,7 +70,7 @@ void recordChanges(const QSqlDatabase &db, const QString &ny, int n, bool first,
                             " zryue, dwbm, dwgjjbj, grgjjbj)"
                             " SELECT gh, xm, 2, val(pjgz) * 0.56, val(yld) * 2, val(eld) * 2, val(SYD) * 2, val(pjgz) * 0.45,"
                             " val(pjgz) * 0.24, val(pjgz) * 0.04, ?, 2, dwbm, val(dwgjj) * 2, val(grgjj) * 2"
-                            " FROM grb_d WHERE (rid + ?) % 25 = 3 ORDER BY rid"),
+                            " FROM grb_d WHERE (%1 + ?) % 25 = 3 ORDER BY rid").arg(staff),
          {ny, n % 25});
 }
 

@@ -22,9 +22,9 @@ struct SyntheticMonthCounts {
 };
 
 // Starts archiveMonths before the current period (CSB ny) and works every month up to
-// it: every 50th employee still contributing leaves (another one each month), last
-// month's leavers come back, transferred in; in the first month worked every 40th
-// starts; every 25th (another one each month) has a back payment. A unit without a
+// it: every 50th employee by staff number still contributing leaves (another one each
+// month), last month's leavers come back, transferred in; in the first month worked
+// every 40th starts; every 25th (another one each month) has a back payment. A unit without a
 // prepaid account gets one with an opening balance, and every month a deposit of its
 // outlay raised to whole thousands. The closes take no copy of the database: the
 // copies are the office's safety net, not part of its history.
