@@ -114,6 +114,16 @@ void workMonth(const QSqlDatabase &db, const QString &ny, SyntheticMonthCounts *
     c->units = units.units;
 }
 
+// Whether a close has archived a month from first up to (not including) end already.
+bool archivedAlready(const QSqlDatabase &db, const QString &first, const QString &end)
+{
+    return scalar(db, QStringLiteral("SELECT (SELECT COUNT(*) FROM SBBBAK WHERE ny >= ? AND ny < ?)"
+                                     " + (SELECT COUNT(*) FROM SBBMXBAK WHERE bgny >= ? AND bgny < ?)"
+                                     " + (SELECT COUNT(*) FROM dwje_bak WHERE \"变更年月\" >= ? AND \"变更年月\" < ?)"),
+                  {first, end, first, end, first, end})
+               .toLongLong() > 0;
+}
+
 } // namespace
 
 SyntheticMonthCounts generateMonth(const QSqlDatabase &db, const SyntheticMonthOptions &o)
@@ -121,6 +131,9 @@ SyntheticMonthCounts generateMonth(const QSqlDatabase &db, const SyntheticMonthO
     const QString current = currentPeriod(db).value_or(QString());
     if (!validPeriod(current))
         throw std::invalid_argument("the current period is not a valid YYYYMM");
+    // The closes would refuse such a month only after the period had been set back.
+    if (o.archiveMonths > 0 && archivedAlready(db, periodBefore(current, o.archiveMonths), current))
+        throw std::invalid_argument("months before the current period are archived already: nothing was generated");
     SyntheticMonthCounts c;
     qint64 leaversBefore = 0;
     for (int n = o.archiveMonths; n >= 0; --n) {

@@ -30,7 +30,8 @@ struct SyntheticMonthCounts {
 // copies are the office's safety net, not part of its history.
 // Each step commits on its own, as the office's own do: when one fails the months
 // before stay generated. Throws DbError (a close that does not complete as its
-// message); std::invalid_argument when the current period is not a valid YYYYMM.
+// message); std::invalid_argument, before any change, when the current period is not a
+// valid YYYYMM or a month to be archived is archived already.
 SyntheticMonthCounts generateMonth(const QSqlDatabase &db, const SyntheticMonthOptions &options = {});
 
 } // namespace tas::monthly

@@ -12,6 +12,7 @@
 #include "test_database.h"
 
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 using namespace tas;
 using namespace tas::monthly;
@@ -105,7 +106,7 @@ TEST_P(SyntheticMonth, GivesAWorkedMonthThatCloses)
     EXPECT_GT(c.backPayments, 0);
     EXPECT_EQ(c.apportioned, count("SELECT COUNT(*) FROM grb_d WHERE bybz = '1'"));
     EXPECT_EQ(c.units, 4);
-    EXPECT_EQ(scalar(db(), "SELECT Val FROM CSB WHERE cs = 'ny'").toString().trimmed(), "200303");
+    EXPECT_EQ(scalar(db(), "SELECT Val FROM CSB WHERE cs = 'ny'").toString().trimmed().toStdString(), "200303");
     // The apportionment's shares as it rounds them, in double precision.
     EXPECT_EQ(texts("SELECT pjgz, dwyl, dwel, dwsy, SB_DWYL, SB_DWEL, SB_DWSY FROM grb_fz"
                     " WHERE pjgz IN ('234.5', '813') ORDER BY pjgz")
@@ -175,6 +176,19 @@ TEST_P(SyntheticMonth, ArchivesWhatTheProgramComputes)
         expectArchived("sbb", "SBBBAK", "ny", p, "ny");
         expectArchived("dwje_v", "dwje_bak", "变更年月", p, "1");
     }
+}
+
+// A second worked history over months that are archived already is refused before
+// anything changes: the period is not set back, no change is recorded.
+TEST_P(SyntheticMonth, RefusesMonthsArchivedAlready)
+{
+    generate("200302", 2);
+    const int changes = count("SELECT COUNT(*) FROM BGLSB");
+    SyntheticMonthOptions mo;
+    mo.archiveMonths = 2;
+    EXPECT_THROW(generateMonth(db(), mo), std::invalid_argument);
+    EXPECT_EQ(scalar(db(), "SELECT Val FROM CSB WHERE cs = 'ny'").toString().trimmed().toStdString(), "200302");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM BGLSB"), changes);
 }
 
 TAS_BOTH_ENGINES(SyntheticMonth);
