@@ -3,6 +3,7 @@
 #include "core/numbers.h"
 #include "db/dialect.h"
 #include "monthly/period.h"
+#include "reference/units.h"
 
 namespace tas::monthly {
 
@@ -28,6 +29,8 @@ ListEdit setAnnualListValue(const QSqlDatabase &db, const QString &period, qint6
     TransactionGuard tx(db);
     if (!periodStillIs(db, period))
         return ListEdit::PeriodChanged;
+    if (name == QLatin1String("dwbm") && !reference::unitName(db, newValue))
+        return ListEdit::NoSuchUnit;
     QSqlQuery q = exec(db, QStringLiteral("UPDATE NDQSB SET %1 = ? WHERE rid = ? AND COALESCE(%1, '') = ?").arg(name),
                        {newValue, rid, readValue});
     const bool saved = q.numRowsAffected() == 1;

@@ -239,7 +239,14 @@ void DataGrid::paintEvent(QPaintEvent *event)
 
 int DataGrid::entryColumn() const
 {
+    if (m_entryColumn >= 0 && m_entryColumn < m_model->columnCount())
+        return m_entryColumn;
     return std::max(m_model->firstUnlockedColumn(), 0);
+}
+
+void DataGrid::setEntryColumn(int column)
+{
+    m_entryColumn = column;
 }
 
 void DataGrid::keyboardSearch(const QString &)
@@ -250,16 +257,20 @@ void DataGrid::keyboardSearch(const QString &)
 
 void DataGrid::focusInEvent(QFocusEvent *event)
 {
-    // Entering the grid by keyboard (or by a window moving the focus) puts the cursor in
-    // the cell that takes input; a click chooses its own cell, and the focus coming back
-    // after a message box leaves the cursor where it was.
+    // Entering the grid by keyboard (or by a window moving the focus, or the window
+    // opening with the focus on it) puts the cursor in the cell that takes input; a click
+    // chooses its own cell, and the focus coming back after a message box leaves the
+    // cursor where it was.
+    const bool hadCurrent = currentIndex().isValid();
     QTableView::focusInEvent(event);
     const Qt::FocusReason r = event->reason();
     const QModelIndex current = currentIndex();
-    if ((r == Qt::TabFocusReason || r == Qt::BacktabFocusReason || r == Qt::OtherFocusReason ||
-         r == Qt::ShortcutFocusReason) &&
-        current.isValid() && m_model->locked(current.column()) && m_model->firstUnlockedColumn() >= 0)
-        setCurrentIndex(m_model->index(current.row(), m_model->firstUnlockedColumn()));
+    const bool entered = r == Qt::TabFocusReason || r == Qt::BacktabFocusReason || r == Qt::OtherFocusReason ||
+                         r == Qt::ShortcutFocusReason || (!hadCurrent && r != Qt::MouseFocusReason);
+    if (!entered || !current.isValid() || m_model->firstUnlockedColumn() < 0)
+        return;
+    if (current.column() != entryColumn() && (m_model->locked(current.column()) || m_entryColumn >= 0))
+        setCurrentIndex(m_model->index(current.row(), entryColumn()));
 }
 
 } // namespace tas

@@ -5,8 +5,9 @@
 // and keeps the old value when the write is refused. Tab leaves the grid like any other
 // control; the arrow keys move between its cells. Typing never moves the current row
 // (no search of the rows by their first letters): only an unlocked cell takes typed
-// text. A grid with an unlocked column is entered (by Tab, Shift+Tab or a window
-// moving the focus there) in the first unlocked column of the current row. While the
+// text. A grid with an unlocked column is entered (by Tab, Shift+Tab, a window
+// moving the focus there or the window opening on it) in the first unlocked column of
+// the current row, or in the column the window names (setEntryColumn). While the
 // grid has the focus, a frame marks its current cell inside the selected row.
 //
 // The grid's model holds the result's rows as they were fetched and answers for the
@@ -50,6 +51,10 @@ public:
     // Puts a value back into a cell without raising cellEdited.
     void setValue(int row, int column, const QVariant &v);
     void selectRow(int row);
+    // The column the cursor takes when the grid is entered by keyboard, when it is not
+    // the first unlocked one (the column the window exists for); -1 for the first
+    // unlocked one again.
+    void setEntryColumn(int column);
 
     // The widest a column grows when it is fitted to its contents, in pixels.
     static constexpr int kMaxFittedWidth = 320;
@@ -69,6 +74,7 @@ private:
     int entryColumn() const;
 
     GridModel *m_model;
+    int m_entryColumn = -1;
 };
 
 } // namespace tas

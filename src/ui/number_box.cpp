@@ -24,13 +24,16 @@ public:
     }
 };
 
-// Drops the blanks (any kind of space) before and after the text of a key.
+// Reads a key as the number boxes read a number (full-width digits, points, signs and
+// blanks in their ASCII form) and drops the blanks (any kind of space) before and after
+// it.
 class KeyValidator : public QValidator
 {
 public:
     using QValidator::QValidator;
     State validate(QString &input, int &pos) const override
     {
+        input = typedNumberText(input); // same length: the cursor stays where it was
         qsizetype begin = 0, end = input.size();
         while (begin < end && input[begin].isSpace())
             ++begin;

@@ -2,8 +2,8 @@
 // Number boxes: a box for an amount, a rate, a count, a period or a year reads what a
 // Chinese input method types (full-width digits, points, minus signs, ideographic
 // blanks) as the ASCII characters the number routines read, and shows it so; the
-// amounts a window stores are checked strictly before the save. Key boxes hold a
-// code without blanks around it.
+// amounts a window stores are checked strictly before the save. Key boxes read
+// full-width characters the same way and hold a code without blanks around it.
 #include <QList>
 #include <QString>
 
@@ -19,10 +19,11 @@ void numberBox(QLineEdit *box);
 // Makes it a plain text box again (a box that shows numbers and texts in turn).
 void textBox(QLineEdit *box);
 
-// Makes the box a key box (a unit code, a staff number): the blanks before and after
-// what is typed or set are dropped at once, so that a key that differs only by blanks
-// is the same key for the look-ups and the saves. A text of blanks only is left as it
-// is (it names no key either way).
+// Makes the box a key box (a unit code, a staff number): full-width characters become
+// ASCII as in a number box ("００１" is "001"), and the blanks before and after what is
+// typed or set are dropped at once, so that a key that differs only by blanks or by
+// the width of its digits is the same key for the look-ups and the saves. A text of
+// blanks only is left as it is (it names no key either way).
 void keyBox(QLineEdit *box);
 
 // How the column an amount box is saved into holds its numbers: the plain text

@@ -1,10 +1,12 @@
 #include "ui/windows.h"
 
 #include "ui/form_controls.h"
+#include "ui/messages.h"
 
 #include <QAbstractItemView>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QKeySequence>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -12,6 +14,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+
+#include <algorithm>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -34,6 +38,97 @@ void TasDialog::load()
     for (QComboBox *c : findChildren<QComboBox *>())
         if (c->maximumWidth() == QWIDGETSIZE_MAX)
             c->setMaximumWidth(controls::longestTextWidth(c));
+    // What the window shows once loaded is nothing the user typed.
+    watchInput();
+    inputSaved();
+}
+
+namespace {
+
+// What a box, a list or a check box shows, to tell whether the user's change still
+// stands; an invalid value for any other widget.
+QVariant shownValue(const QObject *o)
+{
+    if (auto *e = qobject_cast<const QLineEdit *>(o))
+        return e->text();
+    if (auto *c = qobject_cast<const QComboBox *>(o))
+        return QStringList{QString::number(c->currentIndex()), c->currentText()};
+    if (auto *b = qobject_cast<const QCheckBox *>(o))
+        return int(b->checkState());
+    return {};
+}
+
+} // namespace
+
+void TasDialog::watchInput()
+{
+    m_inputs.removeIf([](const ShownInput &s) { return s.input.isNull(); });
+    const auto watched = [this](QObject *o) {
+        return std::any_of(m_inputs.cbegin(), m_inputs.cend(), [o](const ShownInput &s) { return s.input == o; });
+    };
+    const auto changedByUser = [this](QObject *o) {
+        return [this, o] {
+            for (ShownInput &s : m_inputs)
+                if (s.input == o)
+                    s.changed = true;
+        };
+    };
+    // Only the signals of the user's own acts: typing (not setText), picking an item,
+    // clicking or pressing Space on a check box.
+    for (QWidget *w : findChildren<QWidget *>()) {
+        if (watched(w))
+            continue;
+        if (auto *e = qobject_cast<QLineEdit *>(w)) {
+            connect(e, &QLineEdit::textEdited, this, changedByUser(e));
+        } else if (auto *c = qobject_cast<QComboBox *>(w)) {
+            connect(c, &QComboBox::activated, this, changedByUser(c));
+        } else if (auto *b = qobject_cast<QCheckBox *>(w)) {
+            connect(b, &QCheckBox::clicked, this, changedByUser(b));
+        } else {
+            continue;
+        }
+        m_inputs.append({w, shownValue(w), false});
+    }
+}
+
+bool TasDialog::inputPending() const
+{
+    return std::any_of(m_inputs.cbegin(), m_inputs.cend(), [](const ShownInput &s) {
+        return s.input && s.changed && shownValue(s.input) != s.value;
+    });
+}
+
+void TasDialog::inputSaved()
+{
+    for (ShownInput &s : m_inputs) {
+        if (s.input)
+            s.value = shownValue(s.input);
+        s.changed = false;
+    }
+}
+
+void TasDialog::tabDoesEnter(QWidget *w)
+{
+    m_tabEnters.insert(w);
+    w->installEventFilter(this);
+}
+
+void TasDialog::keyPressEvent(QKeyEvent *event)
+{
+    if (!event->matches(QKeySequence::Cancel)) {
+        QDialog::keyPressEvent(event);
+        return;
+    }
+    // A window without an exit is left only by its own means (a save that closes it,
+    // a double click, the close box); Escape does nothing there.
+    event->accept();
+    if (!m_escapeLeaves)
+        return;
+    guarded(this, [this] {
+        if (inputPending() && !question(this, QStringLiteral("放弃已输入的内容吗？"), QStringLiteral("提示")))
+            return;
+        reject();
+    });
 }
 
 void TasDialog::onEnter(QWidget *w, std::function<void()> handler)
@@ -67,6 +162,7 @@ void TasDialog::displayOnly(QWidget *w)
 
 void TasDialog::exitButton(QPushButton *b)
 {
+    m_escapeLeaves = true;
     connect(b, &QPushButton::clicked, this, guardedSlot(this, [this] { reject(); }));
 }
 
@@ -111,6 +207,13 @@ bool TasDialog::eventFilter(QObject *watched, QEvent *event)
             }
         if (auto *radio = qobject_cast<QRadioButton *>(watched); radio && moveWithinOptions(radio, key))
             return true;
+        // Tab in a box that takes it as Enter: the Enter handler moves the focus on.
+        if (key->key() == Qt::Key_Tab && key->modifiers() == Qt::NoModifier && m_tabEnters.contains(watched))
+            if (auto it = m_enter.find(watched); it != m_enter.end()) {
+                auto handler = it.value();
+                guarded(this, handler);
+                return true;
+            }
         // Tab and Shift+Tab walk the focus as everywhere else, and a key that types
         // nothing (Shift alone, an arrow) is no answer to the check box.
         const bool typesSomething = !key->text().isEmpty() && key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab;
@@ -164,6 +267,8 @@ void TasDialog::showEvent(QShowEvent *event)
     // The focused control always shows its focus frame, not only after a Tab: the
     // Enter chains move the focus to buttons by themselves.
     setAttribute(Qt::WA_KeyboardFocusChange);
+    // Boxes a window adds after loading count for Escape too.
+    watchInput();
     QDialog::showEvent(event);
 }
 

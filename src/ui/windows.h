@@ -5,7 +5,8 @@
 // up, Enter in a data box moves on, a check box in an Enter chain moves on at any key,
 // Enter on the focused button presses it, the arrow keys choose among the options of a
 // group, Tab and Shift+Tab leave a grid, every Tab stop is a control that takes keys,
-// Shift+Tab does not wrap from the first box round to the last control). Every
+// Shift+Tab does not wrap from the first box round to the last control, Escape never
+// discards what the user typed without asking). Every
 // handler a window registers here runs guarded (ui/application.h); its signals are
 // connected through guardedSlot, so that no failure unwinds through Qt's own code.
 #include "ui/application.h"
@@ -13,6 +14,8 @@
 #include <QDialog>
 #include <QHash>
 #include <QPointer>
+#include <QSet>
+#include <QVariant>
 #include <QStringList>
 #include <functional>
 
@@ -34,6 +37,11 @@ public:
     // Runs at every showing, before the window appears: puts the controls back in
     // their design state (resetForm) and then runs the window's load handler.
     void load();
+
+    // The user changed a box, a list or a check box of the window (typed, picked or
+    // ticked it; a text the window set itself does not count) since the window was
+    // loaded or last saved, and it no longer shows what it showed then.
+    bool inputPending() const;
 
 protected:
     // Clears boxes and lists back to their design state; the window-level
@@ -57,8 +65,19 @@ protected:
     void onCharacter(QWidget *w, std::function<bool(const QString &text)> handler);
     // A box that only shows data: disabled, so it takes no focus and no keys.
     static void displayOnly(QWidget *w);
-    // An exit button ("退出", "返回", "取消", "结束") closes the window.
+    // An exit button ("退出", "返回", "取消", "结束") closes the window. Escape then
+    // closes it too, after asking when typed input would be lost (see keyPressEvent).
     void exitButton(QPushButton *b);
+    // The window has an exit of its own that closes it (a button whose handler does
+    // it): Escape closes the window as exitButton's buttons make it do.
+    void escapeLeaves() { m_escapeLeaves = true; }
+    // What the boxes show now is stored (after a save, or a stored row shown afresh):
+    // Escape closes without asking until the user changes something again.
+    void inputSaved();
+    // Tab in w does what Enter does there (its onEnter handler runs and the key is
+    // consumed), so that leaving the last box of an Enter chain by Tab does not skip
+    // the step that offers the save. Shift+Tab walks back as usual.
+    void tabDoesEnter(QWidget *w);
 
     // The focus left w for another control of this window (Tab, a click, a handler
     // moving it). A message box opening over the window, the window losing
@@ -77,6 +96,10 @@ protected:
 
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    // Escape: in a window without an exit it does nothing; otherwise it closes the window
+    // as the exit does, first asking "放弃已输入的内容吗？" when the user's input is pending
+    // (inputPending) and staying open unless the answer is Yes.
+    void keyPressEvent(QKeyEvent *event) override;
     // Shift+Tab in the window's first box (when its first control is a box, a key box as
     // a rule) stays there instead of wrapping round to the last control (an exit button,
     // as a rule, that the next Enter would press and so lose what was typed); Tab walks
@@ -85,6 +108,7 @@ protected:
 
 private:
     bool moveWithinOptions(QRadioButton *radio, const QKeyEvent *key);
+    void watchInput();
 
     QString m_formName;
     QHash<QObject *, std::function<void()>> m_enter;
@@ -92,6 +116,16 @@ private:
     QHash<QObject *, std::function<bool(const QString &)>> m_chars;
     QHash<QObject *, std::function<void()>> m_focusLeft;
     QHash<QObject *, std::function<void()>> m_focusArrived;
+    QSet<QObject *> m_tabEnters;
+    // What each box, list and check box showed when the window was loaded or last
+    // saved, and those the user changed since.
+    struct ShownInput {
+        QPointer<QObject> input;
+        QVariant value;       // what it showed then
+        bool changed = false; // the user changed it since
+    };
+    QList<ShownInput> m_inputs;
+    bool m_escapeLeaves = false;
     Qt::FocusReason m_focusReason = Qt::OtherFocusReason;
 };
 

@@ -420,4 +420,22 @@ TEST_P(BjjsqWindow, StaffNumberAndUnitAreKeysWithoutBlanks)
     EXPECT_EQ(rows(), 1);
 }
 
+// Typed with a Chinese input method in full-width mode: "００１" and "３１" are the unit
+// 001 and the staff number 31, as every number box reads them.
+TEST_P(BjjsqWindow, FullWidthDigitsTypedAsKeysFindTheUnitAndTheEmployee)
+{
+    exec(db(), "INSERT INTO grb_d (gh, xm, dwbm) VALUES ('31', '李娜', '001')");
+    ASSERT_EQ(focusName(), "TextDWBM");
+    test::typeText(QString::fromUtf8("００１"));
+    test::press(Qt::Key_Return);
+    ASSERT_EQ(focusName(), "Text1(0)");
+    test::typeText(QString::fromUtf8("３１"));
+    test::press(Qt::Key_Return);
+    EXPECT_EQ(edit("TextDWBM")->text(), "001");
+    EXPECT_EQ(edit("TEXTDWMC")->text(), "机械厂");
+    EXPECT_EQ(edit("Text1(0)")->text(), "31");
+    EXPECT_EQ(edit("Text1(1)")->text(), "李娜");
+    EXPECT_TRUE(rec.messages().isEmpty());
+}
+
 TAS_BOTH_ENGINES(BjjsqWindow);

@@ -4,6 +4,7 @@
 #include "monthly/annual_list.h"
 #include "monthly/period.h"
 #include "monthly/windows/ndqs.h"
+#include "keyboard_walk.h"
 #include "recorders.h"
 #include "test_database.h"
 #include "ui/data_grid.h"
@@ -34,6 +35,7 @@ protected:
                    " ('2003', 'b01', '9', '李四', '110102', 1, 1, 1, '12', ''),"
                    " ('2003', 'A01', '9', '王五', '110103', 1, 0, 0, '3', '1000.5'),"
                    " ('2003', 'A01', '10', '张三', '110101', 1, 1, 0, '12', '2000')");
+        exec(db(), "INSERT INTO DWB (DWBM, dwmc) VALUES ('A01', '一厂'), ('A02', '二厂'), ('b01', '三厂')");
     }
     QStringList listed()
     {
@@ -105,6 +107,8 @@ TEST_P(AnnualList, TypedValuesReachTheirRowUnlessItChangedMeanwhile)
     EXPECT_EQ(setAnnualListValue(db(), "200312", rid, "pjgz", "", "1900", &current), ListEdit::ChangedMeanwhile);
     EXPECT_EQ(current, "1800");
     EXPECT_EQ(setAnnualListValue(db(), "200312", rid, "dwbm", "b01", "A02"), ListEdit::Saved);
+    // A unit code that names no unit on file (a wage typed into the wrong column).
+    EXPECT_EQ(setAnnualListValue(db(), "200312", rid, "dwbm", "A02", "5000"), ListEdit::NoSuchUnit);
     EXPECT_EQ(setAnnualListValue(db(), "200312", rid, "zryue", "12", "1"), ListEdit::NotEditable);
     EXPECT_EQ(setAnnualListValue(db(), "200312", rid + 100, "pjgz", "", "1"), ListEdit::Gone);
     EXPECT_EQ(listed(), QStringList({"A01/10", "A01/9", "A02/9"}));
@@ -196,6 +200,66 @@ TEST_P(AnnualList, AnEditAfterTheMonthClosedElsewhereIsNotSaved)
     EXPECT_EQ(grid->value(2, 5).toString(), "");
     EXPECT_EQ(scalar(db(), "SELECT pjgz FROM NDQSB WHERE rid = ?", {rid}).toString(), "");
     w->reject();
+}
+
+// The keyboard alone: entering the grid (at opening, by Tab, by Shift+Tab) puts the
+// cursor in 月平均工资, so that a wage typed goes there; a unit typed into 单位 must be a
+// unit on file.
+TEST_P(AnnualList, TypedWagesGoToTheWageColumnAndTypedUnitsMustExist)
+{
+    test::MessageRecorder rec;
+    test::throughTheSeam("ndqs", [&](TasDialog *w) {
+        auto *grid = w->findChild<DataGrid *>("data1");
+        auto *exit = w->findChild<QPushButton *>("Command3");
+        const auto currentColumn = [grid] { return grid->currentIndex().column(); };
+        ASSERT_TRUE(grid->hasFocus());
+        EXPECT_EQ(currentColumn(), 5) << "at opening";
+        exit->setFocus();
+        QTest::keyClick(exit, Qt::Key_Tab);
+        ASSERT_TRUE(grid->hasFocus());
+        EXPECT_EQ(currentColumn(), 5) << "by Tab";
+        QTest::keyClick(grid, Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+        ASSERT_TRUE(grid->hasFocus());
+        EXPECT_EQ(currentColumn(), 5) << "by Shift+Tab";
+
+        // The row of b01/9, its wage typed and confirmed with Enter.
+        QTest::keyClick(grid, Qt::Key_Down);
+        QTest::keyClick(grid, Qt::Key_Down);
+        // (The editor hands the value over when the event loop runs.)
+        test::typeText(QString::fromUtf8("５000"));
+        test::press(Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_EQ(scalar(db(), "SELECT pjgz || '/' || dwbm FROM NDQSB WHERE gh = '9' AND xm = '李四'").toString(),
+                  "5000/b01");
+        EXPECT_TRUE(rec.messages().isEmpty());
+
+        // The unit column: a code of no unit is refused with its name, a unit on file
+        // (typed with a full-width digit and blanks) is stored as its ASCII code.
+        struct Case { const char *typed, *stored, *message; };
+        const Case cases[] = {
+            {"5000", "b01", "没有该单位：5000，未保存！"},
+            {" A０2 ", "A02", nullptr},
+        };
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.typed);
+            rec.clear();
+            grid->setFocus(Qt::MouseFocusReason);
+            grid->setCurrentIndex(grid->model()->index(2, 0));
+            test::typeText(QString::fromUtf8(c.typed));
+            test::press(Qt::Key_Return);
+            QApplication::processEvents();
+            EXPECT_EQ(scalar(db(), "SELECT dwbm FROM NDQSB WHERE xm = '李四'").toString(), c.stored);
+            EXPECT_EQ(grid->value(2, 0).toString(), c.stored);
+            if (c.message) {
+                ASSERT_EQ(rec.messages().size(), 1);
+                EXPECT_EQ(rec.last().text, QString::fromUtf8(c.message));
+                EXPECT_EQ(rec.last().title, "提示");
+            } else {
+                EXPECT_TRUE(rec.messages().isEmpty());
+            }
+        }
+    });
 }
 
 TAS_BOTH_ENGINES(AnnualList);

@@ -3,6 +3,7 @@
 // the control that has the focus (typing, Enter, Tab), as a user without a mouse would.
 // The month: a change, a new person, a base adjustment, a back payment, a cancellation,
 // both declaration sheets saved and written out, and the close by the administrator.
+#include "code_window_driver.h"
 #include "core/files.h"
 #include "core/globals.h"
 #include "declaration/declaration.h"
@@ -24,33 +25,6 @@ using namespace tas;
 using namespace tas::test;
 
 namespace {
-
-QString focusName()
-{
-    QWidget *f = QApplication::focusWidget();
-    return f ? f->objectName() : QStringLiteral("<none>");
-}
-
-// A key pressed on whatever has the focus.
-void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
-    QWidget *f = QApplication::focusWidget();
-    ASSERT_NE(f, nullptr) << "no control has the focus";
-    QTest::keyClick(f, key, modifiers);
-}
-
-// Characters typed into whatever has the focus, Chinese included.
-void typeText(const QString &text)
-{
-    for (QChar ch : text) {
-        QWidget *f = QApplication::focusWidget();
-        ASSERT_NE(f, nullptr) << "no control has the focus";
-        if (ch.unicode() < 128)
-            QTest::keyClick(f, char(ch.unicode()));
-        else
-            QTest::sendKeyEvent(QTest::Click, f, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-    }
-}
 
 // Typing over the whole text of the focused box: select it all, then type.
 void typeOver(const QString &text)

@@ -182,4 +182,43 @@ TEST_P(RyaddWindow, AMissingLimitIsSaidNotACrash)
     EXPECT_FALSE(pushButton("Command1")->isEnabled());
 }
 
+// Keys only: the boxes typed and left with Enter, the last one left with Tab. Tab from
+// the fund base takes the step that offers "保存" (and goes there) instead of landing on
+// "取消", where the next Enter would throw everything away; a refused fund base keeps the
+// focus.
+TEST_P(RyaddWindow, TabFromTheFundBaseOffersTheSaveAsEnterDoes)
+{
+    using test::press;
+    using test::typeText;
+    for (const char *name : {"赵六", "", "", "110101198001011234", "5000"}) {
+        typeText(QString::fromUtf8(name));
+        press(Qt::Key_Return);
+    }
+    ASSERT_EQ(focusName(), "T_pjgz_gjj");
+    press(Qt::Key_A, Qt::ControlModifier);
+    typeText("abc");
+    press(Qt::Key_Tab);
+    EXPECT_EQ(rec.texts(), QStringList({"公积金缴费基数必须是数字（可带负号），未计算！"}));
+    EXPECT_EQ(focusName(), "T_pjgz_gjj");
+    EXPECT_FALSE(pushButton("Command1")->isEnabled());
+
+    rec.clear();
+    press(Qt::Key_A, Qt::ControlModifier);
+    typeText("1");
+    press(Qt::Key_Tab);
+    EXPECT_EQ(edit("T_pjgz_gjj")->text(), "2000");
+    EXPECT_EQ(edit("t_dwgjj")->text(), "240");
+    EXPECT_EQ(focusName(), "Command1");
+    press(Qt::Key_Return);
+    EXPECT_EQ(rec.texts(), QStringList({"     9  赵六  人员新增变更已完成！"}));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM grb_d WHERE gh = '9' AND xm = '赵六' AND gjjpjgz = '2000'"), 1);
+
+    // Shift+Tab from the fund base only goes back.
+    test::openActive(*w);
+    edit("T_pjgz_gjj")->setFocus();
+    press(Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(focusName(), box(5));
+    EXPECT_FALSE(pushButton("Command1")->isEnabled());
+}
+
 TAS_BOTH_ENGINES(RyaddWindow);

@@ -2,6 +2,7 @@
 // Enter and "保存" store, and the exit that recomputes the employees.
 #include "reference/windows/csb.h"
 #include "code_window_driver.h"
+#include "keyboard_walk.h"
 #include "reference/seed.h"
 #include "recorders.h"
 #include "core/globals.h"
@@ -221,6 +222,39 @@ TEST_P(CsbWindow, AnUnusableLimitLeavesTheEmployeesAsTheyWereAndSaysSo)
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(yld(), " 450");
     EXPECT_EQ(reference::csb_val(db(), "ylgr"), "9");
+}
+
+// Keys only: Tab from the value box reaches the parameter bar ("前一个" / "下一个"),
+// whose arrow, Page, Home and End keys step through the parameters; Shift+Tab goes back
+// to the value of the parameter shown, which Enter stores.
+TEST_P(CsbWindow, TheParameterBarStepsThroughTheParametersByKeys)
+{
+    using test::press;
+    test::MessageRecorder rec;
+    test::throughTheSeam("csb", [&](TasDialog *w) {
+        ASSERT_EQ(test::focusName(), "Text1(1)");
+        press(Qt::Key_Tab);
+        ASSERT_EQ(test::focusName(), "Text1(2)");
+        press(Qt::Key_Tab);
+        ASSERT_EQ(test::focusName(), "HScroll1");
+        // Position 0 is "ny", 2 "ylgr" and the last "qymc"; a page is one parameter.
+        struct Step { Qt::Key key; int presses; const char *shown; };
+        const Step steps[] = {{Qt::Key_Right, 2, "ylgr"}, {Qt::Key_Left, 2, "ny"},   {Qt::Key_PageDown, 2, "ylgr"},
+                              {Qt::Key_End, 1, "qymc"},   {Qt::Key_Home, 1, "ny"},   {Qt::Key_Down, 2, "ylgr"},
+                              {Qt::Key_PageUp, 2, "ny"},  {Qt::Key_Up, 1, "ny"},     {Qt::Key_Right, 2, "ylgr"}};
+        for (const Step &s : steps) {
+            for (int i = 0; i < s.presses; ++i)
+                press(s.key);
+            EXPECT_EQ(box(w, 0)->text(), QString::fromLatin1(s.shown)) << s.key;
+        }
+        press(Qt::Key_Tab, Qt::ShiftModifier);
+        ASSERT_EQ(test::focusName(), "Text1(2)");
+        press(Qt::Key_A, Qt::ControlModifier);
+        test::typeText("9");
+        press(Qt::Key_Return);
+        EXPECT_EQ(reference::csb_val(db(), "ylgr"), "9");
+        w->close();
+    });
 }
 
 TAS_BOTH_ENGINES(CsbWindow);

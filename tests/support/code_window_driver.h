@@ -40,6 +40,28 @@ inline void typeAndEnter(QWidget &w, const QString &name, const QString &text)
     QTest::keyClick(box, Qt::Key_Return);
 }
 
+// A key pressed on whatever has the focus.
+inline void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QWidget *f = QApplication::focusWidget();
+    ASSERT_NE(f, nullptr) << "no control has the focus";
+    QTest::keyClick(f, key, modifiers);
+}
+
+// Characters typed as key presses into whatever has the focus, Chinese and full-width
+// characters included.
+inline void typeText(const QString &text)
+{
+    for (QChar ch : text) {
+        QWidget *f = QApplication::focusWidget();
+        ASSERT_NE(f, nullptr) << "no control has the focus";
+        if (ch.unicode() < 128)
+            QTest::keyClick(f, char(ch.unicode()));
+        else
+            QTest::sendKeyEvent(QTest::Click, f, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    }
+}
+
 inline QString focusName()
 {
     QWidget *f = QApplication::focusWidget();

@@ -105,7 +105,7 @@ TEST(KeyLookup, AWindowMayOfferTheSaveLaterAndAnAddedRowIsEditedAfterwards)
     EXPECT_FALSE(f.lookup.offerSave());
 }
 
-TEST(KeyLookup, KeyBoxesDropTheBlanksAroundAKey)
+TEST(KeyLookup, KeyBoxesReadFullWidthDigitsAndDropTheBlanksAroundAKey)
 {
     Form f;
     // Typed or set, with ASCII, tab or ideographic blanks: the key is the same.
@@ -123,7 +123,17 @@ TEST(KeyLookup, KeyBoxesDropTheBlanksAroundAKey)
     QTest::keyClicks(f.person, QStringLiteral(" "));
     EXPECT_TRUE(f.lookup.ready());
     EXPECT_TRUE(f.save->isEnabled());
-    // Other boxes keep their blanks.
+    // Full-width digits, typed or set, are the ASCII key, as in a number box.
+    f.person->setText(QStringLiteral("３１"));
+    EXPECT_EQ(f.person->text(), QStringLiteral("31"));
+    f.unit->clear();
+    QTest::sendKeyEvent(QTest::Click, f.unit, Qt::Key_unknown, QStringLiteral("　"), Qt::NoModifier);
+    for (QChar ch : QStringLiteral("００１"))
+        QTest::sendKeyEvent(QTest::Click, f.unit, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    EXPECT_EQ(f.unit->text(), QStringLiteral("001"));
+    // Other boxes keep their blanks and their full-width characters.
+    f.name->setText(QStringLiteral("１号"));
+    EXPECT_EQ(f.name->text(), QStringLiteral("１号"));
     f.name->setText(QStringLiteral(" 张三 "));
     EXPECT_EQ(f.name->text(), QStringLiteral(" 张三 "));
 }

@@ -513,6 +513,7 @@ void bjjsq::Command1_Click()
     t.unemploymentEmployer = m_unemployment.employerTotal;
     calculators::saveBackPayment(g_conn(), gh, dwbm, Text1[1]->text(), t);
     notice(this, QStringLiteral("该人员补缴数据已保存，正式生效 请在 变更结算 中进行 补缴  运算！"), kTip);
+    inputSaved();
 }
 
 } // namespace tas

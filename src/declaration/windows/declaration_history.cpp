@@ -3,12 +3,9 @@
 #include "declaration/declaration.h"
 #include "db/db.h"
 #include "ui/form_controls.h"
+#include "ui/step_bar.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
-#include <QPainter>
-#include <QStyle>
-#include <QStyleOptionFocusRect>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -18,64 +15,6 @@
 namespace tas {
 
 using namespace controls;
-
-namespace {
-
-// The bar that chooses the archived month: a Tab stop that answers the keys as well as
-// the mouse. The arrow keys step one month, Page Up and Page Down a page, Home and End
-// go to the first and the last month.
-class MonthBar : public QScrollBar
-{
-public:
-    using QScrollBar::QScrollBar;
-
-protected:
-    void keyPressEvent(QKeyEvent *e) override
-    {
-        SliderAction action = SliderNoAction;
-        switch (e->key()) {
-        case Qt::Key_Left:
-        case Qt::Key_Up: action = SliderSingleStepSub; break;
-        case Qt::Key_Right:
-        case Qt::Key_Down: action = SliderSingleStepAdd; break;
-        case Qt::Key_PageUp: action = SliderPageStepSub; break;
-        case Qt::Key_PageDown: action = SliderPageStepAdd; break;
-        case Qt::Key_Home: action = SliderToMinimum; break;
-        case Qt::Key_End: action = SliderToMaximum; break;
-        default: QScrollBar::keyPressEvent(e); return;
-        }
-        if (e->modifiers() & ~Qt::KeypadModifier) {
-            QScrollBar::keyPressEvent(e);
-            return;
-        }
-        triggerAction(action);
-        e->accept();
-    }
-    // The bar shows that it has the focus, as a box does.
-    void paintEvent(QPaintEvent *e) override
-    {
-        QScrollBar::paintEvent(e);
-        if (!hasFocus())
-            return;
-        QPainter painter(this);
-        QStyleOptionFocusRect focus;
-        focus.initFrom(this);
-        focus.rect = rect().adjusted(1, 1, -1, -1);
-        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
-    }
-    void focusInEvent(QFocusEvent *e) override
-    {
-        QScrollBar::focusInEvent(e);
-        update();
-    }
-    void focusOutEvent(QFocusEvent *e) override
-    {
-        QScrollBar::focusOutEvent(e);
-        update();
-    }
-};
-
-} // namespace
 
 DeclarationHistory::DeclarationHistory(const QString &formName, const Kind &kind) : DeclarationForm(formName), m_kind(kind)
 {
@@ -109,13 +48,10 @@ void DeclarationHistory::addPicker(QVBoxLayout *main, bool shadowedCaption)
     last = label(strip, QStringLiteral("last"), QString());
     first->setMinimumWidth(110);
     last->setMinimumWidth(110);
-    HS = new MonthBar(Qt::Horizontal, strip);
-    HS->setObjectName(QStringLiteral("HS"));
-    HS->setPageStep(1);
-    HS->setMinimumWidth(180);
     // The month is chosen by keyboard too: the bar is a Tab stop, and the arrow and
     // Page keys step through the archived months.
-    HS->setFocusPolicy(Qt::StrongFocus);
+    HS = new StepBar(strip, QStringLiteral("HS"));
+    HS->setMinimumWidth(180);
     row->addWidget(holder, 0, Qt::AlignVCenter);
     row->addSpacing(12);
     row->addWidget(first);

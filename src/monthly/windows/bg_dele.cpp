@@ -163,6 +163,7 @@ void bg_dele::Command1_Click()
         l1->clear();
         l2->clear();
     }
+    inputSaved(); // the person's records are cancelled: nothing typed is left to lose
     Text[1]->setFocus(Qt::TabFocusReason);
 }
 

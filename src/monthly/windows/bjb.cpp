@@ -217,6 +217,7 @@ void bjb::Command1_Click()
     Text1[1]->clear();
     xm->clear();
     clearFigures();
+    inputSaved();
     Text1[1]->setFocus(Qt::TabFocusReason);
 }
 

@@ -159,6 +159,7 @@ void gjj::Command1_Click()
     notice(this, QStringLiteral("保存成功！"), kTitle);
     for (QLineEdit *b : {Text1, Text2, Text3, dwgjj, grgjj, Textdwbm, Textdwmc})
         b->clear();
+    inputSaved();
     Textdwbm->setFocus(Qt::TabFocusReason);
 }
 

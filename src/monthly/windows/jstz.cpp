@@ -291,6 +291,7 @@ void jstz::Command1_Click()
         m_boxes.value(name)->clear();
     clearComputed();
     forgetPerson();
+    inputSaved();
     Text1->setFocus(Qt::TabFocusReason);
 }
 

@@ -19,12 +19,15 @@ namespace tas {
 namespace {
 
 const QString kTitle = QStringLiteral("提示");
-// Columns of the grid (caption, field, editable).
+// Columns of the grid (caption, field, locked): the unit and the average wage take input.
 const QList<GridColumn> kColumns = {
     {QStringLiteral("单位"), QStringLiteral("dwbm"), false},        {QStringLiteral("序号"), QStringLiteral("gh"), true},
     {QStringLiteral("姓名"), QStringLiteral("xm"), true},           {QStringLiteral("身份证号"), QStringLiteral("sfzh"), true},
     {QStringLiteral("当年发生月"), QStringLiteral("zryue"), true}, {QStringLiteral("月平均工资"), QStringLiteral("pjgz"), false},
 };
+
+// The column the window exists for: entering the grid puts the cursor there.
+constexpr int kWageColumn = 5;
 
 } // namespace
 
@@ -36,6 +39,7 @@ ndqs::ndqs() : TasDialog(QStringLiteral("ndqs"))
     data1 = new DataGrid(Frame1);
     data1->setObjectName(QStringLiteral("data1"));
     data1->setColumns(kColumns);
+    data1->setEntryColumn(kWageColumn);
     tota = controls::label(Frame1, QStringLiteral("tota"), QString());
     tota->setMinimumWidth(160);
     Command1 = controls::button(Frame1, QStringLiteral("Command1"), QStringLiteral("计算合计"));
@@ -101,6 +105,10 @@ void ndqs::data1_CellEdited(int row, int column, const QVariant &oldValue, const
         QString stored;
         readTypedAmount(newValue.toString(), &stored);
         typed = stored;
+    } else if (kColumns[column].field == QLatin1String("dwbm")) {
+        // A unit code typed as in a key box: full-width digits read as ASCII, no blanks
+        // around it.
+        typed = typedNumberText(newValue.toString()).trimmed();
     }
     QString current;
     monthly::ListEdit result = monthly::ListEdit::Gone;
@@ -127,6 +135,10 @@ void ndqs::data1_CellEdited(int row, int column, const QVariant &oldValue, const
         return;
     case monthly::ListEdit::NotEditable:
         data1->setValue(row, column, oldValue);
+        return;
+    case monthly::ListEdit::NoSuchUnit:
+        data1->setValue(row, column, oldValue);
+        warning(this, QStringLiteral("没有该单位：%1，未保存！").arg(typed.toString()), kTitle);
         return;
     case monthly::ListEdit::PeriodChanged:
         data1->setValue(row, column, oldValue);

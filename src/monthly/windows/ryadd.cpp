@@ -73,6 +73,9 @@ ryadd::ryadd() : TasDialog(QStringLiteral("ryadd"))
     enterMovesTo(Text1[4], Text1[5]);
     onEnter(Text1[5], [this] { Text1_5_KeyPress(); });
     onEnter(T_pjgz_gjj, [this] { T_pjgz_gjj_KeyPress(); });
+    // "保存" opens only by the step of the fund base: Tab there takes that step too,
+    // instead of skipping the closed "保存" for "取消".
+    tabDoesEnter(T_pjgz_gjj);
     Text1[5]->installEventFilter(this);
     // An edited base makes the amounts shown stale: the save waits for Enter.
     withdrawOnEdit({Text1[5]}, [this] {

@@ -97,6 +97,8 @@ ylgrbg::ylgrbg() : TasDialog(QStringLiteral("ylgrbg"))
 
     onEnter(Textdwbm, [this] { Textdwbm_KeyPress(); });
     onEnter(Text[1], [this] { Text1_KeyPress(); });
+    // The last change-type button, "退出", closes the window (c_Click).
+    escapeLeaves();
     // A changed key no longer names the employee that was looked up.
     withdrawOnEdit({Textdwbm, Text[1]}, [this] {
         m_person.reset();
@@ -275,6 +277,8 @@ void ylgrbg::c_Click(int i)
                   QStringLiteral("变更已完成！            "),
               kTitle);
     clearPerson();
+    if (ok && outcome == SaveOutcome::Saved)
+        inputSaved();
 }
 
 } // namespace tas

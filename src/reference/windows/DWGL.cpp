@@ -139,6 +139,7 @@ void DWGL::Command1_Click()
             notice(this, QStringLiteral("保存成功！"), QStringLiteral("提示："));
             // The unit exists now: a further save changes it instead of adding it again.
             m_lookup->added();
+            inputSaved();
         } else {
             notice(this, QStringLiteral("保存时发现错误！请核准输入的数据！"), QStringLiteral("提示："));
         }

@@ -155,8 +155,10 @@ void bmh::Command2_Click()
         Text1[1]->setFocus(Qt::OtherFocusReason);
     } else {
         if (m_lookup->ready() && !m_lookup->adding()) {
-            if (reference::updateDepartment(g_conn(), m_lookup->code(), descriptions))
+            if (reference::updateDepartment(g_conn(), m_lookup->code(), descriptions)) {
                 notice(this, QStringLiteral("部门说明已修改！"), kTitle);
+                inputSaved();
+            }
         } else if (m_lookup->ready()) {
             if (reference::addDepartment(g_conn(), m_lookup->code(), descriptions) == reference::DepartmentAdded::CodeTaken) {
                 // Another workstation took the code since the look-up: offer the next one,
@@ -176,6 +178,7 @@ void bmh::Command2_Click()
             notice(this, QStringLiteral("新部门已添加！"), kTitle);
             // The department exists now: a further save edits it.
             m_lookup->added();
+            inputSaved();
         }
         m_lookup->withdrawSave();
         for (int i = 1; i <= 5; ++i)

@@ -4,6 +4,7 @@
 #include "ui/form_controls.h"
 #include "ui/messages.h"
 #include "ui/number_box.h"
+#include "ui/step_bar.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -44,10 +45,10 @@ csb::csb() : TasDialog(QStringLiteral("csb"))
         w->setToolTip(QStringLiteral("参数名不可更改"));
     displayOnly(Text1[0]);
 
-    HScroll1 = new QScrollBar(Qt::Horizontal, this);
-    HScroll1->setObjectName(QStringLiteral("HScroll1"));
+    // The bar is a Tab stop: the arrow, Page, Home and End keys step through the
+    // parameters.
+    HScroll1 = new StepBar(this, QStringLiteral("HScroll1"));
     HScroll1->setRange(0, kLastPosition);
-    HScroll1->setPageStep(1);
     Label3 = label(this, QStringLiteral("Label3"), QStringLiteral("前一个"));
     Label4 = label(this, QStringLiteral("Label4"), QStringLiteral("下一个"));
     auto *scroll = new QHBoxLayout;
@@ -169,6 +170,7 @@ void csb::showRow(int position)
     }
     old = Text1[1]->text();
     m_valueAtFocus = Text1[2]->text();
+    inputSaved(); // the row as stored
 }
 
 void csb::Text1_KeyPress(int index)
@@ -212,6 +214,7 @@ bool csb::confirmValue()
     row.val = value;
     old = description;
     m_valueAtFocus = value;
+    inputSaved();
     return true;
 }
 

@@ -139,6 +139,7 @@ void csb_bglx::Command2_Click(int index)
     const reference::TypeAdded added = addChangeType(g_conn(), t, &failed);
     if (added == reference::TypeAdded::Added) {
         notice(this, kSaved, reference::kChangeTypeTitle);
+        inputSaved();
         return;
     }
     if (added == reference::TypeAdded::FieldRefused) {

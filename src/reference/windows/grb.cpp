@@ -265,9 +265,10 @@ void grb::Command1_Click()
             return;
         saved = reference::saveEmployee(g_conn(), r) == reference::EmployeeSaved::Saved;
     }
-    if (saved)
+    if (saved) {
         notice(this, QStringLiteral("该人员基本信息已修改 ！"), kTitle);
-    else
+        inputSaved();
+    } else
         notice(this, QStringLiteral("保存时发现错误！请核准输入数据是否正确无误？"), kTitle);
     forgetPerson();
     Command3->setEnabled(true);

@@ -166,6 +166,7 @@ void DWJE::Csave_Click()
         break;
     }
     notice(this, QStringLiteral("数据已保存!"), QStringLiteral("提示 "));
+    inputSaved();
     m_lookup->withdrawSave();
     Command1->setFocus(Qt::OtherFocusReason);
 }

@@ -3,7 +3,6 @@
 #include "ui/form_controls.h"
 
 #include <QGridLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QStyle>
@@ -90,16 +89,6 @@ void frmTip::mouseDoubleClickEvent(QMouseEvent *event)
     // Form_DblClick: a double click on the window's free area closes it.
     event->accept();
     close();
-}
-
-void frmTip::keyPressEvent(QKeyEvent *event)
-{
-    // The window closes by a double click (or its close box) only, not by Escape.
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    TasDialog::keyPressEvent(event);
 }
 
 } // namespace tas

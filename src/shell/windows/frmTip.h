@@ -21,7 +21,6 @@ protected:
     void Form_Load() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     QLabel *Picture1 = nullptr;

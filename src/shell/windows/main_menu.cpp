@@ -5,7 +5,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -319,17 +318,6 @@ void MainMenu::ActiveBar21_ToolClick(const QString &key)
         close();
         break;
     }
-}
-
-void MainMenu::keyPressEvent(QKeyEvent *event)
-{
-    // Escape does not close the menu: the program ends only through "退出" or the
-    // close box.
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    TasDialog::keyPressEvent(event);
 }
 
 } // namespace tas

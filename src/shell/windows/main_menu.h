@@ -46,7 +46,6 @@ public:
 protected:
     void resetForm() override;
     void Form_Load() override;
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     QAction *addTool(QWidget *band, const QString &key, const QString &caption);
