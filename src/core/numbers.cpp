@@ -83,6 +83,17 @@ std::string decimalText15(double x)
     return out;
 }
 
+bool fifteenDigitsInRange(double x)
+{
+    if (!std::isfinite(x))
+        return false;
+    if (std::fabs(x) < 1e308)
+        return true;
+    // The largest 15-digit number a double holds is 1.79769313486231e308.
+    const Digits15 g = digits15(x);
+    return g.pointAt < 309 || (g.pointAt == 309 && std::string(g.d, size_t(g.n)) <= "179769313486231");
+}
+
 double sswr(double x, int n)
 {
     if (x == 0 || n < 0 || !std::isfinite(x))
@@ -453,6 +464,11 @@ double ExactSum::value() const
     // strtod rounds the exact decimal text to the nearest double.
     const std::string text = (negative ? "-" : "") + digitsOf(m) + "e" + std::to_string(m_exponent);
     return std::strtod(text.c_str(), nullptr);
+}
+
+bool ExactSum::inRange() const
+{
+    return fifteenDigitsInRange(value());
 }
 
 std::string ExactSum::exactText() const

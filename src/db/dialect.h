@@ -19,6 +19,10 @@
 //               as numtext gives it ("0" over no rows), the same in any row order
 //               (not as a window function: SQLite's has no window form).
 //               moneySum() gives the fastest form of the same sum for a statement.
+// Every money sum (dsum and the moneySum forms below) whose total, taken with its 15
+// digits, is beyond the largest double fails its statement with the words of
+// sumOutOfRangeWords, naming the sum where the dialect formed it: the failure's cause
+// is SumOutOfRange, never a total of 0.
 #include "db/db.h"
 
 #include <QByteArray>
