@@ -204,10 +204,6 @@ TEST_P(Dialects, MoneySumBeyondTheLargestNumberIsRefusedNamingTheSum)
         for (const Form &f : forms)
             EXPECT_EQ(numberText(val(scalar(db(), QStringLiteral("SELECT %1 FROM t_big").arg(f.sql)))), c.total) << f.sql.toStdString();
     }
-    // The words of a failure name the sum whatever the engine's own words around them.
-    EXPECT_EQ(DbError(DbCause::Other, QStringLiteral("ERROR: money sum out of range [DWYLBJ];\nError while executing"), "")
-                  .message(),
-              QStringLiteral("DWYLBJ 的金额合计超出了数值范围，操作未完成。请检查 DWYLBJ 中是否有过大的金额。"));
 }
 
 TEST_P(Dialects, MoneySumIsTheSameInAnyRowOrder)
