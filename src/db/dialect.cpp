@@ -696,18 +696,18 @@ std::string digitsTimesPower(std::string digits, unsigned factor, int count)
     return digits;
 }
 
-// The reading of any other leading number, without ever failing: the number is taken
-// apart into its significant digits `sig` and the power k of 0.sig * 10^k, and a
-// number out of the range of a double reads 0 as in the program. Only the two
-// decades at the ends of the range need the exact limits: from 2^1024 - 2^970 on a
-// number rounds to infinity, up to 2^-1075 to zero (digits compared as text, both
-// without trailing zeros). No exception block: those cannot run in parallel workers.
 // The digits of 2^1024 - 2^970, from where on a number rounds to infinity as a double.
 std::string doubleOverflowDigits()
 {
     return digitsTimesPower("18014398509481983", 2, 970); // (2^54 - 1) * 2^970
 }
 
+// The reading of any other leading number, without ever failing: the number is taken
+// apart into its significant digits `sig` and the power k of 0.sig * 10^k, and a
+// number out of the range of a double reads 0 as in the program. Only the two
+// decades at the ends of the range need the exact limits: from 2^1024 - 2^970 on a
+// number rounds to infinity, up to 2^-1075 to zero (digits compared as text, both
+// without trailing zeros). No exception block: those cannot run in parallel workers.
 QString valLongFunction(const QString &blank)
 {
     const std::string overflow = doubleOverflowDigits();
