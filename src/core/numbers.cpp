@@ -419,6 +419,46 @@ bool ExactSum::addPlainDecimal(const char *text, qsizetype size)
     return true;
 }
 
+bool ExactSum::addExactDecimal(const char *text, qsizetype size)
+{
+    const char *p = text;
+    const char *end = text + size;
+    while (p < end && isBlankByte(*p))
+        ++p;
+    while (end > p && isBlankByte(end[-1]))
+        --end;
+    bool negative = false;
+    if (p < end && (*p == '-' || *p == '+'))
+        negative = *p++ == '-';
+    std::string digits;
+    int exponent = 0;
+    bool point = false;
+    for (; p < end; ++p) {
+        if (*p == '.' && !point) {
+            point = true;
+            continue;
+        }
+        if (*p < '0' || *p > '9')
+            return false;
+        digits += *p;
+        if (point)
+            --exponent;
+    }
+    if (digits.empty())
+        return false;
+    // From the last digit on, in pieces of 18 digits, each at its own power of ten.
+    for (size_t stop = digits.size(); stop > 0;) {
+        const size_t start = stop > 18 ? stop - 18 : 0;
+        std::uint64_t piece = 0;
+        for (size_t i = start; i < stop; ++i)
+            piece = piece * 10 + std::uint64_t(digits[i] - '0');
+        if (piece)
+            addDigits(piece, exponent + int(digits.size() - stop), negative);
+        stop = start;
+    }
+    return true;
+}
+
 void ExactSum::addDigits(std::uint64_t digits, int exponent, bool negative)
 {
     while (digits % 10 == 0) {

@@ -76,6 +76,11 @@ public:
     // digits, read from its digits without the way through a double, with the same
     // result as add(valUtf8(text, size)). False, adding nothing, for any other text.
     bool addPlainDecimal(const char *text, qsizetype size);
+    // Adds the exact value of a decimal text of any length (blanks around it, a sign,
+    // digits with at most one point), every digit counting: an exact total as
+    // exactText() or the database's exact sums give it. False, adding nothing, for any
+    // other text.
+    bool addExactDecimal(const char *text, qsizetype size);
     // The exact total rounded to the nearest double.
     double value() const;
     // Whether the total, rounded to its 15 digits, is still a number (fifteenDigitsInRange

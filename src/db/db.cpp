@@ -204,6 +204,12 @@ DbError::DbError(DbCause cause, const QString &message, const QString &driverTex
 {
 }
 
+DbError sumOutOfRangeError(const QString &name)
+{
+    return DbError(DbCause::SumOutOfRange, *sumOutOfRangeText(name), QString::fromUtf8(sumOutOfRangeWords(name.toUtf8())),
+                   QString());
+}
+
 QString DbError::technical() const
 {
     if (m_driverText.isEmpty() && m_statement.isEmpty())

@@ -73,6 +73,9 @@ public:
 
 // The user's words for a cause.
 QString causeText(DbCause cause);
+// The failure of a money sum beyond the largest number that the program added itself,
+// naming the sum as a failing statement does.
+DbError sumOutOfRangeError(const QString &name);
 // The cause of a failed file operation from the system's error number: a full disk
 // (ENOSPC, EDQUOT), or a file system or folder that may not be written (EROFS,
 // EACCES, EPERM); Other for the rest.

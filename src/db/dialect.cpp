@@ -362,6 +362,17 @@ void sqliteDsumFinal(sqlite3_context *ctx)
     sqlite3_result_text(ctx, text.constData(), int(text.size()), SQLITE_TRANSIENT);
 }
 
+// dsum_exact(x): the same sum's exact text, every digit kept.
+void sqliteDsumExactFinal(sqlite3_context *ctx)
+{
+    DsumState **state = stateOf(ctx, false);
+    const std::unique_ptr<DsumState> owned(state ? *state : nullptr);
+    if (state)
+        *state = nullptr;
+    const std::string text = owned ? owned->sum.exactText() : std::string("0");
+    sqlite3_result_text(ctx, text.data(), int(text.size()), SQLITE_TRANSIENT);
+}
+
 class SqliteArguments : public SqlArguments
 {
 public:
@@ -460,6 +471,9 @@ public:
             || sqlite3_create_function(h, "dsum", 1, deterministic, nullptr, nullptr, &sqliteDsumStep, &sqliteDsumFinal)
                    != SQLITE_OK
             || sqlite3_create_function(h, "dsum", 2, deterministic, nullptr, nullptr, &sqliteDsumStep, &sqliteDsumFinal)
+                   != SQLITE_OK
+            || sqlite3_create_function(h, "dsum_exact", 1, deterministic, nullptr, nullptr, &sqliteDsumStep,
+                                       &sqliteDsumExactFinal)
                    != SQLITE_OK)
             return false;
         QSqlQuery q(db);
@@ -503,6 +517,11 @@ public:
     QString moneySum(const QString &expression) const override
     {
         return QStringLiteral("dsum(%1, %2)").arg(expression, sumName(expression));
+    }
+
+    QString moneySumExact(const QString &expression) const override
+    {
+        return QStringLiteral("dsum_exact(%1)").arg(expression);
     }
 
     QString moneySumAdjusted(const QString &amount, const QString &adjustment) const override
@@ -894,6 +913,12 @@ public:
     QString moneySum(const QString &expression) const override
     {
         return QStringLiteral("numtext(money_total(COALESCE(sum(valnum(%1)), 0), %2))").arg(expression, sumName(expression));
+    }
+
+    // numeric's own text holds every digit.
+    QString moneySumExact(const QString &expression) const override
+    {
+        return QStringLiteral("COALESCE(sum(valnum(%1)), 0)::text").arg(expression);
     }
 
     // val(numtext(x)) without the detour through the text: numtext's text is the

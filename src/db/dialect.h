@@ -118,6 +118,11 @@ public:
     // adjustments, in the engine's fastest form for adjustments that are mostly never
     // typed.
     virtual QString moneySumAdjusted(const QString &amount, const QString &adjustment) const = 0;
+    // The exact money sum of expression over a group as a decimal text with every digit
+    // ("0" over no rows): the terms' 15-digit values added, the total not rounded, for a
+    // figure that adds sums of several sources before it is rounded (ExactSum::
+    // addExactDecimal reads it). It is never beyond the range: the figure is checked.
+    virtual QString moneySumExact(const QString &expression) const = 0;
     // The value of moneySum as a number, val(moneySum(expression)): the exact sum
     // rounded to its 15 digits, 0 over no rows.
     virtual QString moneySumValue(const QString &expression) const

@@ -9,66 +9,63 @@
 
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <stdexcept>
 
 namespace tas::settlement {
 
 namespace {
 
-
 const char *const kParameterCodes[] = {"dwyl", "dwel1", "dwel2", "dwsy", "ylgr", "elgr", "sygr", "ny"};
 
-// The sources of the statements, one row per unit of DWB in code order: the unit's
-// sums of the apportionment (G) with those of its adjustments, of its back payments (B),
-// the sums where the apportionment and the back payments add up to one figure (U), and
-// the unit's prepaid account (J); a source without a row for the unit gives NULLs. The
-// sums are those of the stored queries GRBFZ_SUM_DWBM, GRB_FZ_SUMTZ and bjb_SUM_DWBM,
-// formed here so that the apportionment is read once for each kind of sum. A figure of
-// both sources (the employer shares with their back payments, the housing fund with its
-// back payments) is one exact sum over the rows of both, rounded to its 15 digits only
-// as a whole: rounding each source's sum first would lose the cents of a sum above 10^13.
 // The columns of a source row.
 namespace column {
 enum : int {
     Unit, Name, ApportionmentUnit, PensionBase, MedicalBase, UnemploymentBase, PensionIndividual, MedicalIndividual,
-    UnemploymentIndividual, Contributors, PensionAdjustment, MedicalAdjustment, UnemploymentAdjustment,
-    BackPaymentUnit, PensionIndividualBack, MedicalIndividualBack, UnemploymentIndividualBack, PensionEmployerBack,
-    MedicalEmployerBack, UnemploymentEmployerBack,
-    BothUnit, PensionEmployer, MedicalEmployer, UnemploymentEmployer, UnitFund, PersonalFund,
+    UnemploymentIndividual, PensionAdjustment, MedicalAdjustment, UnemploymentAdjustment, Contributors,
+    PensionEmployerShares, MedicalEmployerShares, UnemploymentEmployerShares, UnitFund, PersonalFund,
+    BackPaymentUnit, PensionIndividualBack, MedicalIndividualBack, UnemploymentIndividualBack,
+    PensionEmployerBack, MedicalEmployerBack, UnemploymentEmployerBack, UnitFundBack, PersonalFundBack,
     AccountUnit, Balance, Deposit, OtherOutlay,
     Count
 };
 } // namespace column
 
+// The sources of the statements, one row per unit of DWB in code order: the unit's
+// sums of the apportionment (G) with those of its adjustments, of its back payments (B)
+// and its prepaid account (J); a source without a row for the unit gives NULLs. The
+// sums are those of the stored queries GRBFZ_SUM_DWBM, GRB_FZ_SUMTZ and bjb_SUM_DWBM,
+// formed here so that the apportionment is read once for both of its kinds of sums
+// (its adjustments have a row wherever its sums have one). The sums that make one
+// figure with the other source's (the employer shares with their back payments, the
+// housing fund with its back payments) come exact, every digit kept, and are added
+// before the figure is rounded to its 15 digits: rounding each sum first would lose
+// the cents of a sum above 10^13.
 QString sourceQuery(const Dialect &d, bool oneUnit)
 {
-    // The sums named s1, s2, ... in the columns' order.
-    auto sums = [&d](std::initializer_list<const char *> columns) {
+    // The sums named s1, s2, ... in the columns' order, the exact ones after the others.
+    auto sums = [&d](std::initializer_list<const char *> columns, std::initializer_list<const char *> exact) {
         QStringList out;
         for (const char *c : columns)
             out << QStringLiteral("%1 AS s%2").arg(d.moneySumValue(QLatin1String(c))).arg(out.size() + 1);
+        for (const char *c : exact)
+            out << QStringLiteral("%1 AS s%2").arg(d.moneySumExact(QLatin1String(c))).arg(out.size() + 1);
         return out.join(QStringLiteral(", "));
     };
-    const QString apportionment = sums({"pjgzyl", "pjgzel", "pjgzsy", "yl", "el", "sy", "TZ_YB", "TZ_EL", "TZ_SY"});
-    const QString backPayments = sums({"ZHGRBJ", "GRELBJ", "GRSYBJ", "DWYLBJ", "DWELBJ", "DWSYBJ"});
-    // The rows of both sources under the apportionment's names, the back payments (held
-    // as numbers) as the texts of their 15 digits, with which they count anyway.
-    const QString both = sums({"dwyl", "dwel", "dwsy", "dwgjj", "grgjj"});
-    // One unit's statement reads that unit's rows only (its code bound four times).
+    const QString apportionment = sums({"pjgzyl", "pjgzel", "pjgzsy", "yl", "el", "sy", "TZ_YB", "TZ_EL", "TZ_SY"},
+                                       {"dwyl", "dwel", "dwsy", "dwgjj", "grgjj"});
+    const QString backPayments =
+        sums({"ZHGRBJ", "GRELBJ", "GRSYBJ"}, {"DWYLBJ", "DWELBJ", "DWSYBJ", "dwgjjbj", "grgjjbj"});
+    // One unit's statement reads that unit's rows only (its code bound three times).
     const QString unit = oneUnit ? QStringLiteral(" WHERE dwbm = ?") : QString();
     return QStringLiteral(
-               "SELECT d.DWBM, d.dwmc, g.dwbm, g.s1, g.s2, g.s3, g.s4, g.s5, g.s6, g.jfrs, g.s7, g.s8, g.s9,"
-               " b.dwbm, b.s1, b.s2, b.s3, b.s4, b.s5, b.s6, u.dwbm, u.s1, u.s2, u.s3, u.s4, u.s5,"
+               "SELECT d.DWBM, d.dwmc, g.dwbm, g.s1, g.s2, g.s3, g.s4, g.s5, g.s6, g.s7, g.s8, g.s9, g.jfrs,"
+               " g.s10, g.s11, g.s12, g.s13, g.s14, b.dwbm, b.s1, b.s2, b.s3, b.s4, b.s5, b.s6, b.s7, b.s8,"
                " j.dwbm, j.syjy, j.byxz, j.qtzc FROM DWB d"
-               " LEFT JOIN (SELECT dwbm, %1, COUNT(*) AS jfrs FROM grb_fz%4 GROUP BY dwbm) g ON g.dwbm = d.DWBM"
-               " LEFT JOIN (SELECT dwbm, %2 FROM BJB%4 GROUP BY dwbm) b ON b.dwbm = d.DWBM"
-               " LEFT JOIN (SELECT dwbm, %3 FROM (SELECT dwbm, dwyl, dwel, dwsy, dwgjj, grgjj FROM grb_fz%4"
-               " UNION ALL SELECT dwbm, %7, %8, %9, %10, %11 FROM BJB%4) a GROUP BY dwbm) u"
-               " ON u.dwbm = d.DWBM"
-               " LEFT JOIN DWje j ON j.dwbm = d.DWBM%5 ORDER BY %6")
-        .arg(apportionment, backPayments, both, unit, oneUnit ? QStringLiteral(" WHERE d.DWBM = ?") : QString(),
-             d.byteOrder(QStringLiteral("d.DWBM")), d.numberText(QStringLiteral("DWYLBJ")),
-             d.numberText(QStringLiteral("DWELBJ")), d.numberText(QStringLiteral("DWSYBJ")))
-        .arg(d.numberText(QStringLiteral("dwgjjbj")), d.numberText(QStringLiteral("grgjjbj")));
+               " LEFT JOIN (SELECT dwbm, %1, COUNT(*) AS jfrs FROM grb_fz%3 GROUP BY dwbm) g ON g.dwbm = d.DWBM"
+               " LEFT JOIN (SELECT dwbm, %2 FROM BJB%3 GROUP BY dwbm) b ON b.dwbm = d.DWBM"
+               " LEFT JOIN DWje j ON j.dwbm = d.DWBM%4 ORDER BY %5")
+        .arg(apportionment, backPayments, unit, oneUnit ? QStringLiteral(" WHERE d.DWBM = ?") : QString(),
+             d.byteOrder(QStringLiteral("d.DWBM")));
 }
 
 // Every computed value is kept as the text the statement shows; later steps take the
@@ -77,40 +74,59 @@ QString sourceQuery(const Dialect &d, bool oneUnit)
 QString t(double x) { return numberText(x); }
 double num(const QString &text) { return val(QStringView(text)); }
 
+// A figure of exact sums (their texts; NULL where the source has no row), rounded once.
+// A figure beyond the largest number has no value: the work is refused, naming the sums.
+double exactFigure(std::initializer_list<QVariant> sums, const QString &name)
+{
+    ExactSum total;
+    for (const QVariant &v : sums) {
+        if (v.isNull())
+            continue;
+        const QByteArray text = v.toString().toLatin1();
+        if (!total.addExactDecimal(text.constData(), text.size()))
+            throw std::runtime_error("unreadable exact sum " + text.toStdString());
+    }
+    if (!total.inRange())
+        throw sumOutOfRangeError(name);
+    return total.value();
+}
+
 Statement compute(const QVariantList &r)
 {
+    using namespace column;
     Statement s;
     auto n = [&s](const char *label) { return num(s.value(QLatin1String(label))); };
     auto set = [&s](const char *label, double x) { s[QLatin1String(label)] = t(x); };
     for (const char *label : {"yl1", "yl2", "yl5", "yl7", "yl8", "yl9", "el1", "el2", "el5", "el7", "el8", "el9", "sy1",
                               "sy2", "sy5", "sy7", "sy8", "sy9", "dwgjjze", "grgjjze", "yltz", "eltz", "sytz", "jfrs"})
         s[QLatin1String(label)] = QStringLiteral("0");
-    if (!r[column::ApportionmentUnit].isNull()) {
-        const char *labels[] = {"yl1", "el1", "sy1", "yl7", "el7", "sy7"};
-        for (int i = 0; i < 6; ++i)
-            set(labels[i], val(r[column::PensionBase + i]));
-        set("jfrs", val(r[column::Contributors]));
-        set("yltz", val(r[column::PensionAdjustment]));
-        set("eltz", val(r[column::MedicalAdjustment]));
-        set("sytz", val(r[column::UnemploymentAdjustment]));
+    if (!r[ApportionmentUnit].isNull()) {
+        const char *labels[] = {"yl1", "el1", "sy1", "yl7", "el7", "sy7", "yltz", "eltz", "sytz", "jfrs"};
+        for (int i = 0; i < 10; ++i)
+            set(labels[i], val(r[PensionBase + i]));
     }
-    if (!r[column::BackPaymentUnit].isNull()) {
-        const char *labels[] = {"yl8", "el8", "sy8", "yl2", "el2", "sy2"};
-        for (int i = 0; i < 6; ++i)
-            set(labels[i], val(r[column::PensionIndividualBack + i]));
+    if (!r[BackPaymentUnit].isNull()) {
+        const char *labels[] = {"yl8", "el8", "sy8"};
+        for (int i = 0; i < 3; ++i)
+            set(labels[i], val(r[PensionIndividualBack + i]));
+        const char *employer[][2] = {{"yl2", "DWYLBJ"}, {"el2", "DWELBJ"}, {"sy2", "DWSYBJ"}};
+        for (int i = 0; i < 3; ++i)
+            set(employer[i][0], exactFigure({r[PensionEmployerBack + i]}, QLatin1String(employer[i][1])));
     }
-    if (!r[column::BothUnit].isNull()) {
-        const char *labels[] = {"yl5", "el5", "sy5", "dwgjjze", "grgjjze"};
-        for (int i = 0; i < 5; ++i)
-            set(labels[i], val(r[column::PensionEmployer + i]));
-    }
+    // The employer amounts and the housing fund: the apportionment's and the back
+    // payments' exact sums added, then rounded.
+    const char *both[][3] = {{"yl5", "dwyl", "DWYLBJ"},   {"el5", "dwel", "DWELBJ"},    {"sy5", "dwsy", "DWSYBJ"},
+                             {"dwgjjze", "dwgjj", "dwgjjbj"}, {"grgjjze", "grgjj", "grgjjbj"}};
+    for (int i = 0; i < 5; ++i)
+        set(both[i][0], exactFigure({r[PensionEmployerShares + i], r[PensionEmployerBack + i]},
+                                    QStringLiteral("%1、%2").arg(QLatin1String(both[i][1]), QLatin1String(both[i][2]))));
     set("yl9", exactSum({n("yl5"), n("yl7"), n("yl8"), n("yltz")}));
     set("el9", exactSum({n("el5"), n("el7"), n("el8"), n("eltz")}));
     set("sy9", exactSum({n("sy5"), n("sy7"), n("sy8"), n("sytz")}));
-    if (!r[column::AccountUnit].isNull()) {
-        s[QStringLiteral("syjy")] = r[column::Balance].toString();
-        s[QStringLiteral("byxz")] = r[column::Deposit].toString();
-        s[QStringLiteral("qtzc")] = r[column::OtherOutlay].toString();
+    if (!r[AccountUnit].isNull()) {
+        s[QStringLiteral("syjy")] = r[Balance].toString();
+        s[QStringLiteral("byxz")] = r[Deposit].toString();
+        s[QStringLiteral("qtzc")] = r[OtherOutlay].toString();
     } else {
         s[QStringLiteral("syjy")] = s[QStringLiteral("byxz")] = s[QStringLiteral("qtzc")] = QStringLiteral("0");
     }
@@ -171,7 +187,7 @@ QList<UnitName> unitList(const QSqlDatabase &db)
 
 Statement previewStatement(const QSqlDatabase &db, const QString &dwbm)
 {
-    QSqlQuery q = exec(db, sourceQuery(dialectOf(db), true), {dwbm, dwbm, dwbm, dwbm, dwbm});
+    QSqlQuery q = exec(db, sourceQuery(dialectOf(db), true), {dwbm, dwbm, dwbm});
     QVariantList r(column::Count);
     r[column::Unit] = dwbm;
     if (nextRow(q))

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <optional>
 #include <random>
+#include <vector>
 
 using namespace tas;
 using namespace tas::declaration;
@@ -174,6 +175,23 @@ TEST(ExactSums, DecimalSumKeepsEveryDigit)
         for (double a : c.amounts)
             s.add(a);
         EXPECT_EQ(s.exactText(), c.sum);
+    }
+    // Exact totals of any length, as the database gives them, add with every digit.
+    const struct { std::vector<const char *> texts; const char *sum; } exactTexts[] = {
+        {{"12345678901234567890.123456789", "-0.000000001"}, "12345678901234567890.123456788"},
+        {{" 12345678901234.56", "-12345678901234"}, "0.56"},
+        {{"0.10", "+2.", "0"}, "2.1"},
+    };
+    for (const auto &c : exactTexts) {
+        ExactSum s;
+        for (const char *t : c.texts)
+            EXPECT_TRUE(s.addExactDecimal(t, qsizetype(std::strlen(t)))) << t;
+        EXPECT_EQ(s.exactText(), c.sum);
+    }
+    for (const char *notANumber : {"", "-", "1e5", "1.2.3", "12 yuan"}) {
+        ExactSum s;
+        EXPECT_FALSE(s.addExactDecimal(notANumber, qsizetype(std::strlen(notANumber)))) << notANumber;
+        EXPECT_EQ(s.exactText(), "0");
     }
     // A million amounts of 0.1 add up to exactly 100000, where binary addition drifts.
     ExactSum tenths;

@@ -130,7 +130,8 @@ TEST_P(UnitSettlement, ASumBeyondTheLargestNumberIsRefusedNamingIt)
     addEmployee("002", "2", "200");
     rebuildApportionment(db(), "202603");
     exec(db(), "UPDATE grb_fz SET dwyl = '1.7976931348623157e308' WHERE dwbm = '002'");
-    const QString refusal = QStringLiteral("dwyl 的金额合计超出了数值范围，操作未完成。请检查 dwyl 中是否有过大的金额。");
+    const QString refusal =
+        QStringLiteral("dwyl、DWYLBJ 的金额合计超出了数值范围，操作未完成。请检查 dwyl、DWYLBJ 中是否有过大的金额。");
     for (const auto &work : std::initializer_list<std::function<void()>>{
              [&] { previewStatement(db(), "002"); }, [&] { generate(); }}) {
         try {
