@@ -41,6 +41,12 @@ protected:
         EXPECT_EQ(scalar(db(), QStringLiteral("SELECT dsum(amount) FROM t_money")).toString(), fast);
         EXPECT_EQ(val(scalar(db(), QStringLiteral("SELECT %1 FROM t_money").arg(dialect().moneySumValue("amount")))),
                   val(QStringView(fast)));
+        // The exact total with every digit, rounded, is the same sum.
+        const QByteArray exact =
+            scalar(db(), QStringLiteral("SELECT %1 FROM t_money").arg(dialect().moneySumExact("amount"))).toString().toLatin1();
+        ExactSum total;
+        EXPECT_TRUE(total.addExactDecimal(exact.constData(), exact.size())) << exact.constData();
+        EXPECT_EQ(numberText(total.value()), fast);
         return fast;
     }
 };
