@@ -427,22 +427,22 @@ bool ExactSum::addExactDecimal(const char *text, qsizetype size)
         ++p;
     while (end > p && isBlankByte(end[-1]))
         --end;
-    bool negative = false;
+    const bool negative = p < end && *p == '-';
     if (p < end && (*p == '-' || *p == '+'))
-        negative = *p++ == '-';
+        ++p;
+    // The digits as they stand and the power of ten after the last of them.
     std::string digits;
     int exponent = 0;
     bool point = false;
     for (; p < end; ++p) {
-        if (*p == '.' && !point) {
+        if (*p >= '0' && *p <= '9') {
+            digits += *p;
+            exponent -= point ? 1 : 0;
+        } else if (*p == '.' && !point) {
             point = true;
-            continue;
-        }
-        if (*p < '0' || *p > '9')
+        } else {
             return false;
-        digits += *p;
-        if (point)
-            --exponent;
+        }
     }
     if (digits.empty())
         return false;
