@@ -83,6 +83,17 @@ std::string decimalText15(double x)
     return out;
 }
 
+bool fifteenDigitsInRange(double x)
+{
+    if (!std::isfinite(x))
+        return false;
+    if (std::fabs(x) < 1e308)
+        return true;
+    // The largest 15-digit number a double holds is 1.79769313486231e308.
+    const Digits15 g = digits15(x);
+    return g.pointAt < 309 || (g.pointAt == 309 && std::string(g.d, size_t(g.n)) <= "179769313486231");
+}
+
 double sswr(double x, int n)
 {
     if (x == 0 || n < 0 || !std::isfinite(x))
@@ -408,6 +419,46 @@ bool ExactSum::addPlainDecimal(const char *text, qsizetype size)
     return true;
 }
 
+bool ExactSum::addExactDecimal(const char *text, qsizetype size)
+{
+    const char *p = text;
+    const char *end = text + size;
+    while (p < end && isBlankByte(*p))
+        ++p;
+    while (end > p && isBlankByte(end[-1]))
+        --end;
+    const bool negative = p < end && *p == '-';
+    if (p < end && (*p == '-' || *p == '+'))
+        ++p;
+    // The digits as they stand and the power of ten after the last of them.
+    std::string digits;
+    int exponent = 0;
+    bool point = false;
+    for (; p < end; ++p) {
+        if (*p >= '0' && *p <= '9') {
+            digits += *p;
+            exponent -= point ? 1 : 0;
+        } else if (*p == '.' && !point) {
+            point = true;
+        } else {
+            return false;
+        }
+    }
+    if (digits.empty())
+        return false;
+    // From the last digit on, in pieces of 18 digits, each at its own power of ten.
+    for (size_t stop = digits.size(); stop > 0;) {
+        const size_t start = stop > 18 ? stop - 18 : 0;
+        std::uint64_t piece = 0;
+        for (size_t i = start; i < stop; ++i)
+            piece = piece * 10 + std::uint64_t(digits[i] - '0');
+        if (piece)
+            addDigits(piece, exponent + int(digits.size() - stop), negative);
+        stop = start;
+    }
+    return true;
+}
+
 void ExactSum::addDigits(std::uint64_t digits, int exponent, bool negative)
 {
     while (digits % 10 == 0) {
@@ -453,6 +504,11 @@ double ExactSum::value() const
     // strtod rounds the exact decimal text to the nearest double.
     const std::string text = (negative ? "-" : "") + digitsOf(m) + "e" + std::to_string(m_exponent);
     return std::strtod(text.c_str(), nullptr);
+}
+
+bool ExactSum::inRange() const
+{
+    return fifteenDigitsInRange(value());
 }
 
 std::string ExactSum::exactText() const

@@ -14,6 +14,11 @@ namespace tas {
 // leading zero before the point (".45", "-.5"), as the rounding works on it.
 std::string decimalText15(double x);
 
+// Whether x, taken with its 15 significant digits, is a number a double holds: false
+// for infinity and not-a-number, and from 1.79769313486232e308 on in size, where the
+// 15-digit text of x lies beyond the largest double and every reading of it gives 0.
+bool fifteenDigitsInRange(double x);
+
 // Half-up rounding to n decimals decided on the (n+1)-th digit of the 15-digit text.
 // 0 for x == 0 or n < 0. Negative values round half away from zero.
 double sswr(double x, int n);
@@ -71,8 +76,16 @@ public:
     // digits, read from its digits without the way through a double, with the same
     // result as add(valUtf8(text, size)). False, adding nothing, for any other text.
     bool addPlainDecimal(const char *text, qsizetype size);
+    // Adds the exact value of a decimal text of any length (blanks around it, a sign,
+    // digits with at most one point), every digit counting: an exact total as
+    // exactText() or the database's exact sums give it. False, adding nothing, for any
+    // other text.
+    bool addExactDecimal(const char *text, qsizetype size);
     // The exact total rounded to the nearest double.
     double value() const;
+    // Whether the total, rounded to its 15 digits, is still a number (fifteenDigitsInRange
+    // of value()): a sum beyond the largest double has no value, and is no 0 either.
+    bool inRange() const;
     // The exact total in positional decimal form ("-12.05", "0").
     std::string exactText() const;
 

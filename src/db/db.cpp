@@ -11,6 +11,7 @@
 #include <QSqlRecord>
 #include <QSqlResult>
 #include <cerrno>
+#include <optional>
 #include <utility>
 
 namespace tas {
@@ -156,9 +157,44 @@ static QVariant boundValue(const QVariant &v)
 
 DbError::DbError(const QString &message) : std::runtime_error(message.toStdString()), m_message(message) {}
 
+QByteArray sumOutOfRangeWords(const QByteArray &name)
+{
+    return QByteArray(kSumOutOfRange) + " [" + name + ']';
+}
+
+namespace {
+
+// A money sum beyond the largest number is told by the words its statement failed
+// with, whichever engine reported them; the sum's name follows them in brackets.
+std::optional<QString> sumOutOfRange(const QString &driverText)
+{
+    const qsizetype at = driverText.indexOf(QLatin1String(kSumOutOfRange));
+    if (at < 0)
+        return std::nullopt;
+    const qsizetype open = at + qsizetype(qstrlen(kSumOutOfRange));
+    if (!QStringView(driverText).mid(open).startsWith(QLatin1String(" [")))
+        return QString();
+    const qsizetype close = driverText.indexOf(QLatin1Char(']'), open);
+    return close < 0 ? QString() : driverText.mid(open + 2, close - open - 2).trimmed();
+}
+
+std::optional<QString> sumOutOfRangeText(const std::optional<QString> &sum)
+{
+    if (!sum)
+        return std::nullopt;
+    const QString &name = *sum;
+    if (name.isEmpty())
+        return QStringLiteral("金额合计超出了数值范围，操作未完成。请检查数据中是否有过大的金额。");
+    return QStringLiteral("%1 的金额合计超出了数值范围，操作未完成。请检查 %1 中是否有过大的金额。").arg(name);
+}
+
+} // namespace
+
+// A failure the database reported, its cause and message read from what the driver
+// said: a money sum beyond the largest number is named.
 DbError::DbError(DbCause cause, const QString &driverText, const QString &statement)
-    : std::runtime_error(causeText(cause).toStdString()), m_message(causeText(cause)), m_cause(cause),
-      m_driverText(driverText), m_statement(statement)
+    : DbError(sumOutOfRange(driverText) ? DbCause::SumOutOfRange : cause,
+              sumOutOfRangeText(sumOutOfRange(driverText)).value_or(causeText(cause)), driverText, statement)
 {
 }
 
@@ -166,6 +202,12 @@ DbError::DbError(DbCause cause, const QString &message, const QString &driverTex
     : std::runtime_error(message.toStdString()), m_message(message), m_cause(cause), m_driverText(driverText),
       m_statement(statement)
 {
+}
+
+DbError sumOutOfRangeError(const QString &name)
+{
+    return DbError(DbCause::SumOutOfRange, *sumOutOfRangeText(name), QString::fromUtf8(sumOutOfRangeWords(name.toUtf8())),
+                   QString());
 }
 
 QString DbError::technical() const
@@ -190,6 +232,8 @@ QString causeText(DbCause cause)
         return QStringLiteral("数据库文件已损坏或不是数据库文件。请用 tas-restore 从 data 文件夹中恢复最近的一份备份。");
     case DbCause::ConnectionLost:
         return QStringLiteral("与数据库的连接已中断，操作未完成。请检查网络和数据库服务器，然后重新启动程序。");
+    case DbCause::SumOutOfRange:
+        return *sumOutOfRangeText(QString());
     case DbCause::Other:
         break;
     }
@@ -502,6 +546,15 @@ void execPrepared(QSqlQuery &q, const QVariantList &values)
         q.bindValue(i, boundValue(values[i]));
     if (!q.exec())
         throw failure(q, q.lastQuery());
+}
+
+bool nextRow(QSqlQuery &q)
+{
+    if (q.next())
+        return true;
+    if (q.lastError().isValid())
+        throw failure(q, q.lastQuery());
+    return false;
 }
 
 QString containsLiteral(const QSqlDatabase &db, const QString &column)

@@ -26,7 +26,15 @@ enum class DbCause {
     DiskFull,       // no room left for the data
     NotADatabase,   // the file is damaged or no database at all
     ConnectionLost, // the server or the network went away
+    SumOutOfRange,  // a money sum beyond the largest number (a stored amount out of all measure)
 };
+
+// The words a money sum beyond the largest number fails its statement with, the same
+// on both engines, the sum's name (what was summed) in brackets when it has one:
+// "money sum out of range [DWYLBJ]". A failure holding them has the cause SumOutOfRange
+// and a message that names the sum.
+inline constexpr char kSumOutOfRange[] = "money sum out of range";
+QByteArray sumOutOfRangeWords(const QByteArray &name);
 
 // A failed statement or connection. message() is for the user: it names the cause in
 // Chinese and never holds SQL; the driver's own words and the statement are kept
@@ -65,6 +73,9 @@ public:
 
 // The user's words for a cause.
 QString causeText(DbCause cause);
+// The failure of a money sum beyond the largest number that the program added itself,
+// naming the sum as a failing statement does.
+DbError sumOutOfRangeError(const QString &name);
 // The cause of a failed file operation from the system's error number: a full disk
 // (ENOSPC, EDQUOT), or a file system or folder that may not be written (EROFS,
 // EACCES, EPERM); Other for the rest.
@@ -163,6 +174,11 @@ private:
 // single-row write outside one.)
 enum class Inserted { Row, Duplicate };
 Inserted insertRow(const QSqlDatabase &db, const QString &sql, const QVariantList &values);
+
+// Moves q to its next row; false after the last. A statement that fails while its rows
+// are read (on SQLite a later group's sum fails only when that group is reached) throws
+// DbError instead of ending the rows as if there were no more.
+bool nextRow(QSqlQuery &q);
 
 // Prepares a statement for repeated execution; throws DbError on failure.
 QSqlQuery prepare(const QSqlDatabase &db, const QString &sql);

@@ -51,6 +51,19 @@ QString Dialect::createTemporaryTable(const QString &name, const QString &column
 
 namespace {
 
+// The name of a money sum as an SQL text literal, for the words of its failure when its
+// total is beyond the largest number: the expression summed, or the amount and its
+// adjustment.
+QString sumName(const QString &name)
+{
+    return QLatin1Char('\'') + QString(name).replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
+}
+
+QString adjustedSumName(const QString &amount, const QString &adjustment)
+{
+    return sumName(amount + QStringLiteral("、") + adjustment);
+}
+
 // The statement's error, kept for the caller's test of its kind.
 void execOrThrow(QSqlQuery &q, const QString &sql)
 {
@@ -294,41 +307,70 @@ void sqliteNumtext(sqlite3_context *ctx, int, sqlite3_value **argv)
     sqlite3_result_text(ctx, text.constData(), int(text.size()), SQLITE_TRANSIENT);
 }
 
-// dsum: the running total lives in the aggregate's context from the first row on.
-ExactSum **sumOf(sqlite3_context *ctx, bool create)
+// dsum: the running total and the sum's name live in the aggregate's context from the
+// first row on.
+struct DsumState {
+    ExactSum sum;
+    QByteArray name;
+};
+
+DsumState **stateOf(sqlite3_context *ctx, bool create)
 {
-    return static_cast<ExactSum **>(sqlite3_aggregate_context(ctx, create ? int(sizeof(ExactSum *)) : 0));
+    return static_cast<DsumState **>(sqlite3_aggregate_context(ctx, create ? int(sizeof(DsumState *)) : 0));
 }
 
-void sqliteDsumStep(sqlite3_context *ctx, int, sqlite3_value **argv)
+// dsum(x) and dsum(x, name): name, a text the same on every row, names the sum when
+// its total is beyond the largest number.
+void sqliteDsumStep(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
-    ExactSum **sum = sumOf(ctx, true);
-    if (!sum) {
+    DsumState **state = stateOf(ctx, true);
+    if (!state) {
         sqlite3_result_error_nomem(ctx);
         return;
     }
-    if (!*sum)
-        *sum = new ExactSum;
+    if (!*state) {
+        *state = new DsumState;
+        if (argc > 1 && sqlite3_value_type(argv[1]) == SQLITE_TEXT)
+            (*state)->name = QByteArray(reinterpret_cast<const char *>(sqlite3_value_text(argv[1])),
+                                        sqlite3_value_bytes(argv[1]));
+    }
+    ExactSum &sum = (*state)->sum;
     // Amounts are mostly texts of plain decimals, added from their digits.
     if (sqlite3_value_type(argv[0]) == SQLITE_TEXT) {
         const char *text = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
-        if ((*sum)->addPlainDecimal(text, sqlite3_value_bytes(argv[0])))
+        if (sum.addPlainDecimal(text, sqlite3_value_bytes(argv[0])))
             return;
     }
-    (*sum)->add(numberOf(argv[0]));
+    sum.add(numberOf(argv[0]));
 }
 
-// Also called when the statement ends early, so that the total is always freed.
+// Also called when the statement ends early, so that the state is always freed. A
+// total beyond the largest number fails the statement: it has no text, and 0 would be
+// a wrong one.
 void sqliteDsumFinal(sqlite3_context *ctx)
 {
-    ExactSum **sum = sumOf(ctx, false);
-    const double total = sum && *sum ? (*sum)->value() : 0;
-    if (sum) {
-        delete *sum;
-        *sum = nullptr;
+    DsumState **state = stateOf(ctx, false);
+    const std::unique_ptr<DsumState> owned(state ? *state : nullptr);
+    if (state)
+        *state = nullptr;
+    if (owned && !owned->sum.inRange()) {
+        const QByteArray words = sumOutOfRangeWords(owned->name);
+        sqlite3_result_error(ctx, words.constData(), int(words.size()));
+        return;
     }
-    const QByteArray text = tas::numberText(total).toLatin1();
+    const QByteArray text = tas::numberText(owned ? owned->sum.value() : 0).toLatin1();
     sqlite3_result_text(ctx, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+}
+
+// dsum_exact(x): the same sum's exact text, every digit kept.
+void sqliteDsumExactFinal(sqlite3_context *ctx)
+{
+    DsumState **state = stateOf(ctx, false);
+    const std::unique_ptr<DsumState> owned(state ? *state : nullptr);
+    if (state)
+        *state = nullptr;
+    const std::string text = owned ? owned->sum.exactText() : std::string("0");
+    sqlite3_result_text(ctx, text.data(), int(text.size()), SQLITE_TRANSIENT);
 }
 
 class SqliteArguments : public SqlArguments
@@ -427,6 +469,11 @@ public:
             || sqlite3_create_function(h, "numtext", 1, deterministic, nullptr, &sqliteNumtext, nullptr, nullptr)
                    != SQLITE_OK
             || sqlite3_create_function(h, "dsum", 1, deterministic, nullptr, nullptr, &sqliteDsumStep, &sqliteDsumFinal)
+                   != SQLITE_OK
+            || sqlite3_create_function(h, "dsum", 2, deterministic, nullptr, nullptr, &sqliteDsumStep, &sqliteDsumFinal)
+                   != SQLITE_OK
+            || sqlite3_create_function(h, "dsum_exact", 1, deterministic, nullptr, nullptr, &sqliteDsumStep,
+                                       &sqliteDsumExactFinal)
                    != SQLITE_OK)
             return false;
         QSqlQuery q(db);
@@ -464,17 +511,22 @@ public:
 
     QString moneySumOrNull(const QString &expression) const override
     {
-        return QStringLiteral("CASE WHEN COUNT(%1) = 0 THEN NULL ELSE dsum(%1) END").arg(expression);
+        return QStringLiteral("CASE WHEN COUNT(%1) = 0 THEN NULL ELSE dsum(%1, %2) END").arg(expression, sumName(expression));
     }
 
     QString moneySum(const QString &expression) const override
     {
-        return QStringLiteral("dsum(%1)").arg(expression);
+        return QStringLiteral("dsum(%1, %2)").arg(expression, sumName(expression));
+    }
+
+    QString moneySumExact(const QString &expression) const override
+    {
+        return QStringLiteral("dsum_exact(%1)").arg(expression);
     }
 
     QString moneySumAdjusted(const QString &amount, const QString &adjustment) const override
     {
-        return moneySum(QStringLiteral("val(%1) + val(%2)").arg(amount, adjustment));
+        return QStringLiteral("dsum(val(%1) + val(%2), %3)").arg(amount, adjustment, adjustedSumName(amount, adjustment));
     }
 
     QStringList packedTexts(const QStringList &) const override { return {}; }
@@ -663,6 +715,12 @@ std::string digitsTimesPower(std::string digits, unsigned factor, int count)
     return digits;
 }
 
+// The digits of 2^1024 - 2^970, from where on a number rounds to infinity as a double.
+std::string doubleOverflowDigits()
+{
+    return digitsTimesPower("18014398509481983", 2, 970); // (2^54 - 1) * 2^970
+}
+
 // The reading of any other leading number, without ever failing: the number is taken
 // apart into its significant digits `sig` and the power k of 0.sig * 10^k, and a
 // number out of the range of a double reads 0 as in the program. Only the two
@@ -671,7 +729,7 @@ std::string digitsTimesPower(std::string digits, unsigned factor, int count)
 // without trailing zeros). No exception block: those cannot run in parallel workers.
 QString valLongFunction(const QString &blank)
 {
-    const std::string overflow = digitsTimesPower("18014398509481983", 2, 970); // (2^54 - 1) * 2^970
+    const std::string overflow = doubleOverflowDigits();
     const std::string underflow = digitsTimesPower("1", 5, 1075);               // 2^-1075 = 5^1075 / 10^1075
     return QStringLiteral(
                "CREATE OR REPLACE FUNCTION val_long(t text) RETURNS double precision LANGUAGE plpgsql IMMUTABLE "
@@ -744,8 +802,27 @@ QStringList postgresFunctions()
                        "PARALLEL SAFE AS $$ SELECT s + valnum(t) $$"),
         QStringLiteral("CREATE OR REPLACE FUNCTION dsum_add(s numeric, x double precision) RETURNS numeric LANGUAGE sql "
                        "IMMUTABLE PARALLEL SAFE AS $$ SELECT s + valnum(x) $$"),
-        QStringLiteral("CREATE OR REPLACE FUNCTION dsum_text(s numeric) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE "
-                       "AS $$ SELECT numtext(s::double precision) $$"),
+        // A money sum's total as a number, only when its 15 digits are one: a total beyond
+        // the largest double (15 digits from 1.79769313486232e308 on) fails the statement
+        // naming the sum, as SQLite's dsum does, instead of failing on the bare cast or
+        // reading 0. No exception block is needed to raise, so parallel workers may run it;
+        // money_sum_overflow is only STABLE so that the planner never raises it early.
+        QStringLiteral("CREATE OR REPLACE FUNCTION money_sum_overflow(name text) RETURNS double precision LANGUAGE plpgsql "
+                       "STABLE PARALLEL SAFE AS $$ BEGIN RAISE EXCEPTION USING ERRCODE = '22003', "
+                       "MESSAGE = '%1 [' || COALESCE(name, '') || ']'; END $$")
+            .arg(QLatin1String(kSumOutOfRange)),
+        QStringLiteral("CREATE OR REPLACE FUNCTION money_fits(s numeric) RETURNS boolean LANGUAGE sql IMMUTABLE PARALLEL SAFE "
+                       "AS $$ SELECT CASE WHEN abs(s) >= %1 THEN false "
+                       "ELSE abs(s::double precision::numeric) <= 179769313486231e294 END $$")
+            .arg(QString::fromStdString(doubleOverflowDigits())),
+        QStringLiteral("CREATE OR REPLACE FUNCTION money_total(s numeric, name text) RETURNS double precision LANGUAGE sql "
+                       "STABLE PARALLEL SAFE AS $$ SELECT CASE WHEN money_fits(s) IS NOT FALSE THEN s::double precision "
+                       "ELSE money_sum_overflow(name) END $$"),
+        QStringLiteral("CREATE OR REPLACE FUNCTION money_checked(s numeric, name text) RETURNS numeric LANGUAGE sql "
+                       "STABLE PARALLEL SAFE AS $$ SELECT CASE WHEN money_fits(s) IS NOT FALSE THEN s "
+                       "ELSE money_sum_overflow(name)::numeric END $$"),
+        QStringLiteral("CREATE OR REPLACE FUNCTION dsum_text(s numeric) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE "
+                       "AS $$ SELECT numtext(money_total(s, NULL)) $$"),
         QStringLiteral("CREATE OR REPLACE AGGREGATE dsum(text) (SFUNC = dsum_add, STYPE = numeric, FINALFUNC = dsum_text, "
                        "INITCOND = '0', COMBINEFUNC = numeric_add, PARALLEL = SAFE)"),
         QStringLiteral("CREATE OR REPLACE AGGREGATE dsum(double precision) (SFUNC = dsum_add, STYPE = numeric, "
@@ -827,24 +904,33 @@ public:
 
     QString moneySumOrNull(const QString &expression) const override
     {
-        return QStringLiteral("sum(valnum(%1)) FILTER (WHERE %1 IS NOT NULL)").arg(expression);
+        return QStringLiteral("money_checked(sum(valnum(%1)) FILTER (WHERE %1 IS NOT NULL), %2)")
+            .arg(expression, sumName(expression));
     }
 
     // The built-in sum over numeric, summed in parallel if the server likes: exact,
     // so the order does not matter.
     QString moneySum(const QString &expression) const override
     {
-        return QStringLiteral("numtext(COALESCE(sum(valnum(%1)), 0)::double precision)").arg(expression);
+        return QStringLiteral("numtext(money_total(COALESCE(sum(valnum(%1)), 0), %2))").arg(expression, sumName(expression));
+    }
+
+    // numeric's own text holds every digit.
+    QString moneySumExact(const QString &expression) const override
+    {
+        return QStringLiteral("COALESCE(sum(valnum(%1)), 0)::text").arg(expression);
     }
 
     // val(numtext(x)) without the detour through the text: numtext's text is the
-    // numeric's own, which val reads as the cast to double does. The sum of valnum
-    // terms is finite (they are), so numtext's replacement of the infinities never
-    // applies. Written out, as val(text) of a computed text is not inlined and runs
-    // as a call of its own for every group.
+    // numeric's own, which val reads as the cast to double does. money_total lets
+    // through only a total whose 15 digits are a number, so numtext's replacement of
+    // the infinities never applies and the last cast cannot overflow. Written out, as
+    // val(text) of a computed text is not inlined and runs as a call of its own for
+    // every group.
     QString moneySumValue(const QString &expression) const override
     {
-        return QStringLiteral("(COALESCE(sum(valnum(%1)), 0)::double precision)::numeric::double precision").arg(expression);
+        return QStringLiteral("money_total(COALESCE(sum(valnum(%1)), 0), %2)::numeric::double precision")
+            .arg(expression, sumName(expression));
     }
 
     // A row without adjustment adds valnum(amount), the same term as the amount's own sum,
@@ -853,9 +939,9 @@ public:
     // not change the total.
     QString moneySumAdjusted(const QString &amount, const QString &adjustment) const override
     {
-        return QStringLiteral("numtext((COALESCE(sum(valnum(%1)), 0) + COALESCE(sum(CASE WHEN %2 <> '' "
-                              "THEN valnum(val(%1) + val(%2)) - valnum(%1) END), 0))::double precision)")
-            .arg(amount, adjustment);
+        return QStringLiteral("numtext(money_total(COALESCE(sum(valnum(%1)), 0) + COALESCE(sum(CASE WHEN %2 <> '' "
+                              "THEN valnum(val(%1) + val(%2)) - valnum(%1) END), 0), %3))")
+            .arg(amount, adjustment, adjustedSumName(amount, adjustment));
     }
 
     // The driver asks for every cell with a call of its own, into a buffer as wide as a

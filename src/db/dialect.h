@@ -19,6 +19,10 @@
 //               as numtext gives it ("0" over no rows), the same in any row order
 //               (not as a window function: SQLite's has no window form).
 //               moneySum() gives the fastest form of the same sum for a statement.
+// Every money sum (dsum and the moneySum forms below) whose total, taken with its 15
+// digits, is beyond the largest double fails its statement with the words of
+// sumOutOfRangeWords, naming the sum where the dialect formed it: the failure's cause
+// is SumOutOfRange, never a total of 0.
 #include "db/db.h"
 
 #include <QByteArray>
@@ -114,6 +118,11 @@ public:
     // adjustments, in the engine's fastest form for adjustments that are mostly never
     // typed.
     virtual QString moneySumAdjusted(const QString &amount, const QString &adjustment) const = 0;
+    // The exact money sum of expression over a group as a decimal text with every digit
+    // ("0" over no rows): the terms' 15-digit values added, the total not rounded, for a
+    // figure that adds sums of several sources before it is rounded (ExactSum::
+    // addExactDecimal reads it). It is never beyond the range: the figure is checked.
+    virtual QString moneySumExact(const QString &expression) const = 0;
     // The value of moneySum as a number, val(moneySum(expression)): the exact sum
     // rounded to its 15 digits, 0 over no rows.
     virtual QString moneySumValue(const QString &expression) const

@@ -1,6 +1,8 @@
 #include "db/schema.h"
 #include "schema/tables.h"
 
+#include <algorithm>
+
 namespace tas::schema {
 
 // Version 4 adds no table or column: the server's functions (the exact money sums'
@@ -9,6 +11,10 @@ namespace tas::schema {
 // before the program uses it; the start-up check asks for that.
 constexpr int kServerFunctionsVersion = 4;
 // Version 5 changes only stored queries (the settlement's money sums, same values).
+// Version 6 adds no table or column either: the server's money sums refuse a total
+// beyond the largest number, naming the sum, through new functions (money_total) that
+// the program's own sums call, so a database of version 5 is upgraded first.
+constexpr int kSumRangeVersion = 6;
 
 const Definition &mainSchema()
 {
@@ -19,7 +25,7 @@ const Definition &mainSchema()
         addDeclarationTables(d);
         addSettlementTables(d);
         addCalculatorTables(d);
-        d.version = kServerFunctionsVersion;
+        d.version = std::max(kServerFunctionsVersion, kSumRangeVersion);
         d.version = d.latestVersion();
         return d;
     }();

@@ -5,99 +5,135 @@
 #include "db/dialect.h"
 #include "monthly/period.h"
 #include "reference/parameters.h"
+#include "settlement/money.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <stdexcept>
 
 namespace tas::settlement {
 
 namespace {
 
-
 const char *const kParameterCodes[] = {"dwyl", "dwel1", "dwel2", "dwsy", "ylgr", "elgr", "sygr", "ny"};
 
+// The columns of a source row.
+namespace column {
+enum : int {
+    Unit, Name, ApportionmentUnit, PensionBase, MedicalBase, UnemploymentBase, PensionIndividual, MedicalIndividual,
+    UnemploymentIndividual, PensionAdjustment, MedicalAdjustment, UnemploymentAdjustment, Contributors,
+    PensionEmployerShares, MedicalEmployerShares, UnemploymentEmployerShares, UnitFund, PersonalFund,
+    BackPaymentUnit, PensionIndividualBack, MedicalIndividualBack, UnemploymentIndividualBack,
+    PensionEmployerBack, MedicalEmployerBack, UnemploymentEmployerBack, UnitFundBack, PersonalFundBack,
+    AccountUnit, Balance, Deposit, OtherOutlay,
+    Count
+};
+} // namespace column
+
 // The sources of the statements, one row per unit of DWB in code order: the unit's
-// sums of the apportionment (G) with those of its adjustments (T), of its back
-// payments (B) and its prepaid account (J); a source without a row for the unit gives
-// NULLs. The sums are those of the stored queries GRBFZ_SUM_DWBM, GRB_FZ_SUMTZ and
-// bjb_SUM_DWBM, formed here so that the apportionment is read once for both of its
-// kinds of sums (its adjustments have a row wherever its sums have one).
+// sums of the apportionment (G) with those of its adjustments, of its back payments (B)
+// and its prepaid account (J); a source without a row for the unit gives NULLs. The
+// sums are those of the stored queries GRBFZ_SUM_DWBM, GRB_FZ_SUMTZ and bjb_SUM_DWBM,
+// formed here so that the apportionment is read once for both of its kinds of sums
+// (its adjustments have a row wherever its sums have one). The sums that make one
+// figure with the other source's (the employer shares with their back payments, the
+// housing fund with its back payments) come exact, every digit kept, and are added
+// before the figure is rounded to its 15 digits: rounding each sum first would lose
+// the cents of a sum above 10^13.
 QString sourceQuery(const Dialect &d, bool oneUnit)
 {
-    // The sums named s1, s2, ... in the columns' order.
-    auto sums = [&d](std::initializer_list<const char *> columns) {
+    // The sums named s1, s2, ... in the columns' order, the exact ones after the others.
+    auto sums = [&d](std::initializer_list<const char *> columns, std::initializer_list<const char *> exact) {
         QStringList out;
         for (const char *c : columns)
             out << QStringLiteral("%1 AS s%2").arg(d.moneySumValue(QLatin1String(c))).arg(out.size() + 1);
+        for (const char *c : exact)
+            out << QStringLiteral("%1 AS s%2").arg(d.moneySumExact(QLatin1String(c))).arg(out.size() + 1);
         return out.join(QStringLiteral(", "));
     };
-    const QString apportionment =
-        sums({"pjgzyl", "pjgzel", "pjgzsy", "yl", "el", "sy", "dwgjj", "grgjj", "dwyl", "dwel", "dwsy", "TZ_YB", "TZ_EL", "TZ_SY"});
-    const QString backPayments = sums({"ZHGRBJ", "GRELBJ", "GRSYBJ", "DWYLBJ", "DWELBJ", "DWSYBJ", "dwgjjbj", "grgjjbj"});
+    const QString apportionment = sums({"pjgzyl", "pjgzel", "pjgzsy", "yl", "el", "sy", "TZ_YB", "TZ_EL", "TZ_SY"},
+                                       {"dwyl", "dwel", "dwsy", "dwgjj", "grgjj"});
+    const QString backPayments =
+        sums({"ZHGRBJ", "GRELBJ", "GRSYBJ"}, {"DWYLBJ", "DWELBJ", "DWSYBJ", "dwgjjbj", "grgjjbj"});
     // One unit's statement reads that unit's rows only (its code bound three times).
     const QString unit = oneUnit ? QStringLiteral(" WHERE dwbm = ?") : QString();
     return QStringLiteral(
-               "SELECT d.DWBM, d.dwmc, g.dwbm, g.s1, g.s2, g.s3, g.s4, g.s5, g.s6, g.s7, g.s8, g.s9, g.s10, g.s11, g.jfrs,"
-               " g.dwbm, g.s12, g.s13, g.s14, b.dwbm, b.s1, b.s2, b.s3, b.s4, b.s5, b.s6, b.s7, b.s8, j.dwbm, j.syjy, j.byxz,"
-               " j.qtzc FROM DWB d"
+               "SELECT d.DWBM, d.dwmc, g.dwbm, g.s1, g.s2, g.s3, g.s4, g.s5, g.s6, g.s7, g.s8, g.s9, g.jfrs,"
+               " g.s10, g.s11, g.s12, g.s13, g.s14, b.dwbm, b.s1, b.s2, b.s3, b.s4, b.s5, b.s6, b.s7, b.s8,"
+               " j.dwbm, j.syjy, j.byxz, j.qtzc FROM DWB d"
                " LEFT JOIN (SELECT dwbm, %1, COUNT(*) AS jfrs FROM grb_fz%3 GROUP BY dwbm) g ON g.dwbm = d.DWBM"
                " LEFT JOIN (SELECT dwbm, %2 FROM BJB%3 GROUP BY dwbm) b ON b.dwbm = d.DWBM"
                " LEFT JOIN DWje j ON j.dwbm = d.DWBM%4 ORDER BY %5")
-        .arg(apportionment, backPayments, unit,
-             oneUnit ? QStringLiteral(" WHERE d.DWBM = ?") : QString(), d.byteOrder(QStringLiteral("d.DWBM")));
+        .arg(apportionment, backPayments, unit, oneUnit ? QStringLiteral(" WHERE d.DWBM = ?") : QString(),
+             d.byteOrder(QStringLiteral("d.DWBM")));
 }
 
 // Every computed value is kept as the text the statement shows; later steps take the
-// value of that text, so a stored amount is exactly the number displayed.
+// value of that text, so a stored amount is exactly the number displayed, and add such
+// figures exactly, as decimals.
 QString t(double x) { return numberText(x); }
 double num(const QString &text) { return val(QStringView(text)); }
 
+// A figure of exact sums (their texts; NULL where the source has no row), rounded once.
+// A figure beyond the largest number has no value: the work is refused, naming the sums.
+double exactFigure(std::initializer_list<QVariant> sums, const QString &name)
+{
+    ExactSum total;
+    for (const QVariant &v : sums) {
+        if (v.isNull())
+            continue;
+        const QByteArray text = v.toString().toLatin1();
+        if (!total.addExactDecimal(text.constData(), text.size()))
+            throw std::runtime_error("unreadable exact sum " + text.toStdString());
+    }
+    if (!total.inRange())
+        throw sumOutOfRangeError(name);
+    return total.value();
+}
+
 Statement compute(const QVariantList &r)
 {
+    using namespace column;
     Statement s;
     auto n = [&s](const char *label) { return num(s.value(QLatin1String(label))); };
+    auto set = [&s](const char *label, double x) { s[QLatin1String(label)] = t(x); };
     for (const char *label : {"yl1", "yl2", "yl5", "yl7", "yl8", "yl9", "el1", "el2", "el5", "el7", "el8", "el9", "sy1",
                               "sy2", "sy5", "sy7", "sy8", "sy9", "dwgjjze", "grgjjze", "yltz", "eltz", "sytz", "jfrs"})
         s[QLatin1String(label)] = QStringLiteral("0");
-    double shareYl = 0, shareEl = 0, shareSy = 0;
-    if (!r[2].isNull()) {
-        const char *labels[] = {"yl1", "el1", "sy1", "yl7", "el7", "sy7", "dwgjjze", "grgjjze"};
-        for (int i = 0; i < 8; ++i)
-            s[QLatin1String(labels[i])] = t(val(r[3 + i]));
-        shareYl = val(r[11]);
-        shareEl = val(r[12]);
-        shareSy = val(r[13]);
-        s[QStringLiteral("jfrs")] = t(val(r[14]));
+    if (!r[ApportionmentUnit].isNull()) {
+        const char *labels[] = {"yl1", "el1", "sy1", "yl7", "el7", "sy7", "yltz", "eltz", "sytz", "jfrs"};
+        for (int i = 0; i < 10; ++i)
+            set(labels[i], val(r[PensionBase + i]));
     }
-    if (!r[15].isNull()) {
-        s[QStringLiteral("yltz")] = t(val(r[16]));
-        s[QStringLiteral("eltz")] = t(val(r[17]));
-        s[QStringLiteral("sytz")] = t(val(r[18]));
+    if (!r[BackPaymentUnit].isNull()) {
+        const char *labels[] = {"yl8", "el8", "sy8"};
+        for (int i = 0; i < 3; ++i)
+            set(labels[i], val(r[PensionIndividualBack + i]));
+        const char *employer[][2] = {{"yl2", "DWYLBJ"}, {"el2", "DWELBJ"}, {"sy2", "DWSYBJ"}};
+        for (int i = 0; i < 3; ++i)
+            set(employer[i][0], exactFigure({r[PensionEmployerBack + i]}, QLatin1String(employer[i][1])));
     }
-    if (!r[19].isNull()) {
-        const char *labels[] = {"yl8", "el8", "sy8", "yl2", "el2", "sy2"};
-        for (int i = 0; i < 6; ++i)
-            s[QLatin1String(labels[i])] = t(val(r[20 + i]));
-        s[QStringLiteral("dwgjjze")] = t(n("dwgjjze") + val(r[26]));
-        s[QStringLiteral("grgjjze")] = t(n("grgjjze") + val(r[27]));
-    }
-    s[QStringLiteral("yl5")] = t(n("yl2") + shareYl);
-    s[QStringLiteral("el5")] = t(n("el2") + shareEl);
-    s[QStringLiteral("sy5")] = t(n("sy2") + shareSy);
-    s[QStringLiteral("yl9")] = t(n("yl5") + n("yl7") + n("yl8") + n("yltz"));
-    s[QStringLiteral("el9")] = t(n("el5") + n("el7") + n("el8") + n("eltz"));
-    s[QStringLiteral("sy9")] = t(n("sy5") + n("sy7") + n("sy8") + n("sytz"));
-    if (!r[28].isNull()) {
-        s[QStringLiteral("syjy")] = r[29].toString();
-        s[QStringLiteral("byxz")] = r[30].toString();
-        s[QStringLiteral("qtzc")] = r[31].toString();
+    // The employer amounts and the housing fund: the apportionment's and the back
+    // payments' exact sums added, then rounded.
+    const char *both[][3] = {{"yl5", "dwyl", "DWYLBJ"},   {"el5", "dwel", "DWELBJ"},    {"sy5", "dwsy", "DWSYBJ"},
+                             {"dwgjjze", "dwgjj", "dwgjjbj"}, {"grgjjze", "grgjj", "grgjjbj"}};
+    for (int i = 0; i < 5; ++i)
+        set(both[i][0], exactFigure({r[PensionEmployerShares + i], r[PensionEmployerBack + i]},
+                                    QStringLiteral("%1、%2").arg(QLatin1String(both[i][1]), QLatin1String(both[i][2]))));
+    set("yl9", exactSum({n("yl5"), n("yl7"), n("yl8"), n("yltz")}));
+    set("el9", exactSum({n("el5"), n("el7"), n("el8"), n("eltz")}));
+    set("sy9", exactSum({n("sy5"), n("sy7"), n("sy8"), n("sytz")}));
+    if (!r[AccountUnit].isNull()) {
+        s[QStringLiteral("syjy")] = r[Balance].toString();
+        s[QStringLiteral("byxz")] = r[Deposit].toString();
+        s[QStringLiteral("qtzc")] = r[OtherOutlay].toString();
     } else {
         s[QStringLiteral("syjy")] = s[QStringLiteral("byxz")] = s[QStringLiteral("qtzc")] = QStringLiteral("0");
     }
-    s[QStringLiteral("byzc1")] = t(n("yl9") + n("el9") + n("sy9"));
-    s[QStringLiteral("byzc2")] = t(n("dwgjjze") + n("grgjjze"));
-    s[QStringLiteral("byzc_show")] = t(n("byzc1") + n("qtzc"));
-    s[QStringLiteral("byjy")] = t(n("syjy") + n("byxz") - n("byzc_show") - n("byzc2"));
+    set("byzc1", exactSum({n("yl9"), n("el9"), n("sy9")}));
+    set("byzc2", exactSum({n("dwgjjze"), n("grgjjze")}));
+    set("byzc_show", exactSum({n("byzc1"), n("qtzc")}));
+    set("byjy", exactSum({n("syjy"), n("byxz"), -n("byzc_show"), -n("byzc2")}));
     return s;
 }
 
@@ -151,10 +187,13 @@ QList<UnitName> unitList(const QSqlDatabase &db)
 
 Statement previewStatement(const QSqlDatabase &db, const QString &dwbm)
 {
-    const ResultSet rs = fetchAll(db, sourceQuery(dialectOf(db), true), {dwbm, dwbm, dwbm});
-    QVariantList none(32);
-    none[0] = dwbm;
-    return compute(rs.rows.isEmpty() ? none : rs.rows.first());
+    QSqlQuery q = exec(db, sourceQuery(dialectOf(db), true), {dwbm, dwbm, dwbm});
+    QVariantList r(column::Count);
+    r[column::Unit] = dwbm;
+    if (nextRow(q))
+        for (int i = 0; i < column::Count; ++i)
+            r[i] = q.value(i);
+    return compute(r);
 }
 
 GenerationResult generateSettlements(const QSqlDatabase &db, const SettlementParameters &parameters,
@@ -178,12 +217,12 @@ GenerationResult generateSettlements(const QSqlDatabase &db, const SettlementPar
     QList<QVariantList> settlements, accounts;
 
     QSqlQuery q = exec(db, sourceQuery(dialect, false));
-    while (q.next()) {
+    while (nextRow(q)) {
         QVariantList r;
-        for (int i = 0; i < 32; ++i)
+        for (int i = 0; i < column::Count; ++i)
             r << q.value(i);
         const Statement s = compute(r);
-        QVariantList row = {r[0].toString()};
+        QVariantList row = {r[column::Unit].toString()};
         for (const auto &c : kSettlementColumns) {
             const QString source = QLatin1String(c[1]);
             row << (source.startsWith(QLatin1Char('='))
@@ -192,11 +231,11 @@ GenerationResult generateSettlements(const QSqlDatabase &db, const SettlementPar
         }
         row << period;
         settlements << row;
-        const double outlay = num(s.value(QStringLiteral("byzc1"))) + num(s.value(QStringLiteral("byzc2")));
-        accounts << QVariantList{r[0].toString(), QStringLiteral("0"), QStringLiteral("0"), numberText(outlay),
+        const double outlay = exactSum({num(s.value(QStringLiteral("byzc1"))), num(s.value(QStringLiteral("byzc2")))});
+        accounts << QVariantList{r[column::Unit].toString(), QStringLiteral("0"), QStringLiteral("0"), numberText(outlay),
                                  QStringLiteral("0"), period};
         result.last = s;
-        result.lastUnit = UnitName{r[0].toString(), r[1].toString()};
+        result.lastUnit = UnitName{r[column::Unit].toString(), r[column::Name].toString()};
         ++result.units;
     }
     q.finish();

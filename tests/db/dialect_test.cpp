@@ -41,6 +41,12 @@ protected:
         EXPECT_EQ(scalar(db(), QStringLiteral("SELECT dsum(amount) FROM t_money")).toString(), fast);
         EXPECT_EQ(val(scalar(db(), QStringLiteral("SELECT %1 FROM t_money").arg(dialect().moneySumValue("amount")))),
                   val(QStringView(fast)));
+        // The exact total with every digit, rounded, is the same sum.
+        const QByteArray exact =
+            scalar(db(), QStringLiteral("SELECT %1 FROM t_money").arg(dialect().moneySumExact("amount"))).toString().toLatin1();
+        ExactSum total;
+        EXPECT_TRUE(total.addExactDecimal(exact.constData(), exact.size())) << exact.constData();
+        EXPECT_EQ(numberText(total.value()), fast);
         return fast;
     }
 };
@@ -136,6 +142,74 @@ TEST_P(Dialects, MoneySumAdjustedIsTheSumOfEachRowsTwoValues)
     EXPECT_EQ(scalar(db(), QStringLiteral("SELECT %1 FROM t_adj").arg(dialect().moneySumAdjusted("amount", "adjustment")))
                   .toString(),
               "0");
+}
+
+// Amounts stored before typed amounts were checked can add up to more than the
+// largest number: every form of the money sum then fails its statement with the same
+// cause on both engines, naming the sum, and never gives 0. A total that cancels out,
+// or whose 15 digits are still a number, is summed as ever.
+TEST_P(Dialects, MoneySumBeyondTheLargestNumberIsRefusedNamingTheSum)
+{
+    exec(db(), QStringLiteral("CREATE TABLE t_big (k INTEGER, amount TEXT, adjustment TEXT)"));
+    struct Form { QString sql; QString name; };
+    const Form forms[] = {
+        {dialect().moneySum("amount"), "amount"},
+        {dialect().moneySumValue("amount"), "amount"},
+        {dialect().moneySumOrNull("amount"), "amount"},
+        {dialect().moneySumAdjusted("amount", "adjustment"), "amount、adjustment"},
+        {QStringLiteral("dsum(amount)"), QString()},
+    };
+    const auto store = [this](const QList<std::optional<QString>> &amounts) {
+        exec(db(), QStringLiteral("DELETE FROM t_big"));
+        for (int i = 0; i < amounts.size(); ++i)
+            exec(db(), QStringLiteral("INSERT INTO t_big (k, amount, adjustment) VALUES (?, ?, '')"),
+                 {i, amounts[i] ? QVariant(*amounts[i]) : QVariant()});
+    };
+    const QList<std::optional<QString>> beyond[] = {
+        texts({"1.7976931348623157e308"}),          // the largest double: its 15 digits are beyond it
+        texts({" 1e308", "1e308", "5"}),            // each amount a number, their total none
+        texts({"-1.7e308", "-1.7e308", "1"}),
+        texts({"1.79769313486231e308", "0.00000000000001e308"}),
+    };
+    for (const auto &amounts : beyond) {
+        store(amounts);
+        for (const Form &f : forms) {
+            SCOPED_TRACE(f.sql.toStdString());
+            try {
+                const QVariant v = scalar(db(), QStringLiteral("SELECT %1 FROM t_big").arg(f.sql));
+                ADD_FAILURE() << "summed to " << v.toString().toStdString();
+            } catch (const DbError &e) {
+                EXPECT_EQ(e.cause(), DbCause::SumOutOfRange) << e.technical().toStdString();
+                if (f.name.isEmpty())
+                    EXPECT_EQ(e.message(), causeText(DbCause::SumOutOfRange));
+                else
+                    EXPECT_EQ(e.message(), QStringLiteral("%1 的金额合计超出了数值范围，操作未完成。请检查 %1 中是否有过大的金额。")
+                                               .arg(f.name));
+            }
+        }
+    }
+    // One unit's total beyond the largest number fails the sums of all units, also
+    // when it is not the first group.
+    store(texts({"1", "2", "1e308", "1e308"}));
+    exec(db(), QStringLiteral("UPDATE t_big SET k = k / 2"));
+    try {
+        QSqlQuery q = exec(db(), QStringLiteral("SELECT k, %1 FROM t_big GROUP BY k ORDER BY k").arg(dialect().moneySumValue("amount")));
+        while (nextRow(q)) {
+        }
+        ADD_FAILURE() << "the groups were summed";
+    } catch (const DbError &e) {
+        EXPECT_EQ(e.cause(), DbCause::SumOutOfRange);
+    }
+    // Within the range: the largest 15-digit number there is, and huge amounts that cancel.
+    const struct { QList<std::optional<QString>> amounts; QString total; } within[] = {
+        {texts({"1.79769313486231e308"}), numberText(1.79769313486231e308)},
+        {texts({"1.7976931348623157e308", "-1.7976931348623157e308", " 2.5"}), QStringLiteral("2.5")},
+    };
+    for (const auto &c : within) {
+        store(c.amounts);
+        for (const Form &f : forms)
+            EXPECT_EQ(numberText(val(scalar(db(), QStringLiteral("SELECT %1 FROM t_big").arg(f.sql)))), c.total) << f.sql.toStdString();
+    }
 }
 
 TEST_P(Dialects, MoneySumIsTheSameInAnyRowOrder)

@@ -164,9 +164,10 @@ TEST_P(SchemaUpgrade, AnEmptyVersionTableCountsAsNoSchema)
 
 TAS_BOTH_ENGINES(SchemaUpgrade);
 
-// The main database of the release before the server's valnum: the program's own money
-// sums need that function, so such a database counts as older, and its upgrade installs
-// the function again with the stored queries that use it.
+// The main database of a release before the server's valnum, or before its money sums
+// refused a total beyond the largest number (money_total): the program's own money sums
+// need those functions, so such a database counts as older, and its upgrade installs
+// the functions again with the stored queries that use them.
 class MainSchemaUpgrade : public tas::test::DbTest
 {
 };
@@ -174,17 +175,24 @@ class MainSchemaUpgrade : public tas::test::DbTest
 TEST_P(MainSchemaUpgrade, ADatabaseWithoutTheMoneySumFunctionsIsOlderAndTheUpgradeInstallsThem)
 {
     const int latest = mainSchema().latestVersion();
-    ASSERT_GE(latest, 4);
-    exec(db(), QStringLiteral("UPDATE schema_version SET version = 3"));
-    if (engine() == Engine::PostgreSQL)
-        exec(db(), QStringLiteral("DROP FUNCTION valnum(text), valnum(double precision) CASCADE"));
-    EXPECT_EQ(checkVersion(db()).state, VersionState::Older);
-    createOrUpgrade(db());
-    EXPECT_EQ(checkVersion(db()).state, VersionState::Same);
+    ASSERT_GE(latest, 6);
     exec(db(), QStringLiteral("INSERT INTO DWB (dwbm, dwmc) VALUES ('001', '甲')"));
-    const QString sum = dialectOf(db()).moneySum(QStringLiteral("dwbm"));
-    EXPECT_EQ(scalar(db(), QStringLiteral("SELECT %1 FROM DWB").arg(sum)).toDouble(), 1.0);
-    EXPECT_TRUE(relationExists(db(), QStringLiteral("grb_fz_check")));
+    const struct { int version; const char *missing; } releases[] = {
+        {3, "valnum(text), valnum(double precision)"},
+        {5, "money_total(numeric, text), money_checked(numeric, text)"},
+    };
+    for (const auto &r : releases) {
+        SCOPED_TRACE(r.version);
+        exec(db(), QStringLiteral("UPDATE schema_version SET version = %1").arg(r.version));
+        if (engine() == Engine::PostgreSQL)
+            exec(db(), QStringLiteral("DROP FUNCTION %1 CASCADE").arg(QLatin1String(r.missing)));
+        EXPECT_EQ(checkVersion(db()).state, VersionState::Older);
+        createOrUpgrade(db());
+        EXPECT_EQ(checkVersion(db()).state, VersionState::Same);
+        const QString sum = dialectOf(db()).moneySum(QStringLiteral("dwbm"));
+        EXPECT_EQ(scalar(db(), QStringLiteral("SELECT %1 FROM DWB").arg(sum)).toDouble(), 1.0);
+        EXPECT_TRUE(relationExists(db(), QStringLiteral("grb_fz_check")));
+    }
 }
 
 TAS_BOTH_ENGINES(MainSchemaUpgrade);

@@ -1,7 +1,7 @@
 // Sums of money are exact: the aggregate behind the sum queries adds the decimal values
-// of the amounts, so a month of many generated employees gives the same declaration
-// lines on both engines and in every run, each equal to a decimal sum computed here
-// from the stored texts.
+// of the amounts, so a month of contributors whose amounts are written in every form the
+// office's data holds gives the same declaration lines on both engines and in every run,
+// each equal to a decimal sum computed here from the stored texts.
 #include "declaration/declaration.h"
 #include "core/numbers.h"
 #include "reference/synthetic.h"
@@ -13,13 +13,17 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <random>
+#include <vector>
 
 using namespace tas;
 using namespace tas::declaration;
 
 namespace {
 
-constexpr int kEmployees = 100000;
+// A few hundred contributors are enough: amounts of 0.1 drift in binary within a
+// dozen terms, and the forms below all occur among them.
+constexpr int kEmployees = 400;
 
 // Whole ten-thousandths of an amount text with at most four decimals (" 123.4", "5000").
 std::int64_t tenThousandths(const QString &text)
@@ -34,7 +38,8 @@ std::int64_t tenThousandths(const QString &text)
 
 QString decimalText(std::int64_t v)
 {
-    QString s = QStringLiteral("%1.%2").arg(v / 10000).arg(v % 10000, 4, 10, QLatin1Char('0'));
+    const std::int64_t a = v < 0 ? -v : v;
+    QString s = QStringLiteral("%1%2.%3").arg(v < 0 ? "-" : "").arg(a / 10000).arg(a % 10000, 4, 10, QLatin1Char('0'));
     while (s.endsWith(QLatin1Char('0')))
         s.chop(1);
     if (s.endsWith(QLatin1Char('.')))
@@ -42,11 +47,36 @@ QString decimalText(std::int64_t v)
     return s;
 }
 
+// An amount of whole ten-thousandths written in one of the forms stored amounts take:
+// the program's own (a leading blank before a non-negative amount), plain, without the
+// zero before the point or any digit after it, with blanks around it, with four decimals,
+// never entered (empty), and small amounts of 0.1 and 0.7 whose binary sums drift.
+QString awkwardAmount(std::mt19937 &random)
+{
+    std::uniform_int_distribution<int> cents(0, 9999999), form(0, 9);
+    const std::int64_t c = cents(random);
+    const QString whole = QString::number(c / 100);
+    const QString twoDecimals = whole + QStringLiteral(".%1").arg(c % 100, 2, 10, QLatin1Char('0'));
+    switch (form(random)) {
+    case 0: return QStringLiteral(" ") + twoDecimals;
+    case 1: return twoDecimals;
+    case 2: return QStringLiteral(".%1").arg(c % 100, 2, 10, QLatin1Char('0'));
+    case 3: return whole + QStringLiteral(".");
+    case 4: return QStringLiteral("  %1\t").arg(twoDecimals);
+    case 5: return whole + QStringLiteral(".%1").arg(c % 10000, 4, 10, QLatin1Char('0'));
+    case 6: return QString();
+    case 7: return QStringLiteral("-") + twoDecimals.left(4); // a cancellation
+    case 8: return QStringLiteral(" 0.1");
+    default: return QStringLiteral("0.7");
+    }
+}
+
 struct Month {
     Sheet pension, medical;
 };
 
-// Generates the same installation on the engine and computes both sheets twice.
+// Builds the same small installation on the engine, its amounts rewritten in awkward
+// forms by a seeded generator, and computes both sheets twice.
 std::optional<Month> computeOn(Engine engine, std::string *skip)
 {
     test::TestDatabase t(engine);
@@ -55,13 +85,31 @@ std::optional<Month> computeOn(Engine engine, std::string *skip)
         return std::nullopt;
     }
     reference::SyntheticOptions o;
-    o.units = 50;
+    o.units = 5;
     o.employees = kEmployees;
     o.seed = 7;
     reference::generateInstallation(t.db(), o);
+    {
+        std::mt19937 random(11);
+        TransactionGuard tx(t.db());
+        QSqlQuery rows = exec(t.db(), "SELECT rid FROM grb_d ORDER BY rid");
+        QSqlQuery update = prepare(t.db(), "UPDATE grb_d SET pjgz = ?, yld = ?, eld = ?, SYD = ?, bybz = ? WHERE rid = ?");
+        std::uniform_int_distribution<int> contributing(0, 9);
+        while (rows.next())
+            execPrepared(update, {awkwardAmount(random), awkwardAmount(random), awkwardAmount(random),
+                                  awkwardAmount(random), contributing(random) ? "1" : "0", rows.value(0)});
+        tx.commit();
+    }
     // Some back payments, cancellations among them.
     exec(t.db(), "INSERT INTO BJB (gh, dwbm, ZHGRBJ, GRELBJ, GRSYBJ, DWYLBJ, DWELBJ, DWSYBJ) VALUES"
                  " ('1', '001', 100.1, 20.2, 5.3, 200.4, 80.5, 10.6), ('2', '001', -0.1, -0.2, -0.3, -0.4, -0.5, -0.6)");
+    if (engine == Engine::PostgreSQL) {
+        // The server sums even this small month in parallel workers, in a varying order,
+        // as it does a large one.
+        for (const char *setting : {"parallel_setup_cost = 0", "parallel_tuple_cost = 0", "min_parallel_table_scan_size = 0",
+                                    "max_parallel_workers_per_gather = 4"})
+            exec(t.db(), QStringLiteral("SET %1").arg(QLatin1String(setting)));
+    }
 
     // The decimal sums of the stored texts, computed here.
     std::int64_t base = 0, pension = 0, medical = 0, unemployment = 0;
@@ -74,7 +122,7 @@ std::optional<Month> computeOn(Engine engine, std::string *skip)
         unemployment += tenThousandths(q.value(3).toString());
         ++contributors;
     }
-    EXPECT_EQ(contributors, kEmployees);
+    EXPECT_GT(contributors, kEmployees / 2);
 
     Month m{computePensionSheet(t.db()), computeMedicalSheet(t.db())};
     EXPECT_EQ(m.pension.line(1), decimalText(base));
@@ -82,7 +130,7 @@ std::optional<Month> computeOn(Engine engine, std::string *skip)
     EXPECT_EQ(m.pension.line(6), decimalText(pension + 1000000));          // + 100.1 - 0.1
     EXPECT_EQ(m.pension.line(15), decimalText(unemployment));
     EXPECT_EQ(m.pension.line(14), decimalText(unemployment + 50000));      // + 5.3 - 0.3
-    EXPECT_EQ(m.pension.line(18), QString::number(kEmployees));
+    EXPECT_EQ(m.pension.line(18), QString::number(contributors));
     EXPECT_EQ(m.medical.line(9), decimalText(medical));
     EXPECT_EQ(m.medical.line(8), decimalText(medical + 200000));           // + 20.2 - 0.2
     EXPECT_EQ(m.medical.line(7), "80");
@@ -94,7 +142,7 @@ std::optional<Month> computeOn(Engine engine, std::string *skip)
 
 } // namespace
 
-TEST(ExactSums, GeneratedMonthIsTheSameDecimalSumOnBothEngines)
+TEST(ExactSums, AMonthOfAwkwardAmountsIsTheSameDecimalSumOnBothEngines)
 {
     std::string skip;
     const std::optional<Month> lite = computeOn(Engine::SQLite, &skip);
@@ -127,6 +175,23 @@ TEST(ExactSums, DecimalSumKeepsEveryDigit)
         for (double a : c.amounts)
             s.add(a);
         EXPECT_EQ(s.exactText(), c.sum);
+    }
+    // Exact totals of any length, as the database gives them, add with every digit.
+    const struct { std::vector<const char *> texts; const char *sum; } exactTexts[] = {
+        {{"12345678901234567890.123456789", "-0.000000001"}, "12345678901234567890.123456788"},
+        {{" 12345678901234.56", "-12345678901234"}, "0.56"},
+        {{"0.10", "+2.", "0"}, "2.1"},
+    };
+    for (const auto &c : exactTexts) {
+        ExactSum s;
+        for (const char *t : c.texts)
+            EXPECT_TRUE(s.addExactDecimal(t, qsizetype(std::strlen(t)))) << t;
+        EXPECT_EQ(s.exactText(), c.sum);
+    }
+    for (const char *notANumber : {"", "-", "1e5", "1.2.3", "12 yuan"}) {
+        ExactSum s;
+        EXPECT_FALSE(s.addExactDecimal(notANumber, qsizetype(std::strlen(notANumber)))) << notANumber;
+        EXPECT_EQ(s.exactText(), "0");
     }
     // A million amounts of 0.1 add up to exactly 100000, where binary addition drifts.
     ExactSum tenths;

@@ -8,6 +8,8 @@
 #include "second_connection.h"
 #include "settlement_fixture.h"
 
+#include <functional>
+
 using namespace tas;
 using namespace tas::settlement;
 
@@ -91,6 +93,58 @@ TEST_P(UnitSettlement, GenerationStoresEveryUnitAndBooksOnlyItsOwnColumns)
     // The other outlay enters the statement's outlay, not the booked one.
     EXPECT_EQ(s2["qtzc"], "50");
     EXPECT_EQ(numberText(val(QStringView(s2["byzc1"])) + 50), s2["byzc_show"]);
+}
+
+// Above 10^13 a figure's 15 digits no longer hold its cents: the employer shares and
+// the housing fund are added to their back payments as exact sums, and the figure is
+// rounded once, in the preview and in the generation alike.
+TEST_P(UnitSettlement, SharesAndBackPaymentsAreAddedExactlyBeforeTheFigureIsRounded)
+{
+    addUnit("001", "一分厂");
+    for (const char *row : {"1|12345678901234.5|12345678901234.4", "2|0.06|0.04"}) {
+        const QStringList p = QString(row).split('|');
+        exec(db(), "INSERT INTO grb_fz (dwbm, gh, dwyl, dwgjj) VALUES ('001', ?, ?, ?)", {p[0], p[1], p[2]});
+    }
+    // Shares of 12345678901234.56 less a back payment of 12345678901234 leave 0.56 (not
+    // 0.6, nor the binary 0.599609375); a fund of 12345678901234.44 and 0.02 more is
+    // 12345678901234.46, whose 15 digits are 12345678901234.5 (not 12345678901234.4).
+    addBackPayment("001", "9", -12345678901234, 0, 0.02, 0);
+    const Statement s = previewStatement(db(), "001");
+    EXPECT_EQ(s["yl2"], "-12345678901234");
+    EXPECT_EQ(s["yl5"], "0.56");
+    EXPECT_EQ(s["yl9"], "0.56");
+    EXPECT_EQ(s["dwgjjze"], "12345678901234.5");
+    generate();
+    EXPECT_EQ(cell("SELECT numtext(ylDWJNZE) || '|' || numtext(dwgjj) FROM sbbmx WHERE dwbm = '001'"),
+              "0.56|12345678901234.5");
+}
+
+// A stored amount beyond all measure (written before typed amounts were checked) makes
+// its unit's sum exceed the largest number: the statement and the generation are
+// refused naming the sum, and nothing is stored, however many units come before it.
+TEST_P(UnitSettlement, ASumBeyondTheLargestNumberIsRefusedNamingIt)
+{
+    addUnit("001", "一分厂");
+    addUnit("002", "二分厂");
+    addEmployee("001", "1", "200");
+    addEmployee("002", "2", "200");
+    rebuildApportionment(db(), "202603");
+    exec(db(), "UPDATE grb_fz SET dwyl = '1.7976931348623157e308' WHERE dwbm = '002'");
+    const QString refusal =
+        QStringLiteral("dwyl、DWYLBJ 的金额合计超出了数值范围，操作未完成。请检查 dwyl、DWYLBJ 中是否有过大的金额。");
+    for (const auto &work : std::initializer_list<std::function<void()>>{
+             [&] { previewStatement(db(), "002"); }, [&] { generate(); }}) {
+        try {
+            work();
+            ADD_FAILURE() << "no refusal";
+        } catch (const DbError &e) {
+            EXPECT_EQ(e.cause(), DbCause::SumOutOfRange);
+            EXPECT_EQ(e.message(), refusal);
+        }
+    }
+    EXPECT_EQ(cell("SELECT COUNT(*) FROM sbbmx"), "0");
+    EXPECT_EQ(cell("SELECT COUNT(*) FROM DWje"), "0");
+    EXPECT_EQ(previewStatement(db(), "001")["yl5"], "45");
 }
 
 TEST_P(UnitSettlement, GenerationWithoutPeriodIsRefused)

@@ -113,6 +113,13 @@ TEST(ErrorPolicy, EveryHandlersFailureIsShownInChineseAndLogged)
         {"read-only when the focus leaves a box", Where::FocusLeft,
          [] { throw DbError(DbCause::ReadOnly, QStringLiteral("attempt to write a readonly database"), kStatement); },
          causeText(DbCause::ReadOnly), QStringLiteral("readonly database")},
+        {"a money sum beyond the largest number from a button", Where::Button,
+         [] {
+             throw DbError(DbCause::Other, QStringLiteral("ERROR: money sum out of range [DWYLBJ];\nError while executing"),
+                           kStatement);
+         },
+         QStringLiteral("DWYLBJ 的金额合计超出了数值范围，操作未完成。请检查 DWYLBJ 中是否有过大的金额。"),
+         QStringLiteral("money sum out of range [DWYLBJ]")},
         {"anything else from a button", Where::Button, [] { throw std::logic_error("index out of range"); },
          QStringLiteral("程序内部错误"), QStringLiteral("index out of range")},
         {"not even an exception class", Where::Button, [] { throw 42; }, QStringLiteral("程序内部错误"),
