@@ -87,7 +87,8 @@ for engine in $engines; do
   mkdir -p "$work/$engine"
   ok=1
   if [ "$engine" = postgresql ]; then
-    if "$root/scripts/test-postgres.sh" start "$pg" >"$work/pg-start.log" 2>&1; then
+    # The server syncs every commit to the disk, as an office's server does.
+    if TAS_TEST_PG_DURABLE=1 "$root/scripts/test-postgres.sh" start "$pg" >"$work/pg-start.log" 2>&1; then
       # shellcheck disable=SC1091
       . "$pg/env"
       export PGHOST=127.0.0.1 PGPORT=$TAS_TEST_PG_PORT PGUSER=postgres PGDATABASE=tas
