@@ -150,6 +150,6 @@ $1 == "ERROR" {
   printf "| %s | %s | error: %s | | | %s | |\n", name[$2], engine[$3], substr($4, 1, 160), ($2 ~ /^workbook/ ? 2 : 3)
 }' "$rows"
 echo
-echo "$(nproc) cores; windows on $QT_QPA_PLATFORM; $employees employees in $units units; medians of 3 rounds (close, workbook) or 7 (the others)."
+echo "$(nproc) cores; windows on $QT_QPA_PLATFORM; $employees employees in $units units; program and floor rounds alternating, medians of 3 rounds each (close, workbook) or 7 (the others)."
 exit
 }
