@@ -513,6 +513,11 @@ std::pair<double, double> waitClose()
                              copyPostgresToSqlite(pg, copyFile, schema);
                          } else {
                              c->exec("BEGIN IMMEDIATE");
+                             // The file is checked before it is copied and closed, as the
+                             // program checks it.
+                             const bare::Rows check = c->fetch("PRAGMA quick_check(20)");
+                             if (check.size() != 1 || check[0][0] != "ok")
+                                 throw std::runtime_error("the installation is damaged");
                              copySqlite(database, copyFile);
                          }
                          for (const BareStatement &s : statements)
