@@ -7,13 +7,35 @@
 
 #include <memory>
 #include <stdexcept>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace bare {
 
 using Row = std::vector<std::string>; // a NULL reads as an empty text
 using Rows = std::vector<Row>;
+
+// The cells of a result held packed, as a grid would hold them at its plainest: every
+// cell's text back to back in one buffer, and where each cell ends.
+struct Packed {
+    int columns = 0;
+    std::string text;
+    std::vector<uint32_t> ends; // one per cell, row by row
+    size_t rows() const { return columns ? ends.size() / size_t(columns) : 0; }
+    std::string_view cell(size_t row, int column) const
+    {
+        const size_t i = row * size_t(columns) + size_t(column);
+        const uint32_t from = i ? ends[i - 1] : 0;
+        return std::string_view(text).substr(from, ends[i] - from);
+    }
+    void add(const char *data, size_t size)
+    {
+        text.append(data, size);
+        ends.push_back(uint32_t(text.size()));
+    }
+};
 
 class Connection
 {
@@ -23,6 +45,8 @@ public:
     virtual void exec(const std::string &sql, const std::vector<std::string> &params = {}) = 0;
     // Runs a query and reads every row.
     virtual Rows fetch(const std::string &sql, const std::vector<std::string> &params = {}) = 0;
+    // Runs a query and reads every cell into one packed buffer.
+    virtual Packed fetchPacked(const std::string &sql, const std::vector<std::string> &params = {}) = 0;
     virtual bool postgres() const = 0;
 };
 
@@ -58,6 +82,18 @@ public:
             rows.push_back(std::move(r));
         }
         return rows;
+    }
+    Packed fetchPacked(const std::string &sql, const std::vector<std::string> &params = {}) override
+    {
+        Statement s(m_db, sql, params);
+        Packed p;
+        p.columns = sqlite3_column_count(s.h);
+        while (s.step())
+            for (int i = 0; i < p.columns; ++i) {
+                const unsigned char *t = sqlite3_column_text(s.h, i);
+                p.add(reinterpret_cast<const char *>(t), t ? size_t(sqlite3_column_bytes(s.h, i)) : 0);
+            }
+        return p;
     }
 
     struct Statement {
@@ -117,6 +153,18 @@ public:
             rows.push_back(std::move(row));
         }
         return rows;
+    }
+    Packed fetchPacked(const std::string &sql, const std::vector<std::string> &params = {}) override
+    {
+        Result r(run(sql, params));
+        Packed p;
+        p.columns = PQnfields(r.h);
+        const int n = PQntuples(r.h);
+        p.ends.reserve(size_t(n) * size_t(p.columns));
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < p.columns; ++j)
+                p.add(PQgetvalue(r.h, i, j), size_t(PQgetlength(r.h, i, j)));
+        return p;
     }
 
     struct Result {

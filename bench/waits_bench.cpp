@@ -2,7 +2,8 @@
 // work done the plainest fast way on the same engine and data (bare SQL through the
 // engine's own client library, one transaction, plain casts or numeric sums, the
 // engine's bulk paths, libxlsxwriter in constant-memory mode for the workbook), commit
-// included on both sides. The figures are medians of the rounds.
+// included on both sides. Program and floor rounds alternate; the figures are the
+// medians of each side's rounds.
 //
 //   waits_bench --engine sqlite|postgresql --data DIR --prepare [--employees N] [--units U]
 //       generates the installation once: DIR/main.sqlite, or the PostgreSQL database
@@ -18,6 +19,7 @@
 #include "resident.h"
 
 #include "app/registration.h"
+#include "core/globals.h"
 #include "core/files.h"
 #include "core/numbers.h"
 #include "db/db.h"
@@ -27,6 +29,7 @@
 #include "monthly/synthetic_month.h"
 #include "reference/parameters.h"
 #include "reference/synthetic.h"
+#include "reference/windows/csb.h"
 #include "reference/windows/query_gr.h"
 #include "settlement/apportionment.h"
 #include "settlement/unit_settlement.h"
@@ -38,8 +41,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <xlsxwriter.h>
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -50,11 +56,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 namespace {
 
@@ -92,28 +100,38 @@ double median(std::vector<double> v)
 // during them (kB).
 long g_residentBefore = 0, g_residentPeak = 0;
 
-// Runs rounds of run, each after its untimed before; the median in milliseconds. The
-// first call of a process measures the program, whose peak resident size is kept.
-double measure(int rounds, const std::function<void()> &run, const std::function<void()> &before = {})
+// One side of a wait: the timed work of a round, and what runs untimed before it.
+struct Side {
+    std::function<void()> run;
+    std::function<void()> before = {};
+};
+
+// Runs the rounds of the program and of the floor alternately, one program round and
+// then one floor round, so that a change of the machine's load meets both alike; each
+// timed round follows its untimed before. The medians in milliseconds, program first.
+// The program's peak resident size is kept: the high-water mark starts again from the
+// present size (the freed heap given back) before each of its rounds.
+std::pair<double, double> measure(int rounds, const Side &program, const Side &floor)
 {
-    static int calls = 0;
-    const bool program = calls++ == 0;
-    if (program) {
-        g_residentBefore = statusKb("VmRSS:");
-        resetPeak();
-    }
-    std::vector<double> ms;
-    for (int i = 0; i < rounds; ++i) {
-        if (before)
-            before();
-        const auto start = std::chrono::steady_clock::now();
-        run();
-        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-        std::fprintf(stderr, "  %s round %d: %.0f ms\n", g.wait.c_str(), i + 1, ms.back());
-    }
-    if (program)
-        g_residentPeak = statusKb("VmHWM:");
-    return median(ms);
+    std::vector<double> ms[2];
+    g_residentBefore = statusKb("VmRSS:");
+    g_residentPeak = 0;
+    for (int i = 0; i < rounds; ++i)
+        for (int side = 0; side < 2; ++side) {
+            const Side &s = side == 0 ? program : floor;
+            if (s.before)
+                s.before();
+            if (side == 0)
+                resetPeak();
+            const auto start = std::chrono::steady_clock::now();
+            s.run();
+            ms[side].push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+            if (side == 0)
+                g_residentPeak = std::max(g_residentPeak, statusKb("VmHWM:"));
+            std::fprintf(stderr, "  %s %s round %d: %.0f ms\n", g.wait.c_str(), side == 0 ? "program" : "floor", i + 1,
+                         ms[side].back());
+        }
+    return {median(ms[0]), median(ms[1])};
 }
 
 // ---- the program's connection and the floor's ---------------------------------------
@@ -207,19 +225,19 @@ void prepare()
     tas::exec(db, postgres() ? QStringLiteral("VACUUM ANALYZE") : QStringLiteral("ANALYZE"));
 }
 
-// ---- the month-end close with its copy ----------------------------------------------
+// ---- copies of the installation ------------------------------------------------------
 const QString kPeriod = QStringLiteral("202611");
 
-// A fresh copy of the installation for a round of the close.
+// A fresh copy of the installation, for a wait that changes the data.
 std::string freshCopy()
 {
     if (postgres()) {
         bare::Postgres server("dbname=postgres");
-        server.exec("DROP DATABASE IF EXISTS tas_close WITH (FORCE)");
-        server.exec("CREATE DATABASE tas_close TEMPLATE " + pgDatabase());
-        return "tas_close";
+        server.exec("DROP DATABASE IF EXISTS tas_copy WITH (FORCE)");
+        server.exec("CREATE DATABASE tas_copy TEMPLATE " + pgDatabase());
+        return "tas_copy";
     }
-    const QString copy = dataPath("close.sqlite");
+    const QString copy = dataPath("copy.sqlite");
     QFile::remove(copy);
     if (!QFile::copy(dataPath("main.sqlite"), copy))
         throw std::runtime_error("cannot copy the installation");
@@ -230,12 +248,13 @@ void dropCopy()
 {
     if (postgres()) {
         bare::Postgres server("dbname=postgres");
-        server.exec("DROP DATABASE IF EXISTS tas_close WITH (FORCE)");
+        server.exec("DROP DATABASE IF EXISTS tas_copy WITH (FORCE)");
     } else {
-        QFile::remove(dataPath("close.sqlite"));
+        QFile::remove(dataPath("copy.sqlite"));
     }
 }
 
+// ---- the month-end close with its copy ----------------------------------------------
 struct Logged {
     QString sql;
     QVariantList values;
@@ -265,125 +284,191 @@ struct BareStatement {
     std::vector<std::string> params;
 };
 
-// The close as bare statements: the program's archive copies with plain casts and the
-// apportionment read from its table; each of grb_d and DWje rewritten by one UPDATE.
+// The text with every call of the function replaced by what make gives for its
+// argument (the parentheses inside the argument balanced).
+QString replaceCalls(QString sql, const QString &function, const std::function<QString(const QString &)> &make)
+{
+    const QRegularExpression call(QStringLiteral("\\b") + function + QStringLiteral("\\("));
+    for (;;) {
+        const QRegularExpressionMatch m = call.match(sql);
+        if (!m.hasMatch())
+            return sql;
+        qsizetype i = m.capturedEnd();
+        for (int depth = 1; i < sql.size() && depth > 0; ++i)
+            depth += sql[i] == QLatin1Char('(') ? 1 : sql[i] == QLatin1Char(')') ? -1 : 0;
+        const QString argument = sql.mid(m.capturedEnd(), i - 1 - m.capturedEnd());
+        sql.replace(m.capturedStart(), i - m.capturedStart(), make(argument));
+    }
+}
+
+// The close as bare statements: every statement the program issues, in its order,
+// with plain casts where the program reads and writes its numbers (val, numtext) and
+// the apportionment read from its table instead of the view that orders by val.
 std::vector<BareStatement> floorOfClose(const QList<Logged> &log)
 {
-    static const QRegularExpression valCall(QStringLiteral("val\\((\\w+(?:\\.\\w+)?)\\)"));
     std::vector<BareStatement> out;
     for (const Logged &l : log) {
         QString sql = l.sql;
-        if (sql.startsWith(QLatin1String("UPDATE grb_d SET zryue")) || sql.startsWith(QLatin1String("UPDATE grb_d SET dnjfze"))
-            || sql.startsWith(QLatin1String("UPDATE DWje SET syjy")) || sql.startsWith(QLatin1String("UPDATE DWje SET byxz")))
-            continue;
-        std::vector<std::string> params;
-        for (const QVariant &v : l.values)
-            params.push_back(v.toString().toStdString());
-        if (sql.startsWith(QLatin1String("UPDATE grb_d SET sybz"))) {
-            auto counted = [&](const std::string &c, const std::string &e) {
-                return c + " = CASE WHEN bybz = '1' THEN CAST(" + e + " AS TEXT) ELSE " + c + " END";
-            };
-            out.push_back({"UPDATE grb_d SET " + counted("zryue", num("zryue") + " + 1") + ", "
-                               + counted("dnjfy", num("dnjfy") + " + 1") + ", "
-                               + counted("dngrjf", num("dngrjf") + " + " + num("yld")) + ", "
-                               + counted("dnjfze", num("dnjfze") + " + " + num("yld") + " + " + num("yl2d"))
-                               + ", sybz = bybz",
-                           {}});
-            continue;
-        }
-        if (sql.startsWith(QLatin1String("UPDATE DWje SET bgny"))) {
-            out.push_back({"UPDATE DWje SET syjy = CAST(" + num("syjy") + " + " + num("byxz") + " - " + num("byzc") + " - "
-                               + num("qtzc") + " AS TEXT), byxz = '0', byzc = '0', qtzc = '0', qtzcbz = ' ', bgny = ?",
-                           params});
-            continue;
-        }
         sql.replace(QStringLiteral("FROM grb_fz_view"),
                     QStringLiteral("FROM (SELECT dwbm, dwmc, gh, xm, sfzh, pjgz, dwyl, TZ_YB AS tz_yb, yl, dwel,"
                                    " TZ_EL AS tz_el, el, dwsy, TZ_SY AS tz_sy, sy, dwgjj, grgjj, '' AS bz, bgny, rid"
                                    " FROM grb_fz) v"));
-        sql.replace(valCall, QString::fromStdString(num("\\1")));
+        sql = replaceCalls(sql, QStringLiteral("numtext"),
+                           [](const QString &e) { return QStringLiteral("CAST(%1 AS TEXT)").arg(e); });
+        sql = replaceCalls(sql, QStringLiteral("val"),
+                           [](const QString &e) { return QString::fromStdString(num(e.toStdString())); });
+        std::vector<std::string> params;
+        for (const QVariant &v : l.values)
+            params.push_back(v.toString().toStdString());
         out.push_back({sql.toStdString(), params});
     }
+    if (out.empty())
+        throw std::runtime_error("the close issued no statement");
+    for (const BareStatement &b : out)
+        std::fprintf(stderr, "  floor: %s\n", b.sql.substr(0, 100).c_str());
     return out;
 }
 
-// The copy of a PostgreSQL database into a new SQLite file by its bulk path: every
-// table read by COPY and written by one prepared INSERT per table, one transaction.
-void copyPostgresToSqlite(bare::Postgres &pg, const std::string &file)
+// Writes the file's data through to the disk, as the program's copy is.
+void flushFile(const std::string &file)
 {
-    std::remove(file.c_str());
-    bare::Sqlite out(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-    sqlite3_exec(out.handle(), "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; BEGIN", nullptr, nullptr, nullptr);
-    const bare::Rows tables = pg.fetch("SELECT table_name FROM information_schema.tables WHERE table_schema = current_schema()"
-                                       " AND table_type = 'BASE TABLE' ORDER BY table_name");
-    for (const bare::Row &t : tables) {
-        const bare::Rows cols = pg.fetch("SELECT column_name FROM information_schema.columns WHERE table_schema ="
-                                         " current_schema() AND table_name = ? ORDER BY ordinal_position",
-                                         {t[0]});
-        std::string names, marks;
-        for (const bare::Row &c : cols) {
-            names += (names.empty() ? "\"" : ", \"") + c[0] + "\"";
-            marks += marks.empty() ? "?" : ", ?";
-        }
-        out.exec("CREATE TABLE \"" + t[0] + "\" (" + names + ")");
-        bare::Sqlite::Statement insert(out.handle(), "INSERT INTO \"" + t[0] + "\" VALUES (" + marks + ")", {});
-        PQclear(pg.run("COPY \"" + t[0] + "\" TO STDOUT", {}));
-        char *buffer = nullptr;
-        int n;
-        std::string field;
-        while ((n = PQgetCopyData(pg.handle(), &buffer, 0)) > 0) {
-            int column = 1;
-            auto bind = [&](bool null) {
-                if (null)
-                    sqlite3_bind_null(insert.h, column);
-                else
-                    sqlite3_bind_text(insert.h, column, field.data(), int(field.size()), SQLITE_TRANSIENT);
-                ++column;
-                field.clear();
-            };
-            bool null = false;
-            for (int i = 0; i < n; ++i) {
-                const char c = buffer[i];
-                if (c == '\t' || c == '\n') {
-                    bind(null);
-                    null = false;
-                } else if (c == '\\' && i + 1 < n) {
-                    const char e = buffer[++i];
-                    switch (e) {
-                    case 'N': null = true; break;
-                    case 't': field += '\t'; break;
-                    case 'n': field += '\n'; break;
-                    case 'r': field += '\r'; break;
-                    case 'b': field += '\b'; break;
-                    case 'f': field += '\f'; break;
-                    case 'v': field += '\v'; break;
-                    default: field += e;
-                    }
-                } else {
-                    field += c;
-                }
-            }
-            PQfreemem(buffer);
-            insert.step();
-            sqlite3_reset(insert.h);
-        }
-        PQclear(PQgetResult(pg.handle()));
-    }
-    sqlite3_exec(out.handle(), "COMMIT", nullptr, nullptr, nullptr);
+    const int fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0 || ::fsync(fd) != 0)
+        throw std::runtime_error("cannot flush " + file);
+    ::close(fd);
 }
 
-// The copy of an SQLite database by the engine's online backup.
+// The statements that make the program's schema in an SQLite file: its tables (by
+// name in lower case), then its indexes, views and triggers. Read once, untimed, from
+// an empty file the program made, so that the floor's copy holds the full schema
+// (every table with its types and keys, every index and view) by bare SQL.
+struct SchemaText {
+    std::map<std::string, std::string> tables;
+    std::vector<std::string> rest;
+};
+
+SchemaText sqliteSchema()
+{
+    const QString file = dataPath("schema.sqlite");
+    const QString name = QStringLiteral("schema");
+    QFile::remove(file);
+    {
+        QString error;
+        QSqlDatabase db = tas::openSqlite(name, file, true, &error);
+        if (!db.isValid())
+            throw std::runtime_error("cannot make the schema: " + error.toStdString());
+        tas::schema::createOrUpgrade(db);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    SchemaText text;
+    {
+        bare::Sqlite schema(file.toStdString(), SQLITE_OPEN_READONLY);
+        for (const bare::Row &r : schema.fetch(
+                 "SELECT type, lower(name), sql FROM sqlite_master WHERE sql IS NOT NULL AND name NOT LIKE 'sqlite_%'"
+                 " ORDER BY CASE type WHEN 'table' THEN 0 WHEN 'index' THEN 1 WHEN 'view' THEN 2 ELSE 3 END, rowid")) {
+            if (r[0] == "table")
+                text.tables[r[1]] = r[2];
+            else
+                text.rest.push_back(r[2]);
+        }
+    }
+    QFile::remove(file);
+    return text;
+}
+
+// The copy of a PostgreSQL database into a new SQLite file of the program's full
+// schema by the engines' bulk paths: every table read by COPY and written by one
+// prepared INSERT per table, the indexes made once the rows are in, one transaction,
+// the file flushed to the disk at the end.
+void copyPostgresToSqlite(bare::Postgres &pg, const std::string &file, const SchemaText &schema)
+{
+    std::remove(file.c_str());
+    {
+        bare::Sqlite out(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        sqlite3_exec(out.handle(), "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; BEGIN", nullptr, nullptr, nullptr);
+        for (const auto &[name, sql] : schema.tables)
+            out.exec(sql);
+        const bare::Rows tables = pg.fetch("SELECT table_name FROM information_schema.tables WHERE table_schema ="
+                                           " current_schema() AND table_type = 'BASE TABLE' ORDER BY table_name");
+        for (const bare::Row &t : tables) {
+            const bare::Rows cols = pg.fetch("SELECT column_name FROM information_schema.columns WHERE table_schema ="
+                                             " current_schema() AND table_name = ? ORDER BY ordinal_position",
+                                             {t[0]});
+            std::string names, marks;
+            for (const bare::Row &c : cols) {
+                names += (names.empty() ? "\"" : ", \"") + c[0] + "\"";
+                marks += marks.empty() ? "?" : ", ?";
+            }
+            if (!schema.tables.count(t[0]))
+                out.exec("CREATE TABLE \"" + t[0] + "\" (" + names + ")");
+            bare::Sqlite::Statement insert(out.handle(), "INSERT INTO \"" + t[0] + "\" (" + names + ") VALUES (" + marks + ")",
+                                           {});
+            PQclear(pg.run("COPY \"" + t[0] + "\" TO STDOUT", {}));
+            char *buffer = nullptr;
+            int n;
+            std::string field;
+            while ((n = PQgetCopyData(pg.handle(), &buffer, 0)) > 0) {
+                int column = 1;
+                auto bind = [&](bool null) {
+                    if (null)
+                        sqlite3_bind_null(insert.h, column);
+                    else
+                        sqlite3_bind_text(insert.h, column, field.data(), int(field.size()), SQLITE_TRANSIENT);
+                    ++column;
+                    field.clear();
+                };
+                bool null = false;
+                for (int i = 0; i < n; ++i) {
+                    const char c = buffer[i];
+                    if (c == '\t' || c == '\n') {
+                        bind(null);
+                        null = false;
+                    } else if (c == '\\' && i + 1 < n) {
+                        const char e = buffer[++i];
+                        switch (e) {
+                        case 'N': null = true; break;
+                        case 't': field += '\t'; break;
+                        case 'n': field += '\n'; break;
+                        case 'r': field += '\r'; break;
+                        case 'b': field += '\b'; break;
+                        case 'f': field += '\f'; break;
+                        case 'v': field += '\v'; break;
+                        default: field += e;
+                        }
+                    } else {
+                        field += c;
+                    }
+                }
+                PQfreemem(buffer);
+                insert.step();
+                sqlite3_reset(insert.h);
+            }
+            PQclear(PQgetResult(pg.handle()));
+        }
+        for (const std::string &sql : schema.rest)
+            out.exec(sql);
+        out.exec("COMMIT");
+    }
+    flushFile(file);
+}
+
+// The copy of an SQLite database by the engine's online backup, flushed to the disk.
 void copySqlite(const std::string &from, const std::string &file)
 {
     std::remove(file.c_str());
-    bare::Sqlite src(from, SQLITE_OPEN_READONLY);
-    bare::Sqlite dest(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-    sqlite3_exec(dest.handle(), "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
-    sqlite3_backup *b = sqlite3_backup_init(dest.handle(), "main", src.handle(), "main");
-    if (!b)
-        throw std::runtime_error("sqlite backup failed");
-    sqlite3_backup_step(b, -1);
-    sqlite3_backup_finish(b);
+    {
+        bare::Sqlite src(from, SQLITE_OPEN_READONLY);
+        bare::Sqlite dest(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        sqlite3_exec(dest.handle(), "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
+        sqlite3_backup *b = sqlite3_backup_init(dest.handle(), "main", src.handle(), "main");
+        if (!b)
+            throw std::runtime_error("sqlite backup failed");
+        sqlite3_backup_step(b, -1);
+        if (sqlite3_backup_finish(b) != SQLITE_OK)
+            throw std::runtime_error("sqlite backup failed");
+    }
+    flushFile(file);
 }
 
 std::pair<double, double> waitClose()
@@ -392,56 +477,64 @@ std::pair<double, double> waitClose()
     QDir(backups).removeRecursively();
     QDir().mkpath(backups);
     std::string database;
-    // The statements the close runs, once.
+    // The statements the close runs and the schema of its copy, once.
     database = freshCopy();
     openMain(database);
     const std::vector<BareStatement> statements = floorOfClose(closeStatements());
     closeMain();
-    const double program = measure(
-        g.rounds,
-        [&] {
-            tas::monthly::MonthEndClose close(tas::g_conn());
-            close.setBackupFolder(backups);
-            const tas::monthly::CloseOutcome out = close.run(kPeriod, true);
-            if (out.status != tas::monthly::CloseOutcome::Status::Closed)
-                throw std::runtime_error(("close failed: " + out.message + out.technical).toStdString());
-        },
-        [&] {
-            if (tas::g_conn().isValid())
-                closeMain();
-            QDir(backups).removeRecursively();
-            QDir().mkpath(backups);
-            database = freshCopy();
-            openMain(database);
-        });
+    const SchemaText schema = postgres() ? sqliteSchema() : SchemaText{};
     const std::string copyFile = QDir(backups).filePath(QStringLiteral("floor.sqlite")).toStdString();
     std::unique_ptr<bare::Connection> c;
-    const double floor = measure(
-        g.rounds,
-        [&] {
-            if (postgres()) {
-                auto &pg = static_cast<bare::Postgres &>(*c);
-                pg.exec("BEGIN ISOLATION LEVEL REPEATABLE READ");
-                copyPostgresToSqlite(pg, copyFile);
-            } else {
-                copySqlite(database, copyFile);
-                c->exec("BEGIN IMMEDIATE");
-            }
-            for (const BareStatement &s : statements)
-                c->exec(s.sql, s.params);
-            c->exec("COMMIT");
-        },
-        [&] {
-            c.reset();
-            std::remove(copyFile.c_str());
-            database = freshCopy();
-            c = openBare(database);
-        });
+    // Each round of either side starts on a fresh copy of the installation, with no
+    // copy of the month in the folder.
+    auto fresh = [&] {
+        c.reset();
+        if (tas::g_conn().isValid())
+            closeMain();
+        QDir(backups).removeRecursively();
+        QDir().mkpath(backups);
+        database = freshCopy();
+    };
+    const Side program{[&] {
+                           tas::monthly::MonthEndClose close(tas::g_conn());
+                           close.setBackupFolder(backups);
+                           const tas::monthly::CloseOutcome out = close.run(kPeriod, true);
+                           if (out.status != tas::monthly::CloseOutcome::Status::Closed)
+                               throw std::runtime_error(("close failed: " + out.message + out.technical).toStdString());
+                       },
+                       [&] {
+                           fresh();
+                           openMain(database);
+                       }};
+    const Side floor{[&] {
+                         if (postgres()) {
+                             auto &pg = static_cast<bare::Postgres &>(*c);
+                             pg.exec("BEGIN ISOLATION LEVEL REPEATABLE READ");
+                             copyPostgresToSqlite(pg, copyFile, schema);
+                         } else {
+                             c->exec("BEGIN IMMEDIATE");
+                             // The file is checked before it is copied and closed, as the
+                             // program checks it.
+                             const bare::Rows check = c->fetch("PRAGMA quick_check(20)");
+                             if (check.size() != 1 || check[0][0] != "ok")
+                                 throw std::runtime_error("the installation is damaged");
+                             copySqlite(database, copyFile);
+                         }
+                         for (const BareStatement &s : statements)
+                             c->exec(s.sql, s.params);
+                         c->exec("COMMIT");
+                     },
+                     [&] {
+                         fresh();
+                         c = openBare(database);
+                     }};
+    const auto result = measure(g.rounds, program, floor);
     c.reset();
-    closeMain();
+    if (tas::g_conn().isValid())
+        closeMain();
     dropCopy();
     QDir(backups).removeRecursively();
-    return {program, floor};
+    return result;
 }
 
 // ---- the apportionment workbook from the window ---------------------------------------
@@ -453,23 +546,20 @@ std::pair<double, double> waitWorkbook()
     QApplication::processEvents();
     auto *button = window.findChild<QPushButton *>(QStringLiteral("Command2"));
     const QString written = QDir(tas::programPath(QString::fromUtf8(tas::kReportFolder))).filePath(QStringLiteral("单位表3.xlsx"));
-    const double program = measure(
-        g.rounds,
-        [&] {
-            button->click();
-            QApplication::processEvents();
-            if (!QFileInfo::exists(written))
-                throw std::runtime_error("no workbook written: " + g_lastMessage.toStdString());
-        },
-        [&] { QFile::remove(written); });
-    window.close();
+    const Side program{[&] {
+                           button->click();
+                           QApplication::processEvents();
+                           if (!QFileInfo::exists(written))
+                               throw std::runtime_error("no workbook written: " + g_lastMessage.toStdString());
+                       },
+                       [&] { QFile::remove(written); }};
 
     // The floor: the same three sheets' cells read by bare SQL and written by
     // libxlsxwriter in constant-memory mode.
     auto c = openBare(mainDatabase());
     const std::string out = dataPath("floor.xlsx").toStdString();
     const std::string tmp = QString::fromStdString(g.data).toStdString();
-    const double floor = measure(g.rounds, [&] {
+    const Side floor{[&] {
         const bare::Rows units = c->fetch("SELECT DWBM, dwmc FROM DWB WHERE DWBM IN (SELECT dwbm FROM grb_fz) ORDER BY "
                                           + byteOrder("DWBM"));
         const bare::Rows rows = c->fetch("SELECT dwbm, dwmc, gh, xm, sfzh, pjgz, dwyl, TZ_YB, yl, dwel, TZ_EL, el, dwsy,"
@@ -553,19 +643,21 @@ std::pair<double, double> waitWorkbook()
         }
         if (workbook_close(wb) != LXW_NO_ERROR)
             throw std::runtime_error("libxlsxwriter could not save");
-    });
-    return {program, floor};
+    }};
+    const auto result = measure(g.rounds, program, floor);
+    window.close();
+    return result;
 }
 
 // ---- 全部单位报表生成 ------------------------------------------------------------------
 std::pair<double, double> waitGeneration()
 {
     const tas::settlement::SettlementParameters parameters = tas::settlement::readSettlementParameters(tas::g_conn());
-    const double program = measure(g.rounds, [&] {
+    const Side program{[&] {
         const tas::settlement::GenerationResult r = tas::settlement::generateSettlements(tas::g_conn(), parameters);
         if (r.busy)
             throw std::runtime_error("generation busy");
-    });
+    }};
     // The floor: every unit's grouped sums of the apportionment, the back payments and
     // the adjustments written by one statement, the prepaid accounts' outlay by another.
     auto c = openBare(mainDatabase());
@@ -598,28 +690,30 @@ std::pair<double, double> waitGeneration()
     const std::string outlay = "UPDATE DWje SET byzc = CAST((SELECT " + c0(num("ylhj") + " + " + num("elhj") + " + "
                                + num("syhj")) + " FROM sbbmx s WHERE s.dwbm = DWje.dwbm) AS TEXT)";
     const std::string period = parameters.value(QStringLiteral("ny")).toStdString();
-    const double floor = measure(g.rounds, [&] {
+    const Side floor{[&] {
         c->exec("BEGIN");
         c->exec("DELETE FROM sbbmx");
         c->exec(insert, {period});
         c->exec(outlay);
         c->exec("COMMIT");
-    });
+    }};
+    const auto result = measure(g.rounds, program, floor);
+    c.reset();
     // The program's own settlements again, as the installation had them.
     tas::settlement::generateSettlements(tas::g_conn(), parameters);
-    return {program, floor};
+    return result;
 }
 
 // ---- the declaration sheet opening ----------------------------------------------------
 std::pair<double, double> waitDeclaration()
 {
-    const double program = measure(g.rounds, [&] {
+    const Side program{[&] {
         const tas::declaration::Sheet s = tas::declaration::computePensionSheet(tas::g_conn());
         if (s.lines.isEmpty())
             throw std::runtime_error("empty sheet");
-    });
+    }};
     auto c = openBare(mainDatabase());
-    const double floor = measure(g.rounds, [&] {
+    const Side floor{[&] {
         c->exec("BEGIN");
         c->fetch("SELECT Val, cs FROM CSB");
         c->fetch("SELECT " + sum("pjgz") + ", " + sum("yld") + ", " + sum("eld") + ", " + sum("SYD")
@@ -627,159 +721,234 @@ std::pair<double, double> waitDeclaration()
         c->fetch("SELECT " + sum("ZHGRBJ") + ", " + sum("GRELBJ") + ", " + sum("GRSYBJ") + ", " + sum("DWYLBJ") + ", "
                  + sum("DWELBJ") + ", " + sum("DWSYBJ") + " FROM BJB");
         c->exec("COMMIT");
-    });
-    return {program, floor};
+    }};
+    return measure(g.rounds, program, floor);
 }
 
 // ---- the 分摊至个人 window opening ------------------------------------------------------
+// Gives back the heap freed by a window closed before a round: the next round meets
+// the memory as a window opened for the first time does.
+void giveBackHeap()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
+// What the 分摊至个人 window reads, as the floor reads it: the grid's rows, both
+// difference lists and the totals, in one transaction, every cell held packed in
+// held until the caller lets it go.
+void readApportionmentWindow(bare::Connection &c, std::vector<bare::Packed> &held)
+{
+    c.exec("BEGIN");
+    c.fetch("SELECT Val FROM CSB WHERE cs = 'ny'");
+    held.push_back(c.fetchPacked("SELECT dwbm, dwmc, gh, xm, pjgz, dwyl, SB_DWYL, TZ_YB, dwel, SB_DWEL, TZ_EL, dwsy, SB_DWSY,"
+                                 " TZ_SY, yl, el, sy, dwgjj, grgjj, rid FROM grb_fz ORDER BY "
+                                 + byteOrder("dwbm") + ", " + num("gh") + ", rid"));
+    held.push_back(c.fetchPacked(personDifferencesSql("dwbm, dwmc, gh, xm, pjgz, dwyl, SB_DWYL, dwel, SB_DWEL, dwsy, SB_DWSY")));
+    held.push_back(c.fetchPacked(unitDifferencesSql()));
+    // The three employer shares before and after their adjustments, as the window
+    // totals them: an adjustment never typed counts 0, as in the program.
+    const auto adjusted = [](const std::string &share, const std::string &adjustment) {
+        return sum(postgres() ? "(COALESCE(NULLIF(" + share + ", '')::numeric, 0) + COALESCE(NULLIF(" + adjustment
+                                    + ", '')::numeric, 0))::text"
+                              : "CAST(" + share + " AS REAL) + COALESCE(CAST(" + adjustment + " AS REAL), 0)");
+    };
+    c.fetch("SELECT " + sum("dwyl") + ", " + adjusted("dwyl", "TZ_YB") + ", " + sum("dwel") + ", " + adjusted("dwel", "TZ_EL")
+            + ", " + sum("dwsy") + ", " + adjusted("dwsy", "TZ_SY") + ", " + sum("yl") + ", " + sum("el") + ", " + sum("sy")
+            + ", " + sum("pjgz") + " FROM grb_fz");
+    c.exec("COMMIT");
+    if (held.front().rows() == 0)
+        throw std::runtime_error("no apportioned person");
+}
+
 std::pair<double, double> waitWindow()
 {
     // Every round opens the window afresh as the office does (built, loaded, shown); the
     // window of the round before is closed first, unmeasured, as the program closes it:
-    // destroyed with its rows and the freed heap given back.
+    // destroyed with its rows and the freed heap given back. The floor lets go of its
+    // cells likewise before its next round.
     std::unique_ptr<tas::ZH_MX> window;
-    const double program = measure(
-        g.rounds,
-        [&] {
-            window = std::make_unique<tas::ZH_MX>();
-            window->load();
-            window->show();
-            QApplication::processEvents();
-        },
-        [&] {
-            window.reset();
-#ifdef __GLIBC__
-            malloc_trim(0);
-#endif
-        });
-    window.reset();
+    const Side program{[&] {
+                           window = std::make_unique<tas::ZH_MX>();
+                           window->load();
+                           window->show();
+                           QApplication::processEvents();
+                       },
+                       [&] {
+                           window.reset();
+                           giveBackHeap();
+                       }};
     auto c = openBare(mainDatabase());
-    const double floor = measure(g.rounds, [&] {
-        c->exec("BEGIN");
-        c->fetch("SELECT Val FROM CSB WHERE cs = 'ny'");
-        c->fetch("SELECT dwbm, dwmc, gh, xm, pjgz, dwyl, SB_DWYL, TZ_YB, dwel, SB_DWEL, TZ_EL, dwsy, SB_DWSY, TZ_SY, yl, el,"
-                 " sy, dwgjj, grgjj, rid FROM grb_fz ORDER BY "
-                 + byteOrder("dwbm") + ", " + num("gh") + ", rid");
-        c->fetch(personDifferencesSql("dwbm, dwmc, gh, xm, pjgz, dwyl, SB_DWYL, dwel, SB_DWEL, dwsy, SB_DWSY"));
-        c->fetch(unitDifferencesSql());
-        // The three employer shares before and after their adjustments, as the window
-        // totals them: an adjustment never typed counts 0, as in the program.
-        const auto adjusted = [](const std::string &share, const std::string &adjustment) {
-            return sum(postgres() ? "(COALESCE(NULLIF(" + share + ", '')::numeric, 0) + COALESCE(NULLIF(" + adjustment
-                                        + ", '')::numeric, 0))::text"
-                                  : "CAST(" + share + " AS REAL) + COALESCE(CAST(" + adjustment + " AS REAL), 0)");
-        };
-        c->fetch("SELECT " + sum("dwyl") + ", " + adjusted("dwyl", "TZ_YB") + ", " + sum("dwel") + ", " + adjusted("dwel", "TZ_EL")
-                 + ", " + sum("dwsy") + ", " + adjusted("dwsy", "TZ_SY") + ", " + sum("yl") + ", " + sum("el") + ", " + sum("sy")
-                 + ", " + sum("pjgz") + " FROM grb_fz");
-        c->exec("COMMIT");
-    });
-    return {program, floor};
+    std::vector<bare::Packed> held;
+    const Side floor{[&] { readApportionmentWindow(*c, held); },
+                     [&] {
+                         window.reset();
+                         held.clear();
+                         giveBackHeap();
+                     }};
+    return measure(g.rounds, program, floor);
 }
 
 // ---- the employee query listing every employee ------------------------------------------
 std::pair<double, double> waitEmployees()
 {
-    tas::query_gr window;
-    window.load();
-    window.show();
-    QApplication::processEvents();
-    auto *button = window.findChild<QPushButton *>(QStringLiteral("Command1"));
-    auto *grid = window.findChild<tas::DataGrid *>(QStringLiteral("DataGrid1"));
-    const double program = measure(
-        g.rounds,
-        [&] {
-            button->click();
-            QApplication::processEvents();
-            (void)grid->grab();
-        },
-        [&] {
-            window.load();
-            QApplication::processEvents();
-        });
-    if (grid->rowCount() < g.employees / 2)
-        throw std::runtime_error("the grid shows " + std::to_string(grid->rowCount()) + " rows");
-    window.close();
+    // Every round is the clerk's first query: the window opened afresh, the one of the
+    // round before closed and its freed heap given back, all untimed; then the press
+    // of the query up to the grid drawn.
+    std::unique_ptr<tas::query_gr> window;
+    QPushButton *button = nullptr;
+    tas::DataGrid *grid = nullptr;
+    const Side program{[&] {
+                           button->click();
+                           QApplication::processEvents();
+                           (void)grid->grab();
+                           if (grid->rowCount() < g.employees / 2)
+                               throw std::runtime_error("the grid shows " + std::to_string(grid->rowCount()) + " rows");
+                       },
+                       [&] {
+                           window.reset();
+                           giveBackHeap();
+                           window = std::make_unique<tas::query_gr>();
+                           window->load();
+                           window->show();
+                           QApplication::processEvents();
+                           button = window->findChild<QPushButton *>(QStringLiteral("Command1"));
+                           grid = window->findChild<tas::DataGrid *>(QStringLiteral("DataGrid1"));
+                       }};
+    // The floor: the same rows fetched, every cell held packed.
     auto c = openBare(mainDatabase());
-    const double floor = measure(g.rounds, [&] {
-        const bare::Rows rows =
-            c->fetch("SELECT DWBM, dwmc, GH, XM, SFZH, CJGZNY, GL92, pjGZ, YL, YL2, EL, SY, COALESCE(bmsm1, '') ||"
-                     " COALESCE(bmsm2, '') || COALESCE(bmsm3, '') || COALESCE(bmsm4, '') || COALESCE(bmsm5, '')"
-                     " FROM grb_bm ORDER BY "
-                     + num("GH") + ", rid");
-        if (rows.empty())
-            throw std::runtime_error("no employees");
-    });
-    return {program, floor};
+    bare::Packed rows;
+    const Side floor{[&] {
+                         rows = c->fetchPacked(
+                             "SELECT DWBM, dwmc, GH, XM, SFZH, CJGZNY, GL92, pjGZ, YL, YL2, EL, SY, COALESCE(bmsm1, '') ||"
+                             " COALESCE(bmsm2, '') || COALESCE(bmsm3, '') || COALESCE(bmsm4, '') || COALESCE(bmsm5, '')"
+                             " FROM grb_bm ORDER BY "
+                             + num("GH") + ", rid");
+                         if (rows.rows() == 0)
+                             throw std::runtime_error("no employees");
+                     },
+                     [&] {
+                         window.reset();
+                         rows = bare::Packed();
+                         giveBackHeap();
+                     }};
+    return measure(g.rounds, program, floor);
 }
 
 // ---- the recomputation after a parameter change -----------------------------------------
+// Sends Enter to the widget, as the clerk's key.
+void pressEnter(QWidget *w)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    QApplication::sendEvent(w, &release);
+}
+
 std::pair<double, double> waitRecompute()
 {
-    QSqlDatabase db = tas::g_conn();
-    qint64 rid = 0;
-    QString original;
-    for (const tas::reference::Parameter &p : tas::reference::readParameters(db))
-        if (p.cs == QLatin1String("ylgr")) {
-            rid = p.rid;
-            original = p.val;
-        }
+    // The parameters are changed when the month holds no change records nor back
+    // payments (the window only shows otherwise): a copy of the installation without
+    // them.
+    const std::string database = freshCopy();
+    {
+        auto c = openBare(database);
+        c->exec("DELETE FROM BGLSB");
+        c->exec("DELETE FROM BJB");
+        if (postgres())
+            c->exec("VACUUM ANALYZE");
+    }
+    openMain(database);
+    tas::g_user = QStringLiteral("SYSTEM");
     auto vacuum = [&] {
         if (postgres())
-            tas::exec(db, QStringLiteral("VACUUM grb_d, csb"));
+            tas::exec(tas::g_conn(), QStringLiteral("VACUUM grb_d, csb"));
     };
+    // The clerk's whole wait: in the open 参数表, Enter on the changed rate of the
+    // individual pension contribution (the information message answered at once) up to
+    // the window closed by "退出".
+    std::unique_ptr<tas::csb> window;
+    QLineEdit *value = nullptr;
     int round = 0;
-    const double program = measure(
-        g.rounds,
-        [&] {
-            tas::reference::storeParameter(db, rid, QStringLiteral("个人养老保险缴费比例(%)"),
-                                           (round++ % 2) ? QStringLiteral("8") : QStringLiteral("9"));
-        },
-        vacuum);
-    tas::reference::storeParameter(db, rid, QStringLiteral("个人养老保险缴费比例(%)"), original);
+    const Side program{[&] {
+                           pressEnter(value);
+                           window->findChild<QPushButton *>(QStringLiteral("Command1(2)"))->click();
+                           QApplication::processEvents();
+                           if (window->isVisible() || g_lastMessage != QStringLiteral("参数值已作修改，现在进行个人基本信息初始化！"))
+                               throw std::runtime_error("the window did not store the rate: " + g_lastMessage.toStdString());
+                       },
+                       [&] {
+                           vacuum();
+                           window = std::make_unique<tas::csb>();
+                           window->load();
+                           window->show();
+                           QApplication::processEvents();
+                           auto *bar = window->findChild<QScrollBar *>(QStringLiteral("HScroll1"));
+                           auto *code = window->findChild<QLineEdit *>(QStringLiteral("Text1(0)"));
+                           value = window->findChild<QLineEdit *>(QStringLiteral("Text1(2)"));
+                           for (int i = 0; i <= bar->maximum() && code->text() != QLatin1String("ylgr"); ++i)
+                               bar->setValue(i);
+                           if (code->text() != QLatin1String("ylgr") || !value->isEnabled())
+                               throw std::runtime_error("the window offers no rate to change");
+                           value->setFocus();
+                           value->setText((round++ % 2) ? QStringLiteral("8") : QStringLiteral("9"));
+                       }};
     // The floor: the parameter and the seven amounts of every employee computed from his
     // base by plain arithmetic, written by one UPDATE.
-    auto c = openBare(mainDatabase());
+    auto c = openBare(database);
     // An amount as the text of a two-place decimal: numeric rounding on PostgreSQL;
     // on SQLite printf, its fastest way from a number to such a text.
     auto amount = [&](const std::string &column, const char *rate) {
         return postgres() ? "round(NULLIF(" + column + ", '')::numeric * " + rate + ", 2)::text"
                           : "printf('%.2f', CAST(" + column + " AS REAL) * " + rate + ")";
     };
-    round = 0;
-    const double floor = measure(
-        g.rounds,
-        [&] {
-            const char *rate = (round++ % 2) ? "0.08" : "0.09";
-            c->exec("BEGIN");
-            c->exec("UPDATE CSB SET Val = ? WHERE cs = 'ylgr'", {rate});
-            c->exec("UPDATE grb_d SET pjgz = " + amount("pjgz", "1") + ", yld = " + amount("pjgz", rate)
-                    + ", yl2d = " + amount("pjgz", "0.03") + ", eld = " + amount("pjgz", "0.02")
-                    + ", SYD = " + amount("pjgz", "0.01") + ", dwgjj = " + amount("gjjpjgz", "0.1")
-                    + ", grgjj = " + amount("gjjpjgz", "0.1"));
-            c->exec("COMMIT");
-        },
-        [&] {
-            if (postgres())
-                c->exec("VACUUM grb_d, csb");
-        });
+    int floorRound = 0;
+    const Side floor{[&] {
+                         const char *rate = (floorRound++ % 2) ? "0.08" : "0.09";
+                         c->exec("BEGIN");
+                         c->exec("UPDATE CSB SET Val = ? WHERE cs = 'ylgr'", {rate});
+                         c->exec("UPDATE grb_d SET pjgz = " + amount("pjgz", "1") + ", yld = " + amount("pjgz", rate)
+                                 + ", yl2d = " + amount("pjgz", "0.03") + ", eld = " + amount("pjgz", "0.02")
+                                 + ", SYD = " + amount("pjgz", "0.01") + ", dwgjj = " + amount("gjjpjgz", "0.1")
+                                 + ", grgjj = " + amount("gjjpjgz", "0.1"));
+                         c->exec("COMMIT");
+                     },
+                     [&] {
+                         window.reset();
+                         if (postgres())
+                             c->exec("VACUUM grb_d, csb");
+                     }};
+    const auto result = measure(g.rounds, program, floor);
+    window.reset();
     c.reset();
-    // The installation's own amounts again.
-    tas::reference::storeParameter(db, rid, QStringLiteral("个人养老保险缴费比例(%)"), original);
-    return {program, floor};
+    closeMain();
+    dropCopy();
+    return result;
 }
 
 // ---- 分解到个人: the apportionment rebuilt ------------------------------------------------
 std::pair<double, double> waitRebuild()
 {
+    // The clerk's whole wait: in the open 分摊至个人 window, the press of "分解到个人" (its
+    // message answered at once) up to the window's grids and totals read again and
+    // drawn.
+    tas::ZH_MX window;
+    window.load();
+    window.show();
+    QApplication::processEvents();
+    auto *button = window.findChild<QPushButton *>(QStringLiteral("Command1"));
+    auto *grid = window.findChild<tas::DataGrid *>(QStringLiteral("DataGrid1"));
     const QString period = tas::settlement::currentPeriod(tas::g_conn());
-    const double program = measure(g.rounds, [&] {
-        const tas::settlement::RebuildResult r = tas::settlement::rebuildApportionment(tas::g_conn(), period);
-        if (r.busy || r.rows == 0)
-            throw std::runtime_error("nothing apportioned");
-    });
+    const Side program{[&] {
+        button->click();
+        QApplication::processEvents();
+        (void)grid->grab();
+        if (g_lastMessage != QStringLiteral("计算已完成！") || grid->rowCount() == 0)
+            throw std::runtime_error("nothing apportioned: " + g_lastMessage.toStdString());
+    }};
     // The floor: every contributing employee copied by one statement with his base and
-    // his employer's six shares computed by plain arithmetic.
+    // his employer's six shares computed by plain arithmetic; then what the window reads.
     auto c = openBare(mainDatabase());
     auto share = [&](const char *rate, int places) {
         return postgres() ? "round(NULLIF(g.pjgz, '')::numeric * " + std::string(rate) + ", " + std::to_string(places) + ")::text"
@@ -793,16 +962,24 @@ std::pair<double, double> waitRebuild()
         " CAST(g.s AS TEXT), g.dwgjj, g.grgjj, ?, " + share("0.2", 2) + ", " + share("0.08", 2) + ", " + share("0.02", 2) + ", "
         + share("0.2", 3) + ", " + share("0.08", 3) + ", " + share("0.02", 3)
         + " FROM grb_d g LEFT JOIN DWB d ON d.DWBM = g.dwbm WHERE g.bybz = '1' ORDER BY g.rid";
-    const double floor = measure(g.rounds, [&] {
+    // The window's grids keep their rows between presses, and so does the floor.
+    std::vector<bare::Packed> held;
+    readApportionmentWindow(*c, held);
+    const Side floor{[&] {
         c->exec("BEGIN");
         c->exec("DELETE FROM grb_fz");
         c->exec(insert, {period.toStdString()});
         c->exec("COMMIT");
-    });
+        std::vector<bare::Packed> read;
+        readApportionmentWindow(*c, read);
+        held.swap(read);
+    }};
+    const auto result = measure(g.rounds, program, floor);
+    window.close();
     c.reset();
     // The program's own apportionment again.
     tas::settlement::rebuildApportionment(tas::g_conn(), period);
-    return {program, floor};
+    return result;
 }
 
 } // namespace
@@ -847,7 +1024,7 @@ int main(int argc, char **argv)
     tas::applyApplicationFont();
     tas::setMessageHandler([](QWidget *, const tas::Message &m) {
         g_lastMessage = m.text;
-        return tas::MsgAnswer::Ok;
+        return m.buttons == tas::MsgButtons::YesNo ? tas::MsgAnswer::Yes : tas::MsgAnswer::Ok;
     });
 
     const char *goal = g.wait == "workbook" ? "2" : "3";
@@ -864,7 +1041,7 @@ int main(int argc, char **argv)
         auto it = waits.find(g.wait);
         if (it == waits.end())
             throw std::runtime_error("no wait named " + g.wait);
-        if (g.wait != "close")
+        if (g.wait != "close" && g.wait != "recompute")
             openMain(mainDatabase());
         const auto [program, floor] = it->second();
         std::printf("ROW\t%s\t%s\t%.1f\t%.1f\t%s\t%.0f\t%.0f\n", g.wait.c_str(), g.engine.c_str(), program, floor, goal,

@@ -87,7 +87,8 @@ for engine in $engines; do
   mkdir -p "$work/$engine"
   ok=1
   if [ "$engine" = postgresql ]; then
-    if "$root/scripts/test-postgres.sh" start "$pg" >"$work/pg-start.log" 2>&1; then
+    # The server syncs every commit to the disk, as an office's server does.
+    if TAS_TEST_PG_DURABLE=1 "$root/scripts/test-postgres.sh" start "$pg" >"$work/pg-start.log" 2>&1; then
       # shellcheck disable=SC1091
       . "$pg/env"
       export PGHOST=127.0.0.1 PGPORT=$TAS_TEST_PG_PORT PGUSER=postgres PGDATABASE=tas
@@ -149,6 +150,6 @@ $1 == "ERROR" {
   printf "| %s | %s | error: %s | | | %s | |\n", name[$2], engine[$3], substr($4, 1, 160), ($2 ~ /^workbook/ ? 2 : 3)
 }' "$rows"
 echo
-echo "$(nproc) cores; windows on $QT_QPA_PLATFORM; $employees employees in $units units; medians of 3 rounds (close, workbook) or 7 (the others)."
+echo "$(nproc) cores; windows on $QT_QPA_PLATFORM; $employees employees in $units units; program and floor rounds alternating, medians of 3 rounds each (close, workbook) or 7 (the others)."
 exit
 }

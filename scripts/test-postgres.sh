@@ -3,7 +3,9 @@
 # (data source "tasunet", psqlODBC Unicode driver, communication log off). The cluster
 # lets in only its owner: every connection needs the random password kept in DIR, which
 # only the user who started it can read. It takes a free port unless TAS_TEST_PG_PORT
-# names one, so that two runs at once do not meet.
+# names one, so that two runs at once do not meet. Nothing is synced to disk unless
+# TAS_TEST_PG_DURABLE=1: then the server syncs every commit as an office's server does
+# (for measuring).
 #   scripts/test-postgres.sh start DIR   starts it and writes DIR/env (source it)
 #   scripts/test-postgres.sh stop DIR    stops it and removes DIR
 set -euo pipefail
@@ -41,7 +43,10 @@ start)
   else
     pwfile="$dir/odbc/pwfile"
   fi
-  # A throwaway cluster: nothing is synced to disk (--no-sync here, fsync=off below).
+  # A throwaway cluster: nothing is synced to disk (--no-sync here, fsync=off below),
+  # unless it is to behave as an office's server.
+  sync=(-c fsync=off)
+  [ "${TAS_TEST_PG_DURABLE:-0}" = 1 ] && sync=()
   as_owner "$(pgbin initdb)" -D "$dir/data" -U postgres -A scram-sha-256 --pwfile="$pwfile" \
     -E UTF8 --locale=C.UTF-8 --no-sync >"$dir/initdb.log" 2>&1
   rm -f "$dir/data.pwfile"
@@ -49,7 +54,7 @@ start)
   for _ in 1 2 3 4 5; do
     port=${TAS_TEST_PG_PORT:-$(free_port)}
     if as_owner "$(pgbin pg_ctl)" -D "$dir/data" -l "$dir/data/server.log" -w \
-        -o "-p $port -k $dir/sock -c listen_addresses=127.0.0.1 -c fsync=off -c max_connections=200" start >/dev/null; then
+        -o "-p $port -k $dir/sock -c listen_addresses=127.0.0.1 ${sync[*]} -c max_connections=200" start >/dev/null; then
       started=1; break
     fi
     [ -n "${TAS_TEST_PG_PORT:-}" ] && break

@@ -162,7 +162,7 @@ QString checkParameterValue(const QString &code, const QString &value)
     return QString();
 }
 
-void storeParameter(const QSqlDatabase &db, qint64 rid, const QString &sm, const QString &val)
+bool storeParameter(const QSqlDatabase &db, qint64 rid, const QString &sm, const QString &val)
 {
     TransactionGuard tx(db);
     const QVariant code = scalar(db, QStringLiteral("SELECT cs FROM CSB WHERE rid = ?"), {rid});
@@ -188,9 +188,11 @@ void storeParameter(const QSqlDatabase &db, qint64 rid, const QString &sm, const
     exec(db, QStringLiteral("UPDATE CSB SET sm = ?, Val = ? WHERE rid = ?"), {sm, val, rid});
     // The employees' amounts follow the new value in the same transaction: a value
     // is never stored without them, nor they rewritten without it.
-    if (kRecomputeCodes.contains(cs))
+    const bool recomputed = kRecomputeCodes.contains(cs);
+    if (recomputed)
         recomputeEmployees(db);
     tx.commit();
+    return recomputed;
 }
 
 MonthRecordCounts monthRecordCounts(const QSqlDatabase &db)

@@ -49,10 +49,12 @@ bool strictNumber(const QString &text, double *out);
 // after checking the value for the row's code and, for a limit of a base, against
 // the other limit (a lower limit above the upper is refused). A value the
 // recomputation reads is stored together with the recomputation of every employee,
-// in one transaction: both happen or neither. Throws ParameterError when the value
-// is refused, the row no longer exists or the parameters cannot be used, DbError when
-// the database refuses; nothing is stored then.
-void storeParameter(const QSqlDatabase &db, qint64 rid, const QString &sm, const QString &val);
+// in one transaction: both happen or neither. Returns whether the employees were
+// recomputed with it (false for a value the recomputation does not read). Throws
+// ParameterError when the value is refused, the row no longer exists or the
+// parameters cannot be used, DbError when the database refuses; nothing is stored
+// then.
+bool storeParameter(const QSqlDatabase &db, qint64 rid, const QString &sm, const QString &val);
 
 // Rows of the month's change records (BGLSB) and back-payment records (BJB). While
 // either holds a row the parameters may not be changed.

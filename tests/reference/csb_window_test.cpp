@@ -124,6 +124,39 @@ TEST_P(CsbWindow, EnterStoresAChangedValueAndTheExitRecomputes)
     EXPECT_EQ(yld(), " 425"); // 5000 x 8.5 %
 }
 
+// Storing a rate or limit recomputes every employee with it; leaving then rewrites
+// nothing (an amount changed behind the window's back stays as it is), while a value
+// the recomputation does not read is still followed by the recomputation on leaving.
+TEST_P(CsbWindow, LeavingRecomputesOnlyWhatNoStoreRecomputed)
+{
+    struct Case {
+        std::vector<std::pair<int, QString>> stores; // scroll position, value
+        QString afterLeaving;
+    };
+    const Case cases[] = {
+        {{{2, "9"}}, "stale"},                   // ylgr, recomputed when stored
+        {{{18, "新名称"}}, " 400"},              // qymc: 5000 x 8 % on leaving
+        {{{2, "9"}, {18, "新名称"}}, " 450"},    // the name came after the recomputation
+        {{{18, "新名称"}, {2, "9"}}, "stale"},   // the rate's recomputation came after the name
+    };
+    for (const Case &c : cases) {
+        exec(db(), "UPDATE CSB SET Val = '8' WHERE cs = 'ylgr'");
+        exec(db(), "UPDATE CSB SET Val = '本企业' WHERE cs = 'qymc'");
+        test::MessageRecorder rec;
+        csb *w = open();
+        for (const auto &[position, value] : c.stores) {
+            w->findChild<QScrollBar *>("HScroll1")->setValue(position);
+            box(w, 2)->setText(value);
+            QTest::keyClick(box(w, 2), Qt::Key_Return);
+        }
+        exec(db(), "UPDATE grb_d SET yld = 'stale'");
+        button(w, 2)->click();
+        EXPECT_FALSE(w->isVisible());
+        EXPECT_EQ(rec.last().text, "参数值已作修改，现在进行个人基本信息初始化！");
+        EXPECT_EQ(yld().toStdString(), c.afterLeaving.toStdString()) << c.stores.size() << " stores, the last at " << c.stores.back().first;
+    }
+}
+
 TEST_P(CsbWindow, ALowerLimitAboveTheUpperIsRefusedWithAMessage)
 {
     test::MessageRecorder rec;
@@ -217,6 +250,11 @@ TEST_P(CsbWindow, AnUnusableLimitLeavesTheEmployeesAsTheyWereAndSaysSo)
     QTest::keyClick(box(w, 2), Qt::Key_Return);
     EXPECT_TRUE(rec.last().text.startsWith("参数“maxpjgz2”的值“一万”不是数字")) << rec.last().text.toStdString();
     EXPECT_EQ(reference::csb_val(db(), "ylgr"), "9");
+    // The employer's name is stored without a recomputation; the one on leaving
+    // cannot run and says why.
+    w->findChild<QScrollBar *>("HScroll1")->setValue(18);
+    box(w, 2)->setText("新名称");
+    QTest::keyClick(box(w, 2), Qt::Key_Return);
     button(w, 2)->click();
     EXPECT_TRUE(rec.last().text.startsWith("参数“maxpjgz2”的值“一万”不是数字")) << rec.last().text.toStdString();
     EXPECT_FALSE(w->isVisible());

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The throwaway PostgreSQL cluster of the tests: only the holder of its password gets
-# in, two clusters at once take different ports, and stopping one removes its folder.
+# in, two clusters at once take different ports, a cluster syncs its commits to the disk
+# only when asked to (for measuring), and stopping one removes its folder.
 #   test_postgres_test.sh SOURCE_DIR
 # Exits 77 (skipped) when no cluster can be started outside CI.
 set -euo pipefail
@@ -18,7 +19,7 @@ if ! out=$("$src/scripts/test-postgres.sh" start "$one" 2>&1); then
   echo "PostgreSQL could not be started: skipped"
   exit 77
 fi
-"$src/scripts/test-postgres.sh" start "$two" >/dev/null
+TAS_TEST_PG_DURABLE=1 "$src/scripts/test-postgres.sh" start "$two" >/dev/null
 
 port_of() { sed -n 's/^export TAS_TEST_PG_PORT=//p' "$1/env"; }
 [ "$(port_of "$one")" != "$(port_of "$two")" ] || fail "two clusters on one port"
@@ -36,6 +37,9 @@ if PGPASSWORD= PGPASSFILE=/dev/null query >/dev/null 2>&1; then
   fail "the cluster lets in a user without its password"
 fi
 [ "$(PGPASSWORD=$(cat "$one/odbc/pwfile") query)" = 1 ] || fail "the password of the cluster is refused"
+fsync_of() { PGPASSWORD=$(cat "$1/odbc/pwfile") "$psql" -w -h 127.0.0.1 -p "$(port_of "$1")" -U postgres -tAc 'SHOW fsync' tas; }
+[ "$(fsync_of "$one")" = off ] || fail "the tests' cluster syncs to the disk"
+[ "$(fsync_of "$two")" = on ] || fail "the cluster asked to sync does not"
 
 "$src/scripts/test-postgres.sh" stop "$one"
 [ ! -e "$one" ] || fail "stop left $one behind"
@@ -44,4 +48,4 @@ if PGPASSWORD=$(cat "$two/odbc/pwfile") "$psql" -w -h 127.0.0.1 -p "$port" -U po
 fi
 "$src/scripts/test-postgres.sh" stop "$two"
 [ ! -e "$two" ] || fail "stop left $two behind"
-echo "cluster for its owner only, on a free port, removed when stopped"
+echo "cluster for its owner only, on a free port, syncing when asked, removed when stopped"

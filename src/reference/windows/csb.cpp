@@ -97,6 +97,7 @@ void csb::resetForm()
 void csb::Form_Load()
 {
     ischange = 0;
+    m_recomputePending = false;
     t_cont1 = 0;
     t_cont2 = 0;
     HScroll1->setMaximum(kLastPosition);
@@ -202,7 +203,9 @@ bool csb::confirmValue()
     const QString description = Text1[1]->text();
     information(this, description + QStringLiteral("   ") + value, QStringLiteral("关键参数，请仔细核对 ！"));
     try {
-        reference::storeParameter(g_conn(), row.rid, description, value);
+        // A value stored with the recomputation leaves every employee following the
+        // parameters as they now stand, earlier changes included.
+        m_recomputePending = !reference::storeParameter(g_conn(), row.rid, description, value);
     } catch (const DbError &e) {
         logFailure(e);
         warning(this, e.message(), kTitle);
@@ -234,11 +237,16 @@ void csb::reject()
         return;
     }
     warning(this, QStringLiteral("参数值已作修改，现在进行个人基本信息初始化！"), kTitle);
-    try {
-        reference::recomputeEmployees(g_conn());
-    } catch (const DbError &e) {
-        logFailure(e);
-        warning(this, e.message() + QStringLiteral("\n职工缴费未重新计算，已保存的参数值仍然有效。"), kTitle);
+    // A rate or limit was stored together with the recomputation of every employee:
+    // the employees already follow it, and the clerk does not wait for it twice.
+    if (m_recomputePending) {
+        try {
+            reference::recomputeEmployees(g_conn());
+            m_recomputePending = false;
+        } catch (const DbError &e) {
+            logFailure(e);
+            warning(this, e.message() + QStringLiteral("\n职工缴费未重新计算，已保存的参数值仍然有效。"), kTitle);
+        }
     }
     QDialog::reject();
 }

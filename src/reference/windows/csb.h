@@ -2,7 +2,8 @@
 // The parameter window: the rows of the parameter table one at a time, the editing of
 // a row's description and value (a value the recomputation reads is stored together
 // with the recomputation of every employee), and on leaving after a changed value the
-// recomputation once more from the parameters as they then stand.
+// recomputation from the parameters as they then stand, unless every change was
+// already recomputed with its store: each change is recomputed once.
 #include "reference/parameters.h"
 #include "ui/windows.h"
 
@@ -21,8 +22,9 @@ class csb : public TasDialog
 public:
     csb();
 
-    // The window's exit ("退出", the close box and Esc alike): recomputes the
-    // employees after a confirmed value change, then closes.
+    // The window's exit ("退出", the close box and Esc alike): after a confirmed
+    // value change says so, recomputes the employees when a change was stored
+    // without its recomputation, then closes.
     void reject() override;
 
 protected:
@@ -52,6 +54,7 @@ private:
     QString m_valueAtFocus;  // the value as it stood when its box got the focus
     int csb_rec = 0;         // position of the shown row
     int ischange = 0;        // value changes confirmed since the window was loaded
+    bool m_recomputePending = false; // a change was stored that the employees do not yet follow
     int t_cont1 = 0;         // rows of BGLSB at activation
     int t_cont2 = 0;         // rows of BJB at activation
     bool m_refused = false;  // the current user may not use the window
