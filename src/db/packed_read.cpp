@@ -8,6 +8,7 @@
 #include <sql.h>
 #include <sqlext.h>
 #include <sqlite3.h>
+#include <langinfo.h>
 #include <vector>
 
 namespace tas {
@@ -161,11 +162,15 @@ struct OdbcParameter {
     SQLLEN indicator = 0;
 };
 
-// A column's cells of one block of rows: each in a slot of width+1 wide characters.
+// A column's cells of one block of rows, each in a slot of its own: room for width
+// characters and the driver's terminating zero, as UTF-8 bytes (four a character at
+// most) or as UTF-16 units.
 struct OdbcColumn {
     SQLULEN width = 0;
-    std::vector<SQLWCHAR> cells;
+    std::vector<char> cells;
     std::vector<SQLLEN> indicators;
+
+    size_t slotBytes(bool wide) const { return wide ? (width + 1) * sizeof(SQLWCHAR) : width * 4 + 1; }
 };
 
 // Rows fetched in one call, and the most the bound buffers of a block take.
@@ -178,7 +183,12 @@ constexpr SQLULEN kWidestDeclared = 255;
 
 } // namespace
 
-PackedRows readOdbcTexts(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
+bool odbcTextsInUtf8()
+{
+    return QByteArrayView(nl_langinfo(CODESET)) == QByteArrayView("UTF-8");
+}
+
+PackedRows readOdbcTexts(const QSqlDatabase &db, const QString &sql, const QVariantList &values, bool wide)
 {
     const QVariant connection = db.driver()->handle();
     SQLHANDLE dbc = connection.isValid() && connection.constData() ? *static_cast<const SQLHANDLE *>(connection.constData())
@@ -276,15 +286,15 @@ PackedRows readOdbcTexts(const QSqlDatabase &db, const QString &sql, const QVari
         }
         size_t rowBytes = 0;
         for (const OdbcColumn &c : columns)
-            rowBytes += (c.width + 1) * sizeof(SQLWCHAR) + sizeof(SQLLEN);
+            rowBytes += c.slotBytes(wide) + sizeof(SQLLEN);
         const SQLULEN blockRows = std::clamp<SQLULEN>(SQLULEN(kBlockBytes / std::max<size_t>(rowBytes, 1)), 1, kBlockRows);
         failed(SQLSetStmtAttr(h, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(blockRows), 0));
         for (size_t c = 0; c < columns.size(); ++c) {
             OdbcColumn &col = columns[c];
-            col.cells.assign(size_t(blockRows * (col.width + 1)), 0);
+            col.cells.assign(size_t(blockRows) * col.slotBytes(wide), 0);
             col.indicators.assign(size_t(blockRows), 0);
-            failed(SQLBindCol(h, SQLUSMALLINT(c + 1), SQL_C_WCHAR, col.cells.data(),
-                              SQLLEN((col.width + 1) * sizeof(SQLWCHAR)), col.indicators.data()));
+            failed(SQLBindCol(h, SQLUSMALLINT(c + 1), wide ? SQL_C_WCHAR : SQL_C_CHAR, col.cells.data(),
+                              SQLLEN(col.slotBytes(wide)), col.indicators.data()));
         }
         PackedRows rows(names);
         bool widened = false;
@@ -301,14 +311,20 @@ PackedRows readOdbcTexts(const QSqlDatabase &db, const QString &sql, const QVari
                         rows.addNull();
                         continue;
                     }
-                    const SQLULEN length = indicator == SQL_NO_TOTAL ? col.width + 1 : SQLULEN(indicator) / sizeof(SQLWCHAR);
-                    if (length > col.width) {
-                        col.width = std::max(length, col.width * 2);
+                    // The whole text's length in bytes; more than the slot holds: cut.
+                    const size_t slot = col.slotBytes(wide);
+                    const size_t bytes = indicator == SQL_NO_TOTAL ? slot : size_t(indicator);
+                    if (bytes >= slot) {
+                        const SQLULEN characters = wide ? bytes / sizeof(SQLWCHAR) : bytes;
+                        col.width = std::max(characters, col.width * 2);
                         widened = true;
                         continue;
                     }
-                    const SQLWCHAR *cell = col.cells.data() + row * (col.width + 1);
-                    rows.addText(QStringView(reinterpret_cast<const char16_t *>(cell), qsizetype(length)));
+                    const char *cell = col.cells.data() + row * slot;
+                    if (wide)
+                        rows.addText(QStringView(reinterpret_cast<const char16_t *>(cell), qsizetype(bytes / sizeof(SQLWCHAR))));
+                    else
+                        rows.addText(QByteArrayView(cell, qsizetype(bytes)));
                 }
             }
             if (widened)

@@ -15,8 +15,13 @@ namespace tas {
 // Every cell of the statement's rows as its text (numbers as the engine writes them
 // as text, a REAL of SQLite as Qt writes a double), NULLs kept. Throws DbError.
 PackedRows readSqliteTexts(sqlite3 *handle, const QString &sql, const QVariantList &values);
-// The same through the ODBC connection handle (an SQLHDBC) of db.
-PackedRows readOdbcTexts(const QSqlDatabase &db, const QString &sql, const QVariantList &values);
+// The same through the ODBC connection handle (an SQLHDBC) of db, the texts handed
+// over as UTF-16 (wide) or as the locale's narrow characters. The driver hands narrow
+// texts over in the locale's character set: narrow only where that is UTF-8, where it
+// saves the driver a conversion of every cell.
+bool odbcTextsInUtf8();
+PackedRows readOdbcTexts(const QSqlDatabase &db, const QString &sql, const QVariantList &values,
+                         bool wide = !odbcTextsInUtf8());
 
 // The failures of work done on the handles directly, with their causes (defined with
 // the dialects, which read the engines' codes).

@@ -4,6 +4,7 @@
 #include "db/schema.h"
 #include "db/bulk_insert.h"
 #include "db/db.h"
+#include "db/packed_read.h"
 #include "core/files.h"
 #include "test_database.h"
 
@@ -216,12 +217,22 @@ TEST_P(Database, ManyRowsReadPackedKeepLongTextsWholeInEveryBlock)
         rows << QVariantList{i, t};
     }
     reference::insertRows(db(), QStringLiteral("t_long"), {"n", "t"}, rows);
-    const PackedRows packed = fetchPacked(db(), QStringLiteral("SELECT t, n FROM t_long ORDER BY n"));
-    ASSERT_EQ(packed.rowCount(), 3000);
-    for (int i = 0; i < 3000; ++i) {
-        ASSERT_EQ(packed.isNull(i, 0), rows[i][1].isNull()) << i;
-        ASSERT_EQ(packed.text(i, 0), rows[i][1].toString()) << i;
-        ASSERT_EQ(packed.value(i, 1).toLongLong(), i) << i;
+    const QString sql = QStringLiteral("SELECT t, n FROM t_long WHERE n >= ? ORDER BY n");
+    QList<PackedRows> reads{fetchPacked(db(), sql, {0})};
+    // Through the ODBC driver the texts come as UTF-16, or as UTF-8 where the locale's
+    // characters are UTF-8: both ways.
+    if (engine() == Engine::PostgreSQL) {
+        reads << readOdbcTexts(db(), sql, {0}, true);
+        if (odbcTextsInUtf8())
+            reads << readOdbcTexts(db(), sql, {0}, false);
+    }
+    for (const PackedRows &packed : reads) {
+        ASSERT_EQ(packed.rowCount(), 3000);
+        for (int i = 0; i < 3000; ++i) {
+            ASSERT_EQ(packed.isNull(i, 0), rows[i][1].isNull()) << i;
+            ASSERT_EQ(packed.text(i, 0), rows[i][1].toString()) << i;
+            ASSERT_EQ(packed.value(i, 1).toLongLong(), i) << i;
+        }
     }
 }
 
