@@ -13,6 +13,41 @@
 
 namespace tas {
 
+namespace {
+
+// How a bound value travels: a text (an empty box's null text as the empty text, never
+// as NULL), NULL, a whole number, a number, yes or no, bytes.
+enum class Bound { Text, Null, Integer, Number, YesNo, Bytes };
+
+Bound boundKind(const QVariant &v)
+{
+    if (v.typeId() == QMetaType::QString)
+        return Bound::Text;
+    if (v.isNull())
+        return Bound::Null;
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::Long:
+    case QMetaType::Short:
+    case QMetaType::ULongLong:
+    case QMetaType::ULong:
+        return Bound::Integer;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return Bound::Number;
+    case QMetaType::Bool:
+        return Bound::YesNo;
+    case QMetaType::QByteArray:
+        return Bound::Bytes;
+    default:
+        return Bound::Text;
+    }
+}
+
+} // namespace
+
 // ---------------------------------------------------------------- SQLite
 
 namespace {
@@ -22,41 +57,27 @@ void bindSqlite(sqlite3 *h, sqlite3_stmt *st, const QVariantList &values, const 
     for (int i = 0; i < values.size(); ++i) {
         const QVariant &v = values[i];
         int rc = SQLITE_OK;
-        if (v.typeId() == QMetaType::QString) {
-            // An empty box's text is stored as an empty text, never as NULL.
+        switch (boundKind(v)) {
+        case Bound::Null:
+            rc = sqlite3_bind_null(st, i + 1);
+            break;
+        case Bound::Integer:
+        case Bound::YesNo:
+            rc = sqlite3_bind_int64(st, i + 1, v.toLongLong());
+            break;
+        case Bound::Number:
+            rc = sqlite3_bind_double(st, i + 1, v.toDouble());
+            break;
+        case Bound::Bytes: {
+            const QByteArray bytes = v.toByteArray();
+            rc = sqlite3_bind_blob(st, i + 1, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        case Bound::Text: {
             const QByteArray text = v.toString().toUtf8();
             rc = sqlite3_bind_text(st, i + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-        } else if (v.isNull()) {
-            rc = sqlite3_bind_null(st, i + 1);
-        } else {
-            switch (v.typeId()) {
-            case QMetaType::Int:
-            case QMetaType::UInt:
-            case QMetaType::LongLong:
-            case QMetaType::Long:
-            case QMetaType::Short:
-            case QMetaType::Bool:
-                rc = sqlite3_bind_int64(st, i + 1, v.toLongLong());
-                break;
-            case QMetaType::ULongLong:
-            case QMetaType::ULong:
-                rc = sqlite3_bind_int64(st, i + 1, qint64(v.toULongLong()));
-                break;
-            case QMetaType::Double:
-            case QMetaType::Float:
-                rc = sqlite3_bind_double(st, i + 1, v.toDouble());
-                break;
-            case QMetaType::QByteArray: {
-                const QByteArray bytes = v.toByteArray();
-                rc = sqlite3_bind_blob(st, i + 1, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
-                break;
-            }
-            default: {
-                const QByteArray text = v.toString().toUtf8();
-                rc = sqlite3_bind_text(st, i + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-                break;
-            }
-            }
+            break;
+        }
         }
         if (rc != SQLITE_OK)
             throw sqliteHandleFailure(h, rc, 0, sql.simplified());
@@ -213,7 +234,7 @@ PackedRows readOdbcTexts(const QSqlDatabase &db, const QString &sql, const QVari
         const QVariant &v = values[i];
         OdbcParameter &p = parameters[size_t(i)];
         const SQLUSMALLINT number = SQLUSMALLINT(i + 1);
-        SQLRETURN r;
+        SQLRETURN r = SQL_ERROR;
         const auto bindText = [&](const QString &text) {
             // An empty box's text is stored as an empty text, never as NULL.
             p.text = text.isNull() ? QString(QLatin1String("")) : text;
@@ -222,36 +243,27 @@ PackedRows readOdbcTexts(const QSqlDatabase &db, const QString &sql, const QVari
                                     SQLULEN(std::max<qsizetype>(1, p.text.size())), 0,
                                     const_cast<ushort *>(p.text.utf16()), p.indicator, &p.indicator);
         };
-        if (v.typeId() == QMetaType::QString) {
-            r = bindText(v.toString());
-        } else if (v.isNull()) {
+        switch (boundKind(v)) {
+        case Bound::Null:
             p.indicator = SQL_NULL_DATA;
             r = SQLBindParameter(h, number, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, 1, 0, nullptr, 0, &p.indicator);
-        } else {
-            switch (v.typeId()) {
-            case QMetaType::Int:
-            case QMetaType::UInt:
-            case QMetaType::LongLong:
-            case QMetaType::Long:
-            case QMetaType::Short:
-            case QMetaType::ULongLong:
-            case QMetaType::ULong:
-                p.integer = v.toLongLong();
-                r = SQLBindParameter(h, number, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 0, 0, &p.integer, 0, nullptr);
-                break;
-            case QMetaType::Double:
-            case QMetaType::Float:
-                p.number = v.toDouble();
-                r = SQLBindParameter(h, number, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0, &p.number, 0, nullptr);
-                break;
-            case QMetaType::Bool:
-                p.bit = v.toBool() ? 1 : 0;
-                r = SQLBindParameter(h, number, SQL_PARAM_INPUT, SQL_C_BIT, SQL_BIT, 0, 0, &p.bit, 0, nullptr);
-                break;
-            default:
-                r = bindText(v.toString());
-                break;
-            }
+            break;
+        case Bound::Integer:
+            p.integer = v.toLongLong();
+            r = SQLBindParameter(h, number, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 0, 0, &p.integer, 0, nullptr);
+            break;
+        case Bound::Number:
+            p.number = v.toDouble();
+            r = SQLBindParameter(h, number, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0, &p.number, 0, nullptr);
+            break;
+        case Bound::YesNo:
+            p.bit = v.toBool() ? 1 : 0;
+            r = SQLBindParameter(h, number, SQL_PARAM_INPUT, SQL_C_BIT, SQL_BIT, 0, 0, &p.bit, 0, nullptr);
+            break;
+        case Bound::Bytes:
+        case Bound::Text:
+            r = bindText(v.toString());
+            break;
         }
         failed(r);
     }
