@@ -179,6 +179,18 @@ TEST_P(Database, TextsReadPackedArriveAsTheyAreReadCellByCell)
         const ResultSet plain = fetchAll(db(), select + rest, {0, QStringLiteral("none")});
         ASSERT_EQ(plain.rows.size(), cases.size() + withSeparator);
         expectSame(fetchPacked(db(), select + rest, {0, QStringLiteral("none")}), plain);
+        // Values of each kind bound: a number, NULL, an empty box's null text (the empty
+        // text, never NULL).
+        const struct {
+            const char *sql;
+            QVariantList values;
+        } bound[] = {
+            {"SELECT n, a FROM t_packed WHERE v < ? ORDER BY n", {1.0}},
+            {"SELECT COALESCE(?, a) AS k, n FROM t_packed ORDER BY n", {QVariant()}},
+            {"SELECT n FROM t_packed WHERE b = ? ORDER BY n", {QString()}},
+        };
+        for (const auto &b : bound)
+            expectSame(fetchPacked(db(), QString::fromUtf8(b.sql), b.values), fetchAll(db(), QString::fromUtf8(b.sql), b.values));
         // The rows walked one at a time; after a text holding the separator the rest is
         // read the plain way.
         TextRows walk(db(), {"a", "b", "c", "d", "e", "n"}, rest, {0, QStringLiteral("none")});
