@@ -201,6 +201,8 @@ constexpr size_t kBlockBytes = size_t(8) << 20;
 // widens its column and the result is read again.
 constexpr SQLULEN kFirstTextWidth = 48;
 constexpr SQLULEN kWidestDeclared = 255;
+// The longest text a column is read in: longer ones are refused.
+constexpr SQLULEN kWidestText = SQLULEN(1) << 24;
 
 } // namespace
 
@@ -328,6 +330,9 @@ PackedRows readOdbcTexts(const QSqlDatabase &db, const QString &sql, const QVari
                     const size_t bytes = indicator == SQL_NO_TOTAL ? slot : size_t(indicator);
                     if (bytes >= slot) {
                         const SQLULEN characters = wide ? bytes / sizeof(SQLWCHAR) : bytes;
+                        // A driver that never tells the length would widen for ever.
+                        if (col.width >= kWidestText)
+                            throw DbError(resultTooLargeText());
                         col.width = std::max(characters, col.width * 2);
                         widened = true;
                         continue;

@@ -77,6 +77,11 @@ constexpr size_t kMostBytes = kNullFlag - 1;
 
 } // namespace
 
+QString resultTooLargeText()
+{
+    return QStringLiteral("查询结果太大，无法全部读入。请缩小查询范围。");
+}
+
 struct PackedRows::Data {
     QStringList columns;
     QList<QMetaType> types; // per column; a text unless set
@@ -200,7 +205,7 @@ void PackedRows::endText(qsizetype written)
     // The ends are 31-bit: a result of more than two gigabytes of text is refused
     // rather than read wrong.
     if (d->bytes.size() + size_t(written) > kMostBytes)
-        throw DbError(QStringLiteral("查询结果太大，无法全部读入。请缩小查询范围。"));
+        throw DbError(resultTooLargeText());
     d->bytes.added(size_t(written));
     d->ends.push(quint32(d->bytes.size()));
 }

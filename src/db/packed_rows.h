@@ -68,4 +68,7 @@ private:
     std::shared_ptr<Data> d;
 };
 
+// What the user is told when a result is too large to be held.
+QString resultTooLargeText();
+
 } // namespace tas
