@@ -57,7 +57,12 @@ void restrictNewFilesToOwner()
 
 bool appendToErrorLog(const QString &what, const QString &details)
 {
-    QFile log(programPath(QString::fromLatin1(kErrorLogFile)));
+    return appendToErrorLogIn(programFolder(), what, details);
+}
+
+bool appendToErrorLogIn(const QString &folder, const QString &what, const QString &details)
+{
+    QFile log(QDir(folder).filePath(QString::fromLatin1(kErrorLogFile)));
     const bool created = !log.exists();
     if (!log.open(QIODevice::WriteOnly | QIODevice::Append))
         return false;

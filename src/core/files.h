@@ -40,5 +40,7 @@ void restrictNewFilesToOwner();
 // of failures in the program folder (created readable by its owner only). Returns
 // false when the log cannot be written.
 bool appendToErrorLog(const QString &what, const QString &details);
+// The same, into the log of another program folder (the one tas-setup prepares).
+bool appendToErrorLogIn(const QString &folder, const QString &what, const QString &details);
 
 } // namespace tas

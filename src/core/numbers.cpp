@@ -565,8 +565,12 @@ TypedAmount readTypedAmount(QStringView typed, QString *stored, double *value)
         if (negative)
             v = -v;
     }
+    // The number's plain text is stored, not the typed form: "12.", "012" and " 12 "
+    // are all 12, and "-0" is 0.
+    if (v == 0)
+        v = 0;
     if (stored)
-        *stored = text;
+        *stored = text.isEmpty() ? QString(text) : numberText(v);
     if (value)
         *value = v;
     return text.isEmpty() ? TypedAmount::Empty : TypedAmount::Number;

@@ -103,8 +103,13 @@ QString typedNumberText(QStringView text);
 // size is beyond any amount an office has. Only Number and Empty may be stored.
 enum class TypedAmount { Number, Empty, NotANumber, TooLarge };
 inline constexpr double kLargestTypedAmount = 1e12;
-// *stored receives the ASCII text without the blanks around it and *value its value
-// (0 for Empty), when the text is a Number or Empty.
+// The counts of months a box takes: over a working life (months contributed or
+// back-paid so far), and within one calendar year.
+inline constexpr int kMostMonthsSoFar = 999;
+inline constexpr int kMonthsOfAYear = 12;
+// *stored receives the number's plain text (numberText: "12" for " 12 ", "12." or
+// "０１２", "0" for "-0"; the empty text for Empty) and *value its value (0 for
+// Empty), when the text is a Number or Empty.
 TypedAmount readTypedAmount(QStringView typed, QString *stored = nullptr, double *value = nullptr);
 
 // Plain text of a number for storage and display: 15 significant digits, positional,

@@ -5,6 +5,7 @@
 #include "db/dialect.h"
 #include "db/schema.h"
 
+#include <QDir>
 
 namespace tas {
 
@@ -14,6 +15,27 @@ QString mainDatabaseName()
         return programPath(QString::fromLatin1(kMainDatabaseFile));
     return QStringLiteral("数据源 %1").arg(buildDsn());
 }
+
+namespace {
+
+QStringList programTables()
+{
+    QStringList names;
+    for (const schema::Table &t : schema::mainSchema().tables)
+        names << t.name;
+    return names;
+}
+
+// "表 A、B、C 等 12 个表": the first few names and how many there are.
+QString tableList(const QStringList &tables)
+{
+    const qsizetype shown = 3;
+    if (tables.size() <= shown)
+        return QStringLiteral("表 %1").arg(tables.join(u'、'));
+    return QStringLiteral("表 %1 等 %2 个表").arg(tables.mid(0, shown).join(u'、')).arg(tables.size());
+}
+
+} // namespace
 
 DatabaseCheck checkMainDatabase(const QSqlDatabase &db, const QString &where)
 {
@@ -53,6 +75,12 @@ DatabaseCheck checkMainDatabase(const QSqlDatabase &db, const QString &where)
                         .arg(where)
                         .arg(c.storedVersion)
                         .arg(c.programVersion);
+    } else if (const QStringList refused = dialectOf(db).tablesNotWritable(db, programTables()); !refused.isEmpty()) {
+        // The login may read but not change (some of) the tables; every save there fails.
+        c.state = DatabaseState::ReadOnly;
+        c.message = QStringLiteral("%1 的登录用户没有修改数据库中数据的权限（%2），程序无法正常保存数据。\n"
+                                   "请让该数据源的登录用户有在程序的各个数据表中添加、修改和删除数据的权限。")
+                        .arg(where, tableList(refused));
     } else if (!dialectOf(db).writable(db)) {
         c.state = DatabaseState::ReadOnly;
         if (dialectOf(db).engine() == Engine::SQLite)
@@ -63,6 +91,21 @@ DatabaseCheck checkMainDatabase(const QSqlDatabase &db, const QString &where)
                                        "让该用户有修改该数据库中数据的权限，并取消数据库或用户的只读设置。")
                             .arg(where);
     }
+    return c;
+}
+
+DatabaseCheck checkDatabaseIntegrity(const QSqlDatabase &db, const QString &where, const QString &dataFolder)
+{
+    DatabaseCheck c;
+    c.programVersion = schema::mainSchema().version;
+    const QStringList found = dialectOf(db).damage(db);
+    if (found.isEmpty())
+        return c;
+    c.state = DatabaseState::Damaged;
+    c.message = QStringLiteral("数据库 %1 已经损坏，其中部分数据无法正确读取。\n"
+                               "请用 tas-restore 从文件夹 %2 中恢复最近的一份备份，再继续工作。")
+                    .arg(where, QDir::toNativeSeparators(dataFolder));
+    c.details = found.join(u'\n');
     return c;
 }
 

@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <limits>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <string>
 #include <system_error>
 #include <unistd.h>
@@ -60,26 +61,34 @@ DbError fileFailure(int error, const QString &what, const QString &path, const Q
     return DbError(DbCause::Other, words, text, statement);
 }
 
-// Makes the folder of the copies with all that is missing of its path.
+// Makes the folder of the copies with all that is missing of its path, each folder
+// its owner's only from the moment it exists.
 void makeFolder(const QString &folder)
 {
-    std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(QFile::encodeName(folder).toStdString()), ec);
-    if (!ec)
-        return;
     const QString shown = QDir::toNativeSeparators(folder);
-    const bool fileInTheWay = ec.value() == ENOTDIR || ec.value() == EEXIST;
-    throw fileFailure(ec.value(), QStringLiteral("mkdir"), folder,
-                      fileInTheWay ? QStringLiteral("无法建立文件夹 %1：路径中已有同名的文件。").arg(shown)
-                                   : QStringLiteral("无法建立文件夹 %1").arg(shown));
+    std::filesystem::path made;
+    for (const std::filesystem::path &part : std::filesystem::path(QFile::encodeName(folder).toStdString())) {
+        made /= part;
+        std::error_code ec;
+        if (std::filesystem::is_directory(made, ec) || ::mkdir(made.c_str(), S_IRWXU) == 0)
+            continue;
+        const int error = errno;
+        if (error == EEXIST && std::filesystem::is_directory(made, ec))
+            continue;
+        const bool fileInTheWay = error == ENOTDIR || error == EEXIST;
+        throw fileFailure(error, QStringLiteral("mkdir"), folder,
+                          fileInTheWay ? QStringLiteral("无法建立文件夹 %1：路径中已有同名的文件。").arg(shown)
+                                       : QStringLiteral("无法建立文件夹 %1").arg(shown));
+    }
 }
 
-// Creates the empty file the copy is written into. A folder that may not be written or
+// Creates the empty file the copy is written into, its owner's only from the moment
+// it exists (it holds every name, identity number and wage). A folder that may not be written or
 // a full disk is told here with its cause; SQLite, refused, would only report a file it
 // cannot open.
 void createCopyFile(const QString &path)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
     if (fd < 0)
         throw fileFailure(errno, QStringLiteral("create"), path,
                           QStringLiteral("无法建立备份文件 %1").arg(QDir::toNativeSeparators(path)));

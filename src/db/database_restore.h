@@ -4,6 +4,8 @@
 // restore can itself be undone.
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
+#include <functional>
 
 namespace tas {
 
@@ -13,27 +15,49 @@ struct CopyCheck {
 };
 
 // Checks that copyPath is a copy of this program's main database: a readable SQLite
-// file, not damaged, holding the schema version table and the tables of its version,
-// of a version this program can read or upgrade. Throws DbError with a message that
-// names the file and says why it is refused.
-CopyCheck checkDatabaseCopy(const QString &copyPath);
+// file, not damaged, holding the schema version table and the tables, columns and
+// stored queries of its version, of a version this program can read or upgrade.
+// Throws DbError with a message that names the file (shownAs when given, else
+// copyPath) and says why it is refused, and what is missing.
+CopyCheck checkDatabaseCopy(const QString &copyPath, const QString &shownAs = QString());
 
-// Local mode: replaces the database file databasePath by the copy. The copy is checked
-// first; the copy and the database must be different files. The current file is
-// renamed beside it ("<name>.before-restore-<date>-<time>.sqlite") and never
-// deleted, and a journal a crashed writer left (or a write-ahead log and its index)
-// goes with it under the same name plus "-journal" ("-wal", "-shm"), so that it is
-// never played back into the restored file; the copy takes its place. Returns the
-// renamed file's path, empty when there was no database file. Throws DbError; on failure nothing is changed. The caller
-// makes sure no program works on the file (the program folder's lock).
-QString restoreDatabaseFileFromCopy(const QString &databasePath, const QString &copyPath);
+// Local mode: replaces the database file databasePath by the copy. The copy is first
+// written, as a reader sees it (its write-ahead log included), into a private
+// temporary file beside the database, in the program's own journal mode, upgraded when
+// it is of an older release, and checked: that file is what takes the database's
+// place, by one rename. Before, what the database holds (a crashed writer's journal
+// played back) is kept beside it ("<name>.before-restore-<date>-<time>.sqlite",
+// never deleted), itself a copy that restoring undoes the restore. At every moment the
+// database file is the old database or the new one; a restore cut short leaves its
+// temporary files, which restoreLeftovers finds. Returns the kept file's path, empty
+// when there was no database file; checked (when given) receives the copy's check.
+// Throws DbError; on failure nothing is changed. The caller makes sure no program
+// works on the file (the program folder's lock).
+QString restoreDatabaseFileFromCopy(const QString &databasePath, const QString &copyPath, CopyCheck *checked = nullptr);
+
+// The files a local restore cut short (a kill, a power cut) left beside the database
+// file databasePath; empty when there are none.
+QStringList restoreLeftovers(const QString &databasePath);
+
+// For the start-up and tas-setup: when a local restore was cut short beside
+// databasePath, a message naming the files it left and how to finish or undo it;
+// empty otherwise.
+QString interruptedRestoreMessage(const QString &databasePath);
 
 // Network mode: replaces every table of the database on the connection by the copy's.
 // Refused while other sessions are connected to the database. The current tables are
 // first copied into keepFolder as the month-end close copies them
-// ("before-restore-<date>-<time>.sqlite"); a copy of an older release is upgraded
-// (in a temporary file) before it is brought back. Returns the path of the kept copy.
-// Throws DbError; on failure the database is unchanged.
-QString restoreServerFromCopy(const QSqlDatabase &db, const QString &copyPath, const QString &keepFolder);
+// ("before-restore-<date>-<time>.sqlite"); the copy is written as a reader sees it
+// into a private temporary file, upgraded there when it is of an older release, and
+// checked: that file is what is brought back. Returns the path of the kept copy;
+// checked (when given) receives the copy's check. Throws DbError; on failure the
+// database is unchanged.
+QString restoreServerFromCopy(const QSqlDatabase &db, const QString &copyPath, const QString &keepFolder,
+                              CopyCheck *checked = nullptr);
+
+// For tests: called with the name of each step of a local restore once it is done
+// ("copy-started", "copy-made", "kept-made", "kept-named", "journals-removed",
+// "renamed"), so that a test can cut the restore short there.
+void setRestoreStepHook(std::function<void(const char *step)> hook);
 
 } // namespace tas

@@ -1,6 +1,7 @@
 #include "db/db.h"
 
 #include "core/files.h"
+#include "db/database_restore.h"
 #include "db/dialect.h"
 
 #include <QHash>
@@ -108,6 +109,13 @@ bool openMainDatabase(QString *error)
     QString err;
     if (localModeBuild()) {
         QString path = programPath(QString::fromLatin1(kMainDatabaseFile));
+        // A restore cut short: the user decides how to go on, never the program.
+        const QString cutShort = interruptedRestoreMessage(path);
+        if (!cutShort.isEmpty()) {
+            if (error)
+                *error = cutShort;
+            return false;
+        }
         if (!FileExists(path)) {
             if (error)
                 *error = QStringLiteral("找不到数据库文件 %1。\n请先运行 tas-setup 建立程序目录和数据库。").arg(path);
@@ -179,7 +187,7 @@ QString causeText(DbCause cause)
     case DbCause::DiskFull:
         return QStringLiteral("磁盘已满，数据未保存。请腾出磁盘空间后再试。");
     case DbCause::NotADatabase:
-        return QStringLiteral("数据库文件已损坏或不是数据库文件。请从备份恢复，或运行 tas-setup 重新建立。");
+        return QStringLiteral("数据库文件已损坏或不是数据库文件。请用 tas-restore 从 data 文件夹中恢复最近的一份备份。");
     case DbCause::ConnectionLost:
         return QStringLiteral("与数据库的连接已中断，操作未完成。请检查网络和数据库服务器，然后重新启动程序。");
     case DbCause::Other:

@@ -158,14 +158,25 @@ DbError odbcFailure(const QSqlError &e, const QVariant &connection, const QVaria
 {
     DbCause cause = DbCause::Other;
     QStringList states;
+    bool insufficientPrivilege = false;
     for (const OdbcDiagnostic &d : odbcDiagnostics(handle, handleType)) {
         states << QStringLiteral("%1/%2").arg(d.state).arg(d.native);
+        insufficientPrivilege = insufficientPrivilege || d.state == u"42501";
         if (cause == DbCause::Other)
             cause = postgresCause(d);
     }
     if (cause == DbCause::Other && odbcConnectionDead(connection))
         cause = DbCause::ConnectionLost;
-    return DbError(cause, QStringLiteral("%1 (SQLSTATE %2)").arg(e.text(), states.join(u' ')), statement);
+    const QString driverText = QStringLiteral("%1 (SQLSTATE %2)").arg(e.text(), states.join(u' '));
+    // The login of the data source lacks a right (to a table, the schema, or the
+    // ownership an upgrade needs): nothing the user can redo, named in words of its own.
+    if (cause == DbCause::Other && insufficientPrivilege)
+        return DbError(cause,
+                       QStringLiteral("数据源的登录用户没有这项操作所需的权限，操作未完成，数据未保存。\n"
+                                      "请让该用户有读取和修改该数据库中数据的权限；建立或升级数据库时，"
+                                      "该用户还须能在其中建立数据表，并是各数据表的所有者。"),
+                       driverText, statement);
+    return DbError(cause, driverText, statement);
 }
 
 namespace {
@@ -557,6 +568,31 @@ public:
         return file.isWritable() && QFileInfo(file.absolutePath()).isWritable();
     }
 
+    QStringList tablesNotWritable(const QSqlDatabase &, const QStringList &) const override { return {}; }
+
+    // The quick check reads every page and the structure of every table and index
+    // (not whether each index matches its table): time in proportion to the file.
+    QStringList damage(const QSqlDatabase &db) const override
+    {
+        QStringList found;
+        try {
+            QSqlQuery q = exec(db, QStringLiteral("PRAGMA quick_check(20)"));
+            while (q.next()) {
+                const QString line = q.value(0).toString();
+                if (line != u"ok")
+                    found << line;
+            }
+            // A page too damaged to walk stops the check itself.
+            if (q.lastError().isValid())
+                found << q.lastError().text();
+        } catch (const DbError &e) {
+            if (e.cause() != DbCause::NotADatabase)
+                throw;
+            found << e.driverText();
+        }
+        return found;
+    }
+
     int relationCount(const QSqlDatabase &db) const override
     {
         return scalar(db, QStringLiteral("SELECT COUNT(*) FROM sqlite_master")).toInt();
@@ -896,6 +932,28 @@ public:
     {
         return scalar(db, QStringLiteral("SHOW transaction_read_only")).toString() != u"on";
     }
+
+    // Each right on its own: has_table_privilege with a list of rights is true when
+    // any one of them is held.
+    QStringList tablesNotWritable(const QSqlDatabase &db, const QStringList &tables) const override
+    {
+        QStringList found;
+        QSqlQuery q = exec(db, QStringLiteral(
+            "SELECT t.name FROM unnest(string_to_array(?, ',')) WITH ORDINALITY AS t(name, n)"
+            " JOIN pg_class c ON lower(c.relname) = lower(t.name) AND c.relkind IN ('r', 'p')"
+            " AND c.relnamespace = (SELECT oid FROM pg_namespace WHERE nspname = current_schema())"
+            " WHERE NOT (has_table_privilege(c.oid, 'INSERT') AND has_table_privilege(c.oid, 'UPDATE')"
+            " AND has_table_privilege(c.oid, 'DELETE'))"
+            " ORDER BY t.n"), {tables.join(u',')});
+        while (q.next())
+            found << q.value(0).toString();
+        return found;
+    }
+
+    // The server keeps its pages to itself: a client cannot read them as pages, and
+    // the server reports a damaged one as an error of the statement that meets it
+    // (checking every page needs the superuser and an extension). Nothing to check.
+    QStringList damage(const QSqlDatabase &) const override { return {}; }
 
     int relationCount(const QSqlDatabase &db) const override
     {

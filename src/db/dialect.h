@@ -5,8 +5,9 @@
 // whether a table exists, literal "contains", byte-order comparison of codes,
 // temporary tables, locking a table for one writer, one snapshot per transaction,
 // upsert, the exact money sum, the causes of failures, whether the database may be
-// written, whole-file copies, and whether the program's own C++ functions can run
-// inside a statement. No other file asks which engine it talks to.
+// written, whether its pages are sound, whole-file copies, and whether the program's
+// own C++ functions can run inside a statement. No other file asks which engine it
+// talks to.
 //
 // Functions every connection offers in SQL, with the same results on both engines:
 //   val(x)      the lenient numeric value of a text or number (tas::val): the leading
@@ -179,6 +180,14 @@ public:
     // without a word and needs the folder for its journal; PostgreSQL may refuse
     // writes for the whole session.
     virtual bool writable(const QSqlDatabase &db) const = 0;
+    // Those of these tables (the program's, as the schema names them) whose rows the
+    // connection's login may not add, change and remove, each right counted: on
+    // PostgreSQL rights are granted per table and login; none on SQLite, whose file
+    // is written as a whole or not at all (writable).
+    virtual QStringList tablesNotWritable(const QSqlDatabase &db, const QStringList &tables) const = 0;
+    // What a check of the database's pages finds wrong, in the engine's words (the
+    // first findings); empty when the database is sound.
+    virtual QStringList damage(const QSqlDatabase &db) const = 0;
     // How many tables, views and other relations the database holds (0: never set up).
     virtual int relationCount(const QSqlDatabase &db) const = 0;
     // How many other sessions are connected to the same database (other workstations);

@@ -4,6 +4,7 @@
 #include "db/db.h"
 
 #include <QStringList>
+#include <cmath>
 
 namespace tas::monthly {
 
@@ -23,6 +24,18 @@ QString text(const QVariant &v)
 }
 
 } // namespace
+
+bool withinBoxLimit(BjbAmount a, double value)
+{
+    switch (a) {
+    case ZHBJY:
+        return std::abs(value) <= kMostMonthsSoFar;
+    case zryue:
+        return std::abs(value) <= kMonthsOfAYear;
+    default:
+        return std::abs(value) < kLargestTypedAmount;
+    }
+}
 
 QString bjbColumn(BjbAmount a)
 {
@@ -71,8 +84,12 @@ BackPaymentOutcome writeBackPaymentRow(const QSqlDatabase &db, const BackPayment
         if (aw.how == ColumnWrite::Leave)
             continue;
         double v = aw.value;
-        if (aw.how == ColumnWrite::Add)
+        if (aw.how == ColumnWrite::Add) {
             v = val(QStringView(numberText(val(old[a++]) + aw.value)));
+            // A sum the record window could not hold is not written (nor anything else).
+            if (!withinBoxLimit(BjbAmount(i), v))
+                return BackPaymentOutcome::SumTooLarge;
+        }
         sets << bjbColumn(BjbAmount(i)) + QStringLiteral(" = ?");
         values << v;
     }

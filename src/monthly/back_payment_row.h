@@ -34,7 +34,14 @@ struct BackPaymentWrite {
     AmountWrite amounts[BjbAmountCount];
 };
 
-enum class BackPaymentOutcome { Added, Updated };
+// SumTooLarge: an added amount would go beyond what the record window's box for it
+// takes; nothing is written, and the caller's transaction is to be rolled back.
+enum class BackPaymentOutcome { Added, Updated, SumTooLarge };
+
+// Whether the record window's box for the column takes the value: the months so far
+// up to kMostMonthsSoFar, the months of the year up to kMonthsOfAYear, an amount
+// below kLargestTypedAmount (in size).
+bool withinBoxLimit(BjbAmount a, double value);
 
 // Inside one transaction (joining the caller's): adds the row of gh + dwbm when there
 // is none, with bgny = period and the name, or else locks the existing one; then

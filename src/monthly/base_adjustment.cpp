@@ -128,7 +128,8 @@ SaveOutcome saveAdjustment(const QSqlDatabase &db, const AdjustmentSave &s)
     w.amounts[DWYLBJ] = cents(f.bjdwyl);
     w.amounts[DWELBJ] = cents(f.bjdwel);
     w.amounts[DWSYBJ] = cents(f.bjdwsy);
-    writeBackPaymentRow(db, w, s.period);
+    if (writeBackPaymentRow(db, w, s.period) == BackPaymentOutcome::SumTooLarge)
+        return SaveOutcome::SumTooLarge;
     tx.commit();
     return SaveOutcome::Saved;
 }

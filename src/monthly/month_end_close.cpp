@@ -1,6 +1,7 @@
 #include "monthly/month_end_close.h"
 
 #include "core/files.h"
+#include "db/database_check.h"
 #include "db/database_copy.h"
 #include "db/db.h"
 #include "db/dialect.h"
@@ -25,11 +26,24 @@ int changeRecordCount(const QSqlDatabase &db)
     return scalar(db, QStringLiteral("SELECT COUNT(*) FROM BGLSB")).toInt();
 }
 
+namespace {
+
+// The database for the user: its file (only a file can be found damaged).
+QString databaseName(const QSqlDatabase &db)
+{
+    return QDir::toNativeSeparators(db.databaseName());
+}
+
+} // namespace
+
 QString takeMonthCopy(const QSqlDatabase &db, const QString &folder, const QString &period)
 {
     const QString stem = QStringLiteral("db") + period;
     if (QFileInfo::exists(QDir(folder).filePath(stem + QLatin1Char('.') + QString::fromLatin1(kCopyExtension))))
         return QString();
+    const DatabaseCheck sound = checkDatabaseIntegrity(db, databaseName(db), folder);
+    if (sound.state != DatabaseState::Ready)
+        throw DbError(DbCause::NotADatabase, sound.message, sound.details, QString());
     return writeDatabaseCopy(db, folder, stem);
 }
 
@@ -224,8 +238,17 @@ CloseOutcome MonthEndClose::run(const QString &shownPeriod, bool backup)
             return out;
         }
         const QString next = nextPeriod(ny);
+        const QString folder = m_backupFolder.isEmpty() ? programPath(QString::fromLatin1(kDataFolder)) : m_backupFolder;
+        // Neither closed nor copied: the copy would keep the damage under the month's
+        // name, and the close would build on it.
+        const DatabaseCheck sound = checkDatabaseIntegrity(m_db, databaseName(m_db), folder);
+        if (sound.state != DatabaseState::Ready) {
+            out.status = CloseOutcome::Status::Damaged;
+            out.message = sound.message + QStringLiteral("\n月度初始化没有执行。");
+            out.technical = sound.details;
+            return out;
+        }
         if (backup) {
-            const QString folder = m_backupFolder.isEmpty() ? programPath(QString::fromLatin1(kDataFolder)) : m_backupFolder;
             try {
                 out.backupPath = writeDatabaseCopy(m_db, folder, QStringLiteral("db") + ny);
             } catch (const DbError &e) {

@@ -4,7 +4,8 @@
 // accounts forward, rebuilds the annual list in December, moves the current period
 // on and empties the month's tables. All of it in one transaction under the
 // database's write lock: it completes, or leaves the database exactly as it was.
-// Before its first change it takes a copy of the whole database into data/.
+// Before its first change it checks the database's pages and takes a copy of the
+// whole database into data/.
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
@@ -25,7 +26,8 @@ int changeRecordCount(const QSqlDatabase &db);
 // button, whatever the answers to its questions: the database into folder as
 // "db<period>.sqlite", unless a copy of that month is there already (a close that ran
 // took it before its first change). Returns the path written, empty when a copy was
-// there. Throws DbError.
+// there. A damaged database is never kept as the month's copy: DbError of cause
+// NotADatabase, naming the damage. Throws DbError.
 QString takeMonthCopy(const QSqlDatabase &db, const QString &folder, const QString &period);
 
 // A period YYYYMM: six digits, month 01 to 12.
@@ -41,6 +43,7 @@ struct CloseOutcome {
         InvalidPeriod, // the stored period is not a valid YYYYMM
         Busy,          // another workstation holds the lock
         BackupFailed,  // the copy could not be made; nothing was changed
+        Damaged,       // the database's pages are damaged: no copy taken, nothing changed
         Failed,        // a statement failed; everything rolled back
     };
     Status status = Status::Failed;
@@ -66,8 +69,9 @@ public:
     void setProgress(std::function<void(int, const QString &)> progress) { m_progress = std::move(progress); }
     void setLockWaitSeconds(int seconds) { m_lockWait = seconds; }
 
-    // Runs the close of the period the window showed. When backup is true a copy of
-    // the database is written to data/ first (see backupFolder); without it no copy.
+    // Runs the close of the period the window showed. A database whose pages are
+    // damaged is refused first. When backup is true a copy of the database is written
+    // to data/ (see backupFolder); without it no copy.
     CloseOutcome run(const QString &shownPeriod, bool backup = true);
 
     // The folder of the copies: data/ in the program folder unless set.

@@ -81,6 +81,8 @@ QString refusalNotice(SaveOutcome o)
         return QStringLiteral("没有该单位，不能增加人员！");
     case SaveOutcome::PersonExists:
         return QStringLiteral("该单位已有此工号人员，不能重复增加！");
+    case SaveOutcome::SumTooLarge:
+        return QStringLiteral("该人员本月补缴累计后数值过大，未保存！");
     }
     return QString();
 }

@@ -54,6 +54,7 @@ enum class SaveOutcome {
     PersonGone,    // the employee looked up is no longer there under that key
     NoSuchUnit,    // the unit code names no unit
     PersonExists,  // the unit has an employee with that staff number already
+    SumTooLarge,   // an amount added onto the month's back payment would go beyond its limit
 };
 
 // The notice for a refused save (not for Saved).

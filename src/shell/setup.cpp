@@ -1,6 +1,7 @@
 #include "shell/setup.h"
 
 #include "db/database_check.h"
+#include "db/database_restore.h"
 #include "db/db.h"
 #include "core/files.h"
 #include "shell/users.h"
@@ -19,6 +20,15 @@ const QString kConnection = QStringLiteral("tas_setup");
 QString shown(const QString &path)
 {
     return QDir::toNativeSeparators(path);
+}
+
+// Logs the technical text in the folder's log of failures; the sentence that says
+// where, or nothing when the log cannot be written.
+QString logNote(const QString &folder, const QString &what, const QString &technical)
+{
+    if (!appendToErrorLogIn(folder, what, technical))
+        return QString();
+    return QStringLiteral("\n详细情况已记入日志文件 %1。").arg(shown(QDir(folder).filePath(QString::fromLatin1(kErrorLogFile))));
 }
 
 bool makeFolders(const QString &folder, QTextStream &out, QString *error)
@@ -52,23 +62,43 @@ bool prepareMainDatabase(const Options &o, QTextStream &out, QString *error)
         } else {
             const QString path = QDir(o.folder).filePath(QString::fromLatin1(kMainDatabaseFile));
             where = shown(path);
+            // Never an empty database beside what a restore cut short left.
+            const QString cutShort = interruptedRestoreMessage(path);
+            if (!cutShort.isEmpty()) {
+                *error = cutShort;
+                return false;
+            }
             db = openSqlite(kConnection, path, true, &why);
         }
         if (!db.isValid() || !db.isOpen()) {
             *error = QStringLiteral("无法打开主数据库 %1：%2").arg(where, why);
         } else {
             try {
-                // Tables are added only to this program's database or an empty one.
-                const DatabaseCheck check = checkMainDatabase(db, where);
-                if (check.state == DatabaseState::NotOurs || check.state == DatabaseState::NotADatabase) {
+                // Tables are added only to this program's database or an empty one, and
+                // only where the program may write; a damaged database is brought back
+                // from a copy, never built upon.
+                auto refused = [](DatabaseState s) {
+                    return s == DatabaseState::NotOurs || s == DatabaseState::NotADatabase || s == DatabaseState::ReadOnly
+                           || s == DatabaseState::Damaged;
+                };
+                DatabaseCheck check = checkMainDatabase(db, where);
+                if (!refused(check.state) && check.state != DatabaseState::Empty)
+                    check = checkDatabaseIntegrity(db, where, QDir(o.folder).filePath(QString::fromLatin1(kDataFolder)));
+                if (refused(check.state)) {
                     *error = check.message + QStringLiteral("\n没有改动该数据库。");
+                    if (!check.details.isEmpty())
+                        *error += logNote(o.folder, check.message, check.details);
                 } else {
                     o.prepareDatabase(db);
                     out << QStringLiteral("主数据库 %1 已就绪\n").arg(where);
                     ok = true;
                 }
             } catch (const DbError &e) {
-                *error = QStringLiteral("无法建立或升级主数据库 %1：%2").arg(where, e.technical());
+                // The cause in the user's words; the driver's text and the statement go
+                // to the log.
+                *error = QStringLiteral("无法建立或升级主数据库 %1：%2").arg(where, e.message());
+                if (!dynamic_cast<const DbRefusal *>(&e))
+                    *error += logNote(o.folder, e.message(), e.technical());
             }
         }
         if (db.isValid() && db.connectionName() == kConnection)

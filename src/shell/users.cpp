@@ -397,6 +397,8 @@ void addUser(const QString &folder, const QString &currentUser, const QString &n
 {
     if (currentUser.trimmed() != QLatin1String(kAdministrator))
         throw UsersError(QStringLiteral("只有系统管理员 SYSTEM 可以添加用户。"));
+    if (name.trimmed().size() > kLongestUserName)
+        throw UsersError(QStringLiteral("用户名不能超过%1个字符，用户未添加！").arg(kLongestUserName));
     auto db = openUsersDatabase(folder);
     db->rows().append({name.trimmed(), hashPassword(password)});
     db->save();

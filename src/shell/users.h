@@ -126,8 +126,12 @@ UserList loadUsers(const QString &folder);
 // Sets the password of every row whose name equals the name exactly; returns the
 // number of rows changed (0 when there is none, and nothing is written).
 int changePassword(const QString &folder, const QString &name, const QString &newPassword);
+// The longest user name, trimmed, in characters: a name the login list and the
+// messages show on one line.
+inline constexpr int kLongestUserName = 20;
 // Appends a user with the trimmed name and the hash of the trimmed password. Only the
-// administrator may: throws UsersError when currentUser, trimmed, is not "SYSTEM".
+// administrator may: throws UsersError when currentUser, trimmed, is not "SYSTEM", and
+// when the trimmed name is longer than kLongestUserName.
 void addUser(const QString &folder, const QString &currentUser, const QString &name, const QString &password);
 
 } // namespace tas::shell::users

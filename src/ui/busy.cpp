@@ -5,6 +5,8 @@
 #include <QEvent>
 #include <QPointer>
 #include <QProgressDialog>
+#include <QThread>
+#include <QWindow>
 
 namespace tas {
 
@@ -14,6 +16,8 @@ namespace {
 // most this often.
 constexpr qint64 kShowAfterMs = 1000;
 constexpr qint64 kRepaintEveryMs = 200;
+// How long a new progress window may take to be mapped before it is painted anyway.
+constexpr qint64 kExposeWaitMs = 300;
 
 const QString kDefaultText = QStringLiteral("正在处理，请稍候……");
 
@@ -77,6 +81,23 @@ State &state()
 void pumpWithoutInput()
 {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+// Shows the progress window and has it draw its text and bar at once: the work may not
+// come back to repaint it for seconds (the save of a workbook), and a window that is
+// only mapped would stay an empty frame until then. A window manager maps and exposes
+// a new window some events later: wait for that a moment, then paint.
+void showDrawn(QProgressDialog *p)
+{
+    p->show();
+    QElapsedTimer waited;
+    waited.start();
+    pumpWithoutInput();
+    while (p->windowHandle() && !p->windowHandle()->isExposed() && waited.elapsed() < kExposeWaitMs) {
+        QThread::msleep(5);
+        pumpWithoutInput();
+    }
+    p->repaint();
 }
 
 } // namespace
@@ -144,7 +165,7 @@ void BusyWork::progress(const QString &text)
         }
         s.indicator->setLabelText(text.isEmpty() ? s.text : text);
         if (!s.indicator->isVisible())
-            s.indicator->show();
+            showDrawn(s.indicator);
     }
     pumpWithoutInput();
     s.lastRepaint.start();

@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QValidator>
 
+#include <cmath>
+
 namespace tas::controls {
 
 namespace {
@@ -74,12 +76,47 @@ void textBox(QLineEdit *box)
 
 namespace {
 const char kCaptionProperty[] = "tasAmountCaption";
+const char kLeadingBlankProperty[] = "tasAmountLeadingBlank";
+const char kMaxMonthsProperty[] = "tasAmountMaxMonths";
+
+QString outcomeText(Refused what)
+{
+    return what == Refused::NotSaved ? QStringLiteral("未保存！") : QStringLiteral("未计算！");
 }
 
-void amountBox(QLineEdit *box, const QString &caption)
+// The warning for what the box holds, by the kind of box it is.
+QString boxWarning(const QLineEdit *box, Refused what)
+{
+    const QVariant maxMonths = box->property(kMaxMonthsProperty);
+    if (maxMonths.isValid())
+        return typedMonthsWarning(amountCaption(box), box->text(), maxMonths.toInt(), what);
+    return typedAmountWarning(amountCaption(box), box->text(), what);
+}
+} // namespace
+
+void monthsBox(QLineEdit *box, const QString &caption, int maxMonths)
+{
+    amountBox(box, caption);
+    box->setProperty(kMaxMonthsProperty, maxMonths);
+}
+
+void amountBox(QLineEdit *box, const QString &caption, StoredForm form)
 {
     numberBox(box);
     box->setProperty(kCaptionProperty, caption);
+    box->setProperty(kLeadingBlankProperty, form == StoredForm::LeadingBlank);
+}
+
+QString storedAmountText(const QLineEdit *box)
+{
+    QString plain;
+    double value = 0;
+    const TypedAmount t = readTypedAmount(box->text(), &plain, &value);
+    if (t == TypedAmount::Empty)
+        return QStringLiteral("");
+    if (t != TypedAmount::Number) // refused before any save: never reached by a checked box
+        return box->text();
+    return box->property(kLeadingBlankProperty).toBool() ? amountText(value) : plain;
 }
 
 QString amountCaption(const QLineEdit *box)
@@ -89,7 +126,7 @@ QString amountCaption(const QLineEdit *box)
 
 QString typedAmountWarning(const QString &caption, QStringView text, Refused what)
 {
-    const QString outcome = what == Refused::NotSaved ? QStringLiteral("未保存！") : QStringLiteral("未计算！");
+    const QString outcome = outcomeText(what);
     switch (readTypedAmount(text)) {
     case TypedAmount::Number:
     case TypedAmount::Empty:
@@ -102,10 +139,21 @@ QString typedAmountWarning(const QString &caption, QStringView text, Refused wha
     return {};
 }
 
+QString typedMonthsWarning(const QString &caption, QStringView text, int maxMonths, Refused what)
+{
+    double months = 0;
+    const TypedAmount t = readTypedAmount(text, nullptr, &months);
+    if (t == TypedAmount::Empty)
+        return {};
+    if (t == TypedAmount::Number && months >= 0 && months <= maxMonths && months == std::floor(months))
+        return {};
+    return caption + QStringLiteral("必须是0至%1的整数月数，").arg(maxMonths) + outcomeText(what);
+}
+
 bool typedAmountsOk(QWidget *window, const QList<QLineEdit *> &boxes, const QString &title, Refused what)
 {
     for (QLineEdit *box : boxes) {
-        const QString problem = typedAmountWarning(amountCaption(box), box->text(), what);
+        const QString problem = boxWarning(box, what);
         if (problem.isEmpty())
             continue;
         warning(window, problem, title);

@@ -25,10 +25,25 @@ void textBox(QLineEdit *box);
 // is (it names no key either way).
 void keyBox(QLineEdit *box);
 
+// How the column an amount box is saved into holds its numbers: the plain text
+// (numberText), or with the leading blank before a number that is not negative
+// (amountText), as the system's own computations write that column.
+enum class StoredForm { Plain, LeadingBlank };
+
 // Makes the box a number box for an amount, a base or a count that the user types and
 // a window stores or computes with; caption names the box in the warnings.
-void amountBox(QLineEdit *box, const QString &caption);
+void amountBox(QLineEdit *box, const QString &caption, StoredForm form = StoredForm::Plain);
 QString amountCaption(const QLineEdit *box);
+
+// Makes the box an amount box for a count of whole months, from 0 to maxMonths: a
+// fraction, a negative count or one beyond maxMonths is refused like a text that is
+// no number.
+void monthsBox(QLineEdit *box, const QString &caption, int maxMonths);
+
+// The text a window stores for an amount box that typedAmountsOk accepted: the
+// number's text in the box's stored form ("12\t", "12." and "012" are all 12, "-0" is
+// 0), or the empty text for an empty box. What is typed is never stored as typed.
+QString storedAmountText(const QLineEdit *box);
 
 // What a refused box stops: the save, or the computation of a calculator.
 enum class Refused { NotSaved, NotComputed };
@@ -36,6 +51,8 @@ enum class Refused { NotSaved, NotComputed };
 // The warning for a typed text that is neither a plain number (readTypedAmount) nor
 // empty, naming the box by caption; the empty text when the text may be used.
 QString typedAmountWarning(const QString &caption, QStringView text, Refused what = Refused::NotSaved);
+// The same for a box of whole months from 0 to maxMonths.
+QString typedMonthsWarning(const QString &caption, QStringView text, int maxMonths, Refused what = Refused::NotSaved);
 
 // Checks the amount boxes in order. At the first that holds neither a number nor
 // nothing: shows the warning titled title, puts the focus in the box with its text

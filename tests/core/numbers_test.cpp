@@ -84,7 +84,10 @@ TEST(TypedAmount, APlainDecimalWithOptionalMinusBelowATrillionOrNothing)
     const Case cases[] = {
         {u"1200", T::Number, "1200", 1200},          {u" -12.5 ", T::Number, "-12.5", -12.5},
         {u"１２００", T::Number, "1200", 1200},       {u"　－９７６．５", T::Number, "-976.5", -976.5},
-        {u".5", T::Number, ".5", 0.5},               {u"007", T::Number, "007", 7},
+        {u".5", T::Number, "0.5", 0.5},              {u"007", T::Number, "7", 7},
+        {u"12.", T::Number, "12", 12},               {u"-0", T::Number, "0", 0},
+        {u"12\t", T::Number, "12", 12},              {u" 12 ", T::Number, "12", 12},
+        {u"-0.50", T::Number, "-0.5", -0.5},         {u"００１２．３０", T::Number, "12.3", 12.3},
         {u"", T::Empty, "", 0},                      {u" 　", T::Empty, "", 0},
         {u"999999999999.99", T::Number, "999999999999.99", 999999999999.99},
         {u"1e308", T::NotANumber, "", 0},            {u"1,234.5", T::NotANumber, "", 0},
@@ -101,6 +104,7 @@ TEST(TypedAmount, APlainDecimalWithOptionalMinusBelowATrillionOrNothing)
         double value = -1;
         EXPECT_EQ(readTypedAmount(typed, &stored, &value), c.kind) << typed.left(40).toStdString();
         if (c.kind == T::Number || c.kind == T::Empty) {
+            // The number's plain text is what is stored, never the typed form.
             EXPECT_EQ(stored, QString::fromUtf8(c.stored)) << typed.toStdString();
             EXPECT_DOUBLE_EQ(value, c.value) << typed.toStdString();
         } else {

@@ -6,6 +6,7 @@
 #include "db/db.h"
 #include "db/schema.h"
 #include "seed_rows.h"
+#include "shell/setup.h"
 #include "shell/windows/login_window.h"
 #include "test_database.h"
 
@@ -14,8 +15,12 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QTextStream>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace tas {
 namespace {
@@ -75,6 +80,15 @@ void writeBytes(const QString &path, const QByteArray &bytes)
     f.write(bytes);
 }
 
+// Makes the copy a good one changed by the statement.
+std::function<void(const QString &, const QString &)> changedCopy(const char *sql)
+{
+    return [sql](const QString &good, const QString &p) {
+        QFile::copy(good, p);
+        onFile(p, [sql](const QSqlDatabase &f) { exec(f, QString::fromUtf8(sql)); });
+    };
+}
+
 const std::vector<BadCopy> &badCopies()
 {
     static const std::vector<BadCopy> cases = {
@@ -97,11 +111,10 @@ const std::vector<BadCopy> &badCopies()
                  exec(f, "UPDATE schema_version SET version = ?", {schema::mainSchema().latestVersion() + 1});
              });
          }},
-        {"missing-table", "缺少本程序的数据表",
-         [](const QString &good, const QString &p) {
-             QFile::copy(good, p);
-             onFile(p, [](const QSqlDatabase &f) { exec(f, "DROP TABLE DWB"); });
-         }},
+        {"missing-table", "缺少本程序的数据表", changedCopy("DROP TABLE DWB")},
+        {"missing-view", "缺少本程序的视图 bm_max", changedCopy("DROP VIEW bm_max")},
+        {"missing-column", "数据表 DWB 缺少列 yzbm", changedCopy("ALTER TABLE DWB DROP COLUMN yzbm")},
+        {"renamed-column", "数据表 DWB 缺少列 dwmc", changedCopy("ALTER TABLE DWB RENAME COLUMN dwmc TO dwmc2")},
         {"truncated", "",
          [](const QString &good, const QString &p) {
              QFile in(good);
@@ -226,14 +239,15 @@ TEST_P(RestoreTest, BringsTheCopyBackAndKeepsWhatItReplaced)
 }
 
 // A crashed writer's journal beside the database belongs to the replaced file: left in
-// place, SQLite would play the old pages back into the restored one.
-TEST_P(RestoreTest, TheJournalOfACrashedWriterGoesAsideWithTheReplacedFile)
+// place, SQLite would play the old pages back into the restored one. The kept file is
+// what the program would have read (the journal played back), itself a usable copy.
+TEST_P(RestoreTest, AfterACrashedWriterTheKeptFileIsAUsableCopy)
 {
     if (GetParam() != Engine::SQLite)
         GTEST_SKIP() << "the server keeps its own logs";
     const QString copy = goodCopy(m_copies.path());
-    // A hot journal: the one of a transaction that never ended, written without syncs so
-    // that it holds its pages.
+    // A hot journal: the one of a transaction that never ended (written without syncs so
+    // that it holds its pages), beside a file that holds the transaction's change.
     QByteArray journal;
     onFile(m_file, [&](const QSqlDatabase &f) {
         exec(f, "PRAGMA synchronous = OFF");
@@ -242,7 +256,7 @@ TEST_P(RestoreTest, TheJournalOfACrashedWriterGoesAsideWithTheReplacedFile)
         QFile j(m_file + "-journal");
         ASSERT_TRUE(j.open(QIODevice::ReadOnly));
         journal = j.readAll();
-        exec(f, "ROLLBACK");
+        exec(f, "COMMIT");
     });
     ASSERT_GT(journal.size(), 512);
     const QStringList sidecars = {"-journal", "-wal", "-shm"};
@@ -254,13 +268,65 @@ TEST_P(RestoreTest, TheJournalOfACrashedWriterGoesAsideWithTheReplacedFile)
     const QString saved = restore(copy);
     EXPECT_EQ(unitsOf(m_db), "备份里的单位");
     EXPECT_EQ(scalar(m_db, "PRAGMA quick_check").toString(), "ok");
-    for (const QString &suffix : sidecars) {
+    for (const QString &suffix : sidecars)
         EXPECT_FALSE(QFileInfo::exists(m_file + suffix)) << suffix.toStdString();
-        EXPECT_TRUE(QFileInfo::exists(saved + suffix)) << suffix.toStdString();
+    EXPECT_NO_THROW(checkDatabaseCopy(saved));
+    // Undoing the restore with the kept file brings back what was committed.
+    restore(saved);
+    EXPECT_EQ(unitsOf(m_db), "现在的单位");
+}
+
+// A database file SQLite cannot read is what a restore is for: it is kept as it was,
+// byte for byte, and nothing of it stays beside the restored one.
+TEST_P(RestoreTest, KeepsADamagedDatabaseAsItWas)
+{
+    if (GetParam() != Engine::SQLite)
+        GTEST_SKIP() << "a file of the local mode";
+    const QString copy = goodCopy(m_copies.path());
+    m_db.close();
+    const QByteArray damaged(8192, 'x');
+    writeBytes(m_file, damaged);
+    writeBytes(m_file + "-journal", "left by a crash");
+    const QString saved = restore(copy);
+    EXPECT_EQ(unitsOf(m_db), "备份里的单位");
+    QFile kept(saved);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly)) << saved.toStdString();
+    EXPECT_EQ(kept.readAll(), damaged);
+    EXPECT_FALSE(QFileInfo::exists(m_file + "-journal"));
+}
+
+// Writes a copy in write-ahead-log mode whose last change is still in its log: the file
+// alone holds the unit before the change.
+QString copyWithItsLog(const QString &folder)
+{
+    const QString good = goodCopy(folder);
+    const QString path = QDir(folder).filePath(QStringLiteral("logged.sqlite"));
+    onFile(good, [&](const QSqlDatabase &f) {
+        EXPECT_EQ(scalar(f, "PRAGMA journal_mode = WAL").toString(), "wal");
+        exec(f, "PRAGMA wal_autocheckpoint = 0");
+        exec(f, "UPDATE DWB SET dwmc = '日志里的单位'");
+        // Taken while the log is open: the log is not yet played into the file.
+        EXPECT_TRUE(QFile::copy(good, path));
+        EXPECT_TRUE(QFile::copy(good + "-wal", path + "-wal"));
+    });
+    return path;
+}
+
+// What is brought back is exactly what the check read: the copy with its log, in the
+// program's own journal mode.
+TEST_P(RestoreTest, BringsBackACopyInWriteAheadLogModeWithItsLog)
+{
+    const QString copy = copyWithItsLog(m_copies.path());
+    restore(copy);
+    EXPECT_EQ(unitsOf(m_db), "日志里的单位");
+    if (GetParam() == Engine::SQLite) {
+        EXPECT_EQ(scalar(m_db, "PRAGMA journal_mode").toString(), "delete");
+        EXPECT_FALSE(QFileInfo::exists(m_file + "-wal"));
+        QFile f(m_file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray header = f.read(20);
+        EXPECT_EQ(header.mid(18, 2), QByteArray("\x01\x01", 2)) << "file format of a rollback journal";
     }
-    QFile kept(saved + "-journal");
-    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
-    EXPECT_EQ(kept.readAll(), journal);
 }
 
 TEST_P(RestoreTest, UpgradesTheCopyOfAnOlderRelease)
@@ -271,10 +337,28 @@ TEST_P(RestoreTest, UpgradesTheCopyOfAnOlderRelease)
         exec(f, "DROP INDEX grb_d_gh_dwbm_idx");
         exec(f, "UPDATE schema_version SET version = 1");
     });
-    restore(copy);
+    if (GetParam() == Engine::PostgreSQL) {
+        CopyCheck checked;
+        restoreServerFromCopy(m_db, copy, keepFolder(), &checked);
+        EXPECT_EQ(checked.version, 1);
+    } else {
+        // tas-restore says so.
+        m_db.close();
+        QProcess p;
+        p.start(qEnvironmentVariable("TAS_STAGE_DIR") + "/tas-restore", {"--folder", m_dir.path(), "--yes", copy});
+        ASSERT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        EXPECT_TRUE(QString::fromUtf8(p.readAllStandardOutput())
+                        .contains(QStringLiteral("备份是旧版程序的数据库（版本 1），已升级到本程序的版本（%1）。")
+                                      .arg(schema::mainSchema().latestVersion())));
+        QString error;
+        ASSERT_TRUE(reopenConnection(m_db, &error)) << error.toStdString();
+    }
     EXPECT_EQ(unitsOf(m_db), "备份里的单位");
-    // Locally the program's start-up check asks for tas-setup; the server is upgraded.
-    EXPECT_EQ(schema::storedVersion(m_db), GetParam() == Engine::SQLite ? 1 : schema::mainSchema().latestVersion());
+    EXPECT_EQ(schema::storedVersion(m_db), schema::mainSchema().latestVersion());
+    EXPECT_TRUE(schema::relationExists(m_db, "pjgz"));
+    // The copy itself stays as it was.
+    EXPECT_EQ(checkDatabaseCopy(copy).version, 1);
 }
 
 TEST_P(RestoreTest, RefusesWhatIsNotACopyAndChangesNothing)
@@ -284,7 +368,12 @@ TEST_P(RestoreTest, RefusesWhatIsNotACopyAndChangesNothing)
         SCOPED_TRACE(c.name);
         const QString path = QDir(m_copies.path()).filePath(QString::fromLatin1(c.name) + ".sqlite");
         c.make(good, path);
-        EXPECT_THROW(restore(path), DbError);
+        try {
+            restore(path);
+            ADD_FAILURE() << "restored";
+        } catch (const DbError &e) {
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.why))) << e.message().toStdString();
+        }
         EXPECT_EQ(unitsOf(m_db), "现在的单位");
         EXPECT_EQ(leftBehind(), QStringList());
     }
@@ -326,7 +415,190 @@ TEST_P(RestoreTest, IsRefusedWhileTheDatabaseIsInUse)
     EXPECT_EQ(leftBehind(), QStringList());
 }
 
+// Sets the process's file mask for a scope: a mask that lets others read what is
+// created shows whether files are made owner-only by themselves.
+struct FileMask {
+    explicit FileMask(mode_t mask) : old(::umask(mask)) {}
+    ~FileMask() { ::umask(old); }
+    mode_t old;
+};
+
+mode_t modeOf(const QString &path)
+{
+    struct stat st {};
+    EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
+    return st.st_mode & 07777;
+}
+
+// Every file and folder a restore creates is its owner's only, whatever the mask it
+// was started with: the database, the kept file, the folder of the copies.
+TEST_P(RestoreTest, CreatesOnlyOwnerOnlyFilesAndFolders)
+{
+    const QString copy = goodCopy(m_copies.path());
+    const FileMask open(022);
+    QStringList created;
+    if (GetParam() == Engine::SQLite) {
+        m_db.close();
+        QProcess p;
+        p.start(qEnvironmentVariable("TAS_STAGE_DIR") + "/tas-restore", {"--folder", m_dir.path(), "--yes", copy});
+        ASSERT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        created = QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden);
+        QString error;
+        ASSERT_TRUE(reopenConnection(m_db, &error)) << error.toStdString();
+    } else {
+        restoreServerFromCopy(m_db, copy, keepFolder());
+        EXPECT_EQ(modeOf(keepFolder()), mode_t(0700));
+        created = QDir(keepFolder()).entryList(QDir::Files | QDir::Hidden);
+    }
+    EXPECT_EQ(unitsOf(m_db), "备份里的单位");
+    EXPECT_EQ(created.size(), GetParam() == Engine::SQLite ? 2 : 1) << created.join(' ').toStdString();
+    for (const QString &name : created)
+        EXPECT_EQ(modeOf(QDir(name.startsWith("before-restore") ? keepFolder() : m_dir.path()).filePath(name)), mode_t(0600))
+            << name.toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, RestoreTest, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), test::engineName);
+
+// A local restore cut short at any step (a kill, a power cut) leaves the database file
+// the old database or the new one, never none; what it left is named at start-up and
+// by tas-setup, and a second restore completes it.
+class RestoreCutShort : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        GTEST_FLAG_SET(death_test_style, "fast");
+        m_copy = goodCopy(m_copies.path());
+        // A copy others may read, as an earlier release wrote them.
+        QFile::setPermissions(m_copy, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+        m_file = QDir(m_dir.path()).filePath(QString::fromLatin1(kMainDatabaseFile));
+    }
+    void TearDown() override { setProgramFolder(QString()); }
+    void makeOldDatabase()
+    {
+        onFile(m_file, [](const QSqlDatabase &f) {
+            schema::createOrUpgrade(f);
+            seedUnit(f, {.dwbm = "001", .dwmc = "现在的单位"});
+        });
+    }
+    // Runs a restore in a child process (with a mask that lets others read what is
+    // created) that ends at once after the step.
+    void restoreEndingAfter(const char *step)
+    {
+        EXPECT_EXIT(
+            {
+                ::umask(022);
+                setRestoreStepHook([step](const char *done) {
+                    if (std::strcmp(done, step) == 0)
+                        std::_Exit(3);
+                });
+                restoreDatabaseFileFromCopy(m_file, m_copy);
+            },
+            ::testing::ExitedWithCode(3), "");
+    }
+    // What the program's start-up says about the folder, empty when it opens it.
+    QString startUp()
+    {
+        setProgramFolder(m_dir.path());
+        QString error;
+        if (openMainDatabase(&error)) {
+            g_conn().close();
+            error.clear();
+        }
+        QSqlDatabase::removeDatabase(QString::fromLatin1(kMainConnection));
+        return error;
+    }
+    QString setup()
+    {
+        shell::setup::Options o;
+        o.folder = m_dir.path();
+        o.prepareDatabase = [](const QSqlDatabase &db) { schema::createOrUpgrade(db); };
+        o.systemPassword = [](QString *) { return QStringLiteral("口令"); };
+        QString out, error;
+        QTextStream s(&out);
+        EXPECT_FALSE(shell::setup::run(o, s, &error)) << out.toStdString();
+        return error;
+    }
+
+    QTemporaryDir m_dir;
+    QTemporaryDir m_copies;
+    QString m_copy;
+    QString m_file;
+};
+
+TEST_F(RestoreCutShort, LeavesTheOldOrTheNewDatabaseAndNamesWhatItLeft)
+{
+    const struct {
+        const char *step;
+        bool hadDatabase;
+        const char *unitsAfter; // empty: no database file
+    } cases[] = {
+        {"copy-started", true, "现在的单位"},   {"copy-made", true, "现在的单位"},
+        {"kept-made", true, "现在的单位"},      {"kept-named", true, "现在的单位"},
+        {"journals-removed", true, "现在的单位"}, {"renamed", true, "备份里的单位"},
+        {"copy-made", false, ""},              {"journals-removed", false, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.step) + (c.hadDatabase ? "" : " without a database"));
+        for (const QString &name : QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden))
+            QFile::remove(QDir(m_dir.path()).filePath(name));
+        if (c.hadDatabase)
+            makeOldDatabase();
+        restoreEndingAfter(c.step);
+        if (*c.unitsAfter) {
+            EXPECT_EQ(unitsOfFile(m_file), QString::fromUtf8(c.unitsAfter));
+            EXPECT_NO_THROW(checkDatabaseCopy(m_file));
+        } else {
+            EXPECT_FALSE(QFileInfo::exists(m_file));
+        }
+        const QStringList left = restoreLeftovers(m_file);
+        if (std::strcmp(c.step, "renamed") == 0) {
+            EXPECT_EQ(modeOf(m_file), mode_t(0600));
+            EXPECT_TRUE(left.isEmpty()) << left.join(' ').toStdString();
+            EXPECT_EQ(startUp(), QString());
+            continue;
+        }
+        ASSERT_FALSE(left.isEmpty());
+        for (const QString &f : left)
+            EXPECT_EQ(modeOf(f), mode_t(0600)) << f.toStdString();
+        // Start-up and tas-setup name every file left and how to go on; tas-setup makes
+        // no empty database beside them.
+        for (const QString &message : {startUp(), setup()}) {
+            for (const QString &f : left)
+                EXPECT_TRUE(message.contains(QDir::toNativeSeparators(f))) << message.toStdString();
+            EXPECT_TRUE(message.contains(c.hadDatabase ? "仍是恢复前的数据库" : "恢复前没有数据库文件")) << message.toStdString();
+            EXPECT_TRUE(message.contains("要完成恢复，请再运行 tas-restore")) << message.toStdString();
+        }
+        EXPECT_EQ(QFileInfo::exists(m_file), c.hadDatabase);
+        // Running the restore again completes it and clears what the first one left.
+        const QString kept = restoreDatabaseFileFromCopy(m_file, m_copy);
+        EXPECT_EQ(unitsOfFile(m_file), "备份里的单位");
+        EXPECT_EQ(kept.isEmpty(), !c.hadDatabase);
+        if (c.hadDatabase) {
+            EXPECT_EQ(unitsOfFile(kept), "现在的单位");
+        }
+        EXPECT_EQ(restoreLeftovers(m_file), QStringList());
+        EXPECT_EQ(startUp(), QString());
+    }
+}
+
+// The files a restore of an earlier release left when it was cut short between its two
+// renames: no database file, the copy under its temporary name, the replaced file kept.
+TEST_F(RestoreCutShort, NamesTheKeptFileWhenTheDatabaseFileIsGone)
+{
+    const QString temp = QDir(m_dir.path()).filePath(".DB.sqlite.1f2e.restore");
+    const QString kept = QDir(m_dir.path()).filePath("DB.before-restore-20261201-101010.sqlite");
+    ASSERT_TRUE(QFile::copy(m_copy, temp));
+    makeOldDatabase();
+    ASSERT_TRUE(QFile::rename(m_file, kept));
+    const QString message = startUp();
+    EXPECT_TRUE(message.contains(QDir::toNativeSeparators(temp))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("要撤销这次恢复，请用 %1 运行 tas-restore").arg(QDir::toNativeSeparators(kept))))
+        << message.toStdString();
+    EXPECT_EQ(setup(), message);
+    EXPECT_FALSE(QFileInfo::exists(m_file));
+}
 
 } // namespace
 } // namespace tas

@@ -170,6 +170,13 @@ TEST_P(AnnualList, WindowRefusesAWageThatIsNoAmount)
     EXPECT_EQ(grid->value(2, 5).toString(), "1800.5");
     model->setData(model->index(2, 5), QString());
     EXPECT_EQ(scalar(db(), "SELECT COALESCE(pjgz, '') FROM NDQSB WHERE dwbm = 'b01'").toString(), "");
+    // The number is stored and shown as its plain text, never as typed.
+    const std::pair<const char *, const char *> plain[] = {{"12\t", "12"}, {" 12 ", "12"}, {"12.", "12"}, {"-0", "0"}};
+    for (const auto &[typed, stored] : plain) {
+        model->setData(model->index(2, 5), QString::fromUtf8(typed));
+        EXPECT_EQ(scalar(db(), "SELECT pjgz FROM NDQSB WHERE dwbm = 'b01'").toString(), stored) << typed;
+        EXPECT_EQ(grid->value(2, 5).toString(), stored) << typed;
+    }
     EXPECT_TRUE(rec.messages().isEmpty());
     w->reject();
 }

@@ -92,4 +92,43 @@ TEST_P(JstzWindow, AClosedMonthRefusesTheSave)
     EXPECT_FALSE(saveEnabled());
 }
 
+// The adjustment adds onto the month's back payment: a sum beyond what the back-payment
+// record's box for it takes is refused, and nothing of the adjustment is written.
+TEST_P(JstzWindow, ABackPaymentSumBeyondItsBoxIsNotStored)
+{
+    struct Case { const char *column; const char *before; bool saved; };
+    const Case cases[] = {
+        {"DWYLBJ", "999999999999.99", false}, // + 2475
+        {"DWYLBJ", "-999999999999.99", true},
+        {"ZHBJY", "989", false},              // + 11 months
+        {"ZHBJY", "988", true},               // 999 months in all
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.column) + " " + c.before);
+        exec(db(), "DELETE FROM JSTZB");
+        exec(db(), "DELETE FROM BJB");
+        exec(db(), QStringLiteral("INSERT INTO BJB (gh, dwbm, xm, bgny, %1) VALUES ('7', '001', '张三', ?, ?)")
+                       .arg(QLatin1String(c.column)),
+             {scalar(db(), "SELECT Val FROM CSB WHERE cs = 'ny'"), QString::fromUtf8(c.before).toDouble()});
+        const QString pjgz = scalar(db(), "SELECT pjgz FROM grb_d WHERE gh = '7' AND dwbm = '001'").toString();
+        lookUp("7");
+        typeAndEnter(*w, "newjs", "6000");
+        enter("newjsgjj");
+        ASSERT_TRUE(saveEnabled());
+        rec.clear();
+        pushButton("Command1")->click();
+        if (c.saved) {
+            EXPECT_EQ(rec.texts(), QStringList({"调整数据已保存！"}));
+            EXPECT_EQ(count("SELECT COUNT(*) FROM JSTZB"), 1);
+            exec(db(), QStringLiteral("UPDATE grb_d SET pjgz = ? WHERE gh = '7' AND dwbm = '001'"), {pjgz});
+        } else {
+            EXPECT_EQ(rec.texts(), QStringList({"该人员本月补缴累计后数值过大，未保存！"}));
+            EXPECT_EQ(count("SELECT COUNT(*) FROM JSTZB"), 0);
+            EXPECT_EQ(scalar(db(), "SELECT pjgz FROM grb_d WHERE gh = '7' AND dwbm = '001'").toString(), pjgz);
+            EXPECT_DOUBLE_EQ(scalar(db(), QStringLiteral("SELECT %1 FROM BJB").arg(QLatin1String(c.column))).toDouble(),
+                             QString::fromUtf8(c.before).toDouble());
+        }
+    }
+}
+
 TAS_BOTH_ENGINES(JstzWindow);

@@ -33,7 +33,7 @@ TEST_P(GjjWindow, ProposesSavesAndLists)
     EXPECT_EQ(focusName(), "Command1");
     pushButton("Command1")->click();
     EXPECT_EQ(rec.texts(), QStringList({"保存成功！"}));
-    EXPECT_EQ(scalar(db(), "SELECT dwgjj || '|' || grgjj FROM grb_d WHERE gh = '7' AND dwbm = '001'").toString(), "610| 600");
+    EXPECT_EQ(scalar(db(), "SELECT dwgjj || '|' || grgjj FROM grb_d WHERE gh = '7' AND dwbm = '001'").toString(), " 610| 600");
     EXPECT_EQ(edit("Textdwbm")->text(), "");
     EXPECT_EQ(focusName(), "Textdwbm");
     EXPECT_FALSE(pushButton("Command1")->isEnabled());

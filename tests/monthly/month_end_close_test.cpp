@@ -3,6 +3,7 @@
 // the database taken before it.
 #include "monthly/period.h"
 #include "close_fixture.h"
+#include "damaged_file.h"
 #include "core/files.h"
 #include "db/database_copy.h"
 #include "db/write_lock.h"
@@ -572,6 +573,58 @@ TEST_P(MonthEndCloseTest, AKilledCloseLeavesTheDatabaseBeforeOrAfter)
 }
 
 TAS_BOTH_ENGINES(MonthEndCloseTest);
+
+// A database file with a damaged page: the close refuses it before its copy, names
+// the damage with the advice to bring back a copy from data/ (not tas-setup, which
+// repairs nothing), and no copy of the damage is kept under the month's name. (The
+// server's pages are not the client's to check: the sound database on both engines
+// is closed and copied by the tests above.)
+TEST(DamagedDatabase, IsNeitherClosedNorKeptAsTheMonthsCopy)
+{
+    tas::test::TestDatabase t(Engine::SQLite);
+    ASSERT_TRUE(t.ok()) << t.why().toStdString();
+    fillCloseFixture(t.db(), "200303", "200303");
+    tas::test::growWithRows(t.db());
+    tas::test::damageMiddlePage(QDir(t.folder()).filePath(QString::fromLatin1(kMainDatabaseFile)));
+    const QString data = QDir(t.folder()).filePath("data");
+    auto said = [&](const QString &message) {
+        for (const QString &part : {QStringLiteral("已经损坏"), QStringLiteral("tas-restore"), data})
+            EXPECT_TRUE(message.contains(part)) << message.toStdString();
+        EXPECT_FALSE(message.contains(QStringLiteral("tas-setup"))) << message.toStdString();
+    };
+    for (const bool backup : {true, false}) {
+        SCOPED_TRACE(backup ? "with its copy" : "without a copy");
+        MonthEndClose close(t.db());
+        int statements = 0;
+        close.setStatementHook([&](int) { ++statements; });
+        const CloseOutcome out = close.run("200303", backup);
+        EXPECT_EQ(out.status, CloseOutcome::Status::Damaged) << out.message.toStdString();
+        said(out.message);
+        EXPECT_TRUE(out.message.contains(QStringLiteral("月度初始化没有执行"))) << out.message.toStdString();
+        EXPECT_FALSE(out.technical.isEmpty());
+        EXPECT_EQ(statements, 0);
+        EXPECT_TRUE(out.backupPath.isEmpty());
+    }
+    // The copy the window takes on every press.
+    try {
+        takeMonthCopy(t.db(), data, "200303");
+        ADD_FAILURE() << "copy written";
+    } catch (const DbError &e) {
+        EXPECT_EQ(e.cause(), DbCause::NotADatabase);
+        said(e.message());
+        EXPECT_FALSE(e.technical().isEmpty());
+    }
+    EXPECT_EQ(QDir(data).entryList(QDir::Files | QDir::Hidden), QStringList());
+    // Any statement that meets the damage gives the same advice.
+    try {
+        scalar(t.db(), "SELECT COUNT(*) FROM CSB WHERE sm <> ''");
+        ADD_FAILURE() << "the damaged page was read";
+    } catch (const DbError &e) {
+        EXPECT_EQ(e.cause(), DbCause::NotADatabase);
+        EXPECT_TRUE(e.message().contains(QStringLiteral("tas-restore"))) << e.message().toStdString();
+        EXPECT_FALSE(e.message().contains(QStringLiteral("tas-setup"))) << e.message().toStdString();
+    }
+}
 
 // The restore command on a copy: nothing without --yes, the copy's rows with it.
 TEST(RestoreCommand, BringsACopyBackOnlyWhenConfirmed)

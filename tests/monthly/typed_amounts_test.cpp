@@ -115,6 +115,35 @@ TEST_P(BjbAmounts, RefusesToSaveWhatIsNoAmount)
     EXPECT_DOUBLE_EQ(scalar(db(), "SELECT DWYLBJ FROM BJB WHERE gh = '7'").toDouble(), 300.5);
 }
 
+// The months back-paid so far and those of this calendar year are whole months.
+TEST_P(BjbAmounts, MonthCountsAreWholeMonthsInTheirRange)
+{
+    typeAndEnter(*w, "Textdwbm", "001");
+    typeAndEnter(*w, box(1), "7");
+    struct Case { int box; const char *typed; };
+    const Case refused[] = {{2, "12.5"}, {2, "999999999999.99"}, {2, "1000"}, {2, "-1"}, {2, "十二"},
+                            {11, "13"},  {11, "0.5"},            {11, "-0.5"}};
+    for (const Case &c : refused) {
+        SCOPED_TRACE(c.typed);
+        edit(box(c.box))->setText(QString::fromUtf8(c.typed));
+        rec.clear();
+        pushButton("Command1")->click();
+        const QString caption = c.box == 2 ? "累计补缴月数必须是0至999的整数月数，未保存！"
+                                           : "本自然年度补缴月必须是0至12的整数月数，未保存！";
+        EXPECT_EQ(rec.texts(), QStringList({caption}));
+        EXPECT_EQ(focusName(), box(c.box));
+        EXPECT_EQ(count("SELECT COUNT(*) FROM BJB"), 0);
+        edit(box(c.box))->clear();
+    }
+    edit(box(2))->setText("999");
+    edit(box(11))->setText("12.0");
+    rec.clear();
+    pushButton("Command1")->click();
+    EXPECT_EQ(rec.texts(), QStringList({"该人员补缴数据已添加！"}));
+    EXPECT_DOUBLE_EQ(scalar(db(), "SELECT ZHBJY FROM BJB WHERE gh = '7'").toDouble(), 999);
+    EXPECT_DOUBLE_EQ(scalar(db(), "SELECT zryue FROM BJB WHERE gh = '7'").toDouble(), 12);
+}
+
 TAS_BOTH_ENGINES(BjbAmounts);
 
 class GjjAmounts : public test::MonthWindowTest<gjj>
@@ -137,7 +166,29 @@ TEST_P(GjjAmounts, RefusesToSaveWhatIsNoAmount)
     rec.clear();
     pushButton("Command1")->click();
     EXPECT_EQ(rec.texts(), QStringList({"保存成功！"}));
-    EXPECT_EQ(scalar(db(), "SELECT grgjj FROM grb_d WHERE gh = '7' AND dwbm = '001'").toString(), "610");
+    EXPECT_EQ(scalar(db(), "SELECT grgjj FROM grb_d WHERE gh = '7' AND dwbm = '001'").toString(), " 610");
+}
+
+// What is typed is stored as the number's text, with the leading blank the fund
+// amounts carry everywhere else, never with the blanks, points or signs typed.
+TEST_P(GjjAmounts, StoresTheNumberNotTheTypedText)
+{
+    struct Case { const char *typed; const char *stored; };
+    const Case cases[] = {{"12\t", " 12"}, {" 12 ", " 12"}, {"12.", " 12"}, {"-0", " 0"},
+                          {"0.50", " 0.5"}, {"-7.5", "-7.5"}, {"", ""}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        typeAndEnter(*w, "Textdwbm", "001");
+        typeAndEnter(*w, "Text1", "7");
+        typeAndEnter(*w, "dwgjj", QString::fromUtf8(c.typed));
+        QTest::keyClick(edit("grgjj"), Qt::Key_Return);
+        ASSERT_EQ(focusName(), "Command1");
+        rec.clear();
+        QTest::keyClick(pushButton("Command1"), Qt::Key_Return);
+        EXPECT_EQ(rec.texts(), QStringList({"保存成功！"}));
+        EXPECT_EQ(scalar(db(), "SELECT dwgjj FROM grb_d WHERE gh = '7' AND dwbm = '001'").toString(),
+                  QString::fromUtf8(c.stored));
+    }
 }
 
 TAS_BOTH_ENGINES(GjjAmounts);

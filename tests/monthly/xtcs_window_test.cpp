@@ -4,6 +4,7 @@
 #include "close_fixture.h"
 #include "core/files.h"
 #include "core/globals.h"
+#include "damaged_file.h"
 #include "failing_copy_files.h"
 #include "monthly/month_end_close.h"
 #include "monthly/windows/xtcs.h"
@@ -235,3 +236,34 @@ TEST_P(XtcsWindow, APeriodClosedElsewhereIsRefused)
 }
 
 TAS_BOTH_ENGINES(XtcsWindow);
+
+// A database file with a damaged page: one warning names the damage, whatever the
+// answer, and no copy of it is kept. (Only a file's pages can be damaged so.)
+class XtcsDamagedDatabase : public XtcsWindow {};
+
+TEST_P(XtcsDamagedDatabase, NamesTheDamageOnceAndKeepsNoCopy)
+{
+    fillCloseFixture(db(), "200303", "200303");
+    test::growWithRows(db());
+    test::damageMiddlePage(QDir(folder()).filePath(QString::fromLatin1(kMainDatabaseFile)));
+    const QString data = QDir::toNativeSeparators(QDir(folder()).filePath("data"));
+    for (MsgAnswer answer : {MsgAnswer::Yes, MsgAnswer::No}) {
+        test::MessageRecorder rec;
+        rec.answer(answer);
+        xtcs *w = open();
+        button(w, "Command1")->click();
+        QStringList warnings;
+        for (const Message &m : rec.messages())
+            if (m.icon == MsgIcon::Exclamation)
+                warnings << m.text;
+        ASSERT_EQ(warnings.size(), 1) << warnings.join("\n---\n").toStdString();
+        EXPECT_TRUE(warnings[0].contains(QStringLiteral("已经损坏"))) << warnings[0].toStdString();
+        EXPECT_TRUE(warnings[0].contains(QStringLiteral("tas-restore"))) << warnings[0].toStdString();
+        EXPECT_TRUE(warnings[0].contains(data)) << warnings[0].toStdString();
+        EXPECT_TRUE(warnings[0].contains(QString::fromLatin1(kErrorLogFile))) << warnings[0].toStdString();
+        EXPECT_EQ(dataFiles(), QStringList());
+        w->reject();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, XtcsDamagedDatabase, ::testing::Values(Engine::SQLite), tas::test::engineName);

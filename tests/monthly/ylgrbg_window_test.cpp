@@ -108,6 +108,10 @@ TEST_P(YlgrbgWindow, KeysTypedWithBlanksAreTheSameKeys)
     test::WindowRecorder windows;
     typeAndEnter(*w, "Text1", "\t99 ");
     EXPECT_EQ(rec.last().text, "此工号人员不存在!");
+    // Nothing of the person found before stays on screen.
+    for (const char *box : {"Text2", "Text3", "Text4", "Text5", "Text6", "Text7"})
+        EXPECT_EQ(edit(box)->text(), "") << box;
+    EXPECT_EQ(edit("Text1")->text(), "99");
     c(2)->click();
     EXPECT_EQ(windows.opened(), QStringList({"ryadd"}));
     EXPECT_EQ(g_gh2, "99");
@@ -149,10 +153,13 @@ TEST_P(YlgrbgWindow, HandsANewPersonOverToTheNewPersonEntry)
     EXPECT_EQ(edit("Text1")->text(), "");
     EXPECT_EQ(enabled(7), QList<bool>(7, false));
 
+    lookUp("8");
+    ASSERT_EQ(edit("Text2")->text(), "李四");
     exec(db(), "INSERT INTO grb_d (gh, dwbm, xm) VALUES ('7', '001', '重名')");
     lookUp("7");
     EXPECT_EQ(rec.last().text, "此工号人员不止一个，请重新输入！");
     EXPECT_EQ(enabled(7), QList<bool>(7, false));
+    EXPECT_EQ(edit("Text2")->text(), ""); // not the person looked up before
 }
 
 TAS_BOTH_ENGINES(YlgrbgWindow);

@@ -246,7 +246,10 @@ TEST_P(GrbWindow, SaveRefusesCountersAndAmountsThatAreNoNumbers)
     test::MessageRecorder rec;
     struct Case { int box; const char *typed; const char *message; };
     const Case cases[] = {
-        {6, "12个月", "累计缴费月必须是数字（可带负号），未保存！"},
+        {6, "12个月", "累计缴费月必须是0至999的整数月数，未保存！"},
+        {6, "12.5", "累计缴费月必须是0至999的整数月数，未保存！"},
+        {6, "999999999999.99", "累计缴费月必须是0至999的整数月数，未保存！"},
+        {6, "-1", "累计缴费月必须是0至999的整数月数，未保存！"},
         {7, "1e308", "累计缴费总额必须是数字（可带负号），未保存！"},
         {8, "1,200", "累计个人缴费必须是数字（可带负号），未保存！"},
         {9, "--1", "当年缴费月必须是数字（可带负号），未保存！"},
@@ -269,15 +272,23 @@ TEST_P(GrbWindow, SaveRefusesCountersAndAmountsThatAreNoNumbers)
         EXPECT_TRUE(save()->isEnabled()); // the box can be corrected and saved
         text(c.box)->setText(before);
     }
-    // Empty boxes, blanks around a number and a minus sign are saved.
-    text(6)->setText("");
+    // Empty boxes, blanks around a number and a minus sign are saved, each as the
+    // number's plain text.
+    text(6)->setText("999");
     text(7)->setText(" -12.5 ");
+    text(8)->setText("12.");
+    text(9)->setText("");
+    text(10)->setText("-0");
+    text(11)->setText("０１２\t");
     rec.clear();
     save()->click();
     ASSERT_EQ(rec.messages().size(), 1);
     EXPECT_EQ(rec.last().text, "该人员基本信息已修改 ！");
     EXPECT_EQ(xm(), "张三丰");
-    EXPECT_EQ(scalar(db(), "SELECT LJJFZE FROM grb_d WHERE gh = '7'").toString().trimmed(), "-12.5");
+    EXPECT_EQ(scalar(db(), "SELECT LJJFY || '|' || LJJFZE || '|' || LJGRJF || '|' || dnjfy || '|' || dnjfze || '|' || dngrjf"
+                           " FROM grb_d WHERE gh = '7'")
+                  .toString(),
+              "999|-12.5|12||0|12");
 }
 
 TEST_P(GrbWindow, AFailedSaveIsReportedAndWritesNothing)

@@ -191,6 +191,25 @@ TEST_P(QueryWindows, CountNoticeLastRowAndButtons)
     EXPECT_EQ(grid->rowCount(), 0);
 }
 
+// A query over many employees takes seconds: both windows run it with the wait cursor.
+TEST_P(QueryWindows, TheQueryRunsWithTheWaitCursor)
+{
+    test::MessageRecorder rec;
+    auto check = [&](QWidget &w) {
+        QList<Qt::CursorShape> cursorAtRead;
+        auto *grid = control<DataGrid>(w, "DataGrid1");
+        QObject::connect(grid->model(), &QAbstractItemModel::modelReset, &w, [&] {
+            cursorAtRead << (QApplication::overrideCursor() ? QApplication::overrideCursor()->shape() : Qt::ArrowCursor);
+        });
+        query(w);
+        ASSERT_FALSE(cursorAtRead.isEmpty());
+        EXPECT_EQ(cursorAtRead.last(), Qt::WaitCursor);
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    };
+    check(*open<query_gr>());
+    check(*open<qy_grbfz>());
+}
+
 TEST_P(QueryWindows, DepartmentListRestrictsByTheTickedCodes)
 {
     test::MessageRecorder rec;

@@ -39,7 +39,7 @@ TEST(TypedAmount, AcceptsPlainDecimalsWithAnOptionalMinusOrNothing)
 {
     struct Case { const char *typed; bool ok; const char *stored; };
     const Case cases[] = {{"0.5", true, "0.5"},   {"-0.1", true, "-0.1"}, {" 12 ", true, "12"}, {"", true, ""},
-                          {"  ", true, ""},       {".5", true, ".5"},     {"1,000", false, ""}, {"１２", true, "12"},
+                          {"  ", true, ""},       {".5", true, "0.5"},    {"12.", true, "12"},  {"-0", true, "0"},     {"1,000", false, ""}, {"１２", true, "12"},
                           {"12abc", false, ""},   {"-", false, ""},       {"--1", false, ""},   {"1e3", false, ""},
                           {"- 1", false, ""},     {"+1", false, ""},      {"－５", true, "-5"},
                           {"999999999999.99", true, "999999999999.99"},  {"1000000000000", false, ""},

@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 
 using namespace tas;
@@ -62,6 +63,33 @@ TEST_P(ZhdbNoDeclaration, SaysUndeclaredAndShowsTheSettlementTotals)
     EXPECT_EQ(box(*w, "my_yl"), "300.75");
     EXPECT_EQ(box(*w, "my_el"), "1");
     EXPECT_EQ(focusName(), "Command1");
+}
+
+// The comparison is opened from the settlement window: its "未申报", shown while it
+// loads, stands centred over the settlement window with its whole title, not at the
+// corner of the screen.
+TEST_P(ZhdbNoDeclaration, TheUndeclaredBoxStandsOverTheOpenerWithItsWholeTitle)
+{
+    w->hide();
+    QWidget opener;
+    opener.setGeometry(200, 150, 500, 360);
+    opener.show();
+    opener.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&opener));
+    QRect shown;
+    QString title;
+    int titleWidth = 0;
+    zhdb opened;
+    onTheRealBox([&] { opened.load(); },
+                 [&](QMessageBox &box) {
+                     shown = box.frameGeometry();
+                     title = box.windowTitle();
+                     titleWidth = box.fontMetrics().horizontalAdvance(title);
+                 });
+    EXPECT_EQ(title, QString::fromUtf8(TAS_PROGRAM_TITLE));
+    EXPECT_LE((shown.center() - opener.frameGeometry().center()).manhattanLength(), 4)
+        << shown.x() << "," << shown.y() << " " << shown.width() << "x" << shown.height();
+    EXPECT_GT(shown.width(), titleWidth + 60);
 }
 
 TAS_BOTH_ENGINES(ZhdbNoDeclaration);

@@ -50,7 +50,7 @@ protected:
     }
     DataGrid *grid() { return control<DataGrid>(*w, "DataGrid1"); }
     // Types into a cell of the grid as a user does, ending with Enter.
-    void typeIntoCell(int row, int column, const QString &text)
+    void typeIntoCell(int row, int column, const QString &text, Qt::Key end = Qt::Key_Return)
     {
         DataGrid *g = grid();
         g->setFocus();
@@ -59,7 +59,7 @@ protected:
         QWidget *editor = QApplication::focusWidget();
         ASSERT_NE(editor, g);
         QTest::keyClicks(editor, text.mid(1));
-        QTest::keyClick(editor, Qt::Key_Return);
+        QTest::keyClick(editor, end);
         QCoreApplication::processEvents();
     }
     QString adjustment(const char *gh) { return scalar(db(), "SELECT TZ_YB FROM grb_fz WHERE gh = ?", {QString(gh)}).toString(); }
@@ -82,6 +82,34 @@ TEST_P(ZhMxWindow, AnAdjustmentIsStoredInItsRowAndEnterRecalculates)
     EXPECT_FALSE(control<QLabel>(*w, "j1")->isVisible());
     QTest::keyClick(grid(), Qt::Key_Return);
     EXPECT_TRUE(control<QLabel>(*w, "j1")->isVisible());
+    EXPECT_TRUE(rec.messages().isEmpty());
+}
+
+// An adjustment ended by Down or Tab is stored as one ended by Enter, and the adjusted
+// totals follow it at once.
+TEST_P(ZhMxWindow, TheAdjustedTotalsFollowAnAdjustmentWhateverKeyEndsIt)
+{
+    const std::pair<Qt::Key, const char *> ends[] = {{Qt::Key_Down, "281.3"}, {Qt::Key_Tab, "281.8"}};
+    for (const auto &[key, total] : ends) {
+        typeIntoCell(key == Qt::Key_Down ? 0 : 1, 7, "0.5", key);
+        EXPECT_EQ(labelText(*w, "yl2"), total) << key;
+        EXPECT_EQ(labelText(*w, "yl1"), "280.8") << key;
+    }
+    EXPECT_EQ(adjustment("1"), "0.5");
+    EXPECT_EQ(adjustment("2"), "0.5");
+    EXPECT_TRUE(rec.messages().isEmpty());
+}
+
+TEST_P(ZhMxWindow, AnAdjustmentIsStoredAndShownAsTheNumberTyped)
+{
+    struct Case { const char *typed; const char *stored; };
+    const Case cases[] = {{"12.", "12"}, {"-0", "0"}, {"0012.50", "12.5"}, {"12\t", "12"}, {".5", "0.5"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        typeIntoCell(0, 7, QString::fromUtf8(c.typed));
+        EXPECT_EQ(adjustment("1"), QString::fromUtf8(c.stored));
+        EXPECT_EQ(grid()->value(0, 7).toString(), QString::fromUtf8(c.stored));
+    }
     EXPECT_TRUE(rec.messages().isEmpty());
 }
 
@@ -127,6 +155,26 @@ TEST_P(ZhMxWindow, RebuildAsksBeforeDiscardingAdjustments)
     EXPECT_EQ(grid()->rowCount(), 3);
     // The totals are those of the rebuilt table at once, without the adjustment.
     EXPECT_EQ(labelText(*w, "yl2"), "280.8");
+}
+
+// The rebuild and the reading of its rows run as busy work: the wait cursor, input
+// dropped; the question before it is asked with the window at rest.
+TEST_P(ZhMxWindow, TheRebuildShowsItselfBusy)
+{
+    typeIntoCell(0, 7, "0.5");
+    QList<bool> busyAtMessage;
+    rec.onMessage([&](const Message &) { busyAtMessage << BusyWork::active(); });
+    QList<Qt::CursorShape> cursorAtRead;
+    QObject::connect(grid()->model(), &QAbstractItemModel::modelReset, w.get(), [&] {
+        cursorAtRead << (QApplication::overrideCursor() ? QApplication::overrideCursor()->shape() : Qt::ArrowCursor);
+    });
+    control<QPushButton>(*w, "Command1")->click();
+    EXPECT_EQ(rec.texts(), QStringList({"本月已有1人的手工调整，重新分解到个人将清除这些调整。确实需要重新分解吗？", "计算已完成！"}));
+    EXPECT_EQ(busyAtMessage, QList<bool>({false, true}));
+    ASSERT_FALSE(cursorAtRead.isEmpty());
+    EXPECT_EQ(cursorAtRead.last(), Qt::WaitCursor);
+    EXPECT_FALSE(BusyWork::active());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST_P(ZhMxWindow, RebuildWithoutAPeriodIsRefused)

@@ -232,6 +232,27 @@ TEST_F(UserWindowTest, AdministratorAddsAUserWithTrimmedNameAndPassword)
     EXPECT_TRUE(list.verify(4, "p1"));
 }
 
+// A user name longer than a line is refused with a short message, and nothing is added;
+// twenty characters, with blanks around them, are a name.
+TEST_F(UserWindowTest, AUserNameOfMoreThanTwentyCharactersIsRefused)
+{
+    open(QStringLiteral("SYSTEM"));
+    for (const QString &name : {QString(10000, QChar(u'长')), QString(21, QChar(u'a'))}) {
+        m_messages.clear();
+        box("Text4")->setText(name);
+        enter("Text5", "p1");
+        enter("Text6", "p1");
+        EXPECT_EQ(m_messages.texts(), QStringList({QStringLiteral("用户名不能超过20个字符，用户未添加！")}));
+        EXPECT_EQ(shell::users::loadUsers(folder()).names().size(), 4);
+        EXPECT_TRUE(m_w->isVisible());
+    }
+    const QString twenty = QString(20, QChar(u'名'));
+    box("Text4")->setText(QStringLiteral(" ") + twenty + QStringLiteral(" "));
+    enter("Text5", "p1");
+    enter("Text6", "p1");
+    EXPECT_EQ(shell::users::loadUsers(folder()).names().last(), twenty);
+}
+
 TEST_F(UserWindowTest, UnusableUsersDatabaseIsReportedAndTheWindowCloses)
 {
     qputenv(shell::users::kPasswordVariable, "not the installation's");

@@ -4,6 +4,7 @@
 #include "db/database_check.h"
 #include "db/schema.h"
 #include "core/files.h"
+#include "limited_login.h"
 #include "test_database.h"
 
 #include <QDir>
@@ -131,5 +132,44 @@ TEST(DatabaseCheckFiles, AFileThatIsNoDatabaseOrCannotBeWritten)
         }
         QSqlDatabase::removeDatabase(QStringLiteral("t_check"));
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+}
+
+// Network mode: the data source's login may read but not change some or all of the
+// program's tables. Each right counts: a login that may insert but not delete is
+// named as well.
+TEST(DatabaseCheckLogin, NamesALoginThatMayNotWrite)
+{
+    test::TestDatabase t(Engine::PostgreSQL);
+    if (!t.ok()) {
+        if (!test::postgresRequired())
+            GTEST_SKIP() << t.why().toStdString();
+        FAIL() << t.why().toStdString();
+    }
+    struct LoginCase {
+        const char *name;
+        QStringList grants;
+        DatabaseState state;
+        QString table; // named in the message
+    };
+    const QString all = QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA %2 TO %1");
+    const LoginCase cases[] = {
+        {"reads only", {QStringLiteral("GRANT SELECT ON ALL TABLES IN SCHEMA %2 TO %1")}, DatabaseState::ReadOnly, {}},
+        {"may not delete from one table", {all, QStringLiteral("REVOKE DELETE ON %2.BGLSB FROM %1")}, DatabaseState::ReadOnly,
+         QStringLiteral("BGLSB")},
+        {"may not update one table", {all, QStringLiteral("REVOKE UPDATE ON %2.grb_d FROM %1")}, DatabaseState::ReadOnly,
+         QStringLiteral("grb_d")},
+        {"may change every table", {all}, DatabaseState::Ready, {}},
+    };
+    for (const LoginCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        test::LimitedLogin login(t.db(), c.grants);
+        ASSERT_TRUE(login.db().isValid());
+        const DatabaseCheck check = checkMainDatabase(login.db(), QStringLiteral("数据源 甲"));
+        EXPECT_EQ(int(check.state), int(c.state)) << check.message.toStdString();
+        if (c.state == DatabaseState::Ready)
+            continue;
+        for (const QString &part : {QStringLiteral("数据源 甲"), QStringLiteral("登录用户"), QStringLiteral("权限"), c.table})
+            EXPECT_TRUE(check.message.contains(part)) << check.message.toStdString();
     }
 }

@@ -1,5 +1,7 @@
 // Preparing a program folder: a first run builds everything, a second run keeps the
 // rows, users, settings and edited templates; the main database part on both engines.
+#include "damaged_file.h"
+#include "limited_login.h"
 #include "test_database.h"
 
 #include "reference/seed.h"
@@ -17,6 +19,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <optional>
 #include <sys/stat.h>
 
 namespace tas::test {
@@ -259,6 +262,72 @@ TEST_P(SetupDatabase, SecondRunKeepsTheRows)
 }
 
 TAS_BOTH_ENGINES(SetupDatabase);
+
+// A database the program may not write is named with what to do, in Chinese, and the
+// driver's text and the statement go to the folder's log: a read-only SQLite file, a
+// data source whose login may only read. Set up already, the check refuses it before
+// any statement; of an older release, the upgrade's first write fails.
+TEST_P(SetupDatabase, NamesADatabaseItMayNotWrite)
+{
+    struct Case {
+        const char *name;
+        bool older;
+        bool logged;
+    };
+    const Case cases[] = {{"set up", false, false}, {"older release", true, true}};
+    const int version = schema::mainSchema().version;
+    const QString log = QDir(folder()).filePath(QString::fromLatin1(kErrorLogFile));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(log);
+        exec(db(), QStringLiteral("UPDATE schema_version SET version = ?"), {c.older ? version - 1 : version});
+        std::optional<LimitedLogin> login;
+        shell::setup::Options o = setupOnTheTestDatabase(folder());
+        if (engine() == Engine::SQLite) {
+            setReadOnly(db(), true);
+        } else {
+            login.emplace(db(), QStringList{QStringLiteral("GRANT SELECT ON ALL TABLES IN SCHEMA %2 TO %1")});
+            o.openDatabase = [&login](QString *) { return login->db(); };
+        }
+        QString out, error;
+        QTextStream s(&out);
+        EXPECT_FALSE(shell::setup::run(o, s, &error));
+        login.reset();
+        setReadOnly(db(), false);
+        EXPECT_TRUE(error.contains(QStringLiteral("权限"))) << error.toStdString();
+        EXPECT_TRUE(error.contains(engine() == Engine::SQLite ? QStringLiteral("只读") : QStringLiteral("登录用户")))
+            << error.toStdString();
+        // Neither SQL nor the driver's English reaches the user.
+        for (const char *word : {"SQLSTATE", "ERROR", "permission", "readonly", "CREATE", "UPDATE", "INSERT", "["})
+            EXPECT_FALSE(error.contains(QLatin1String(word))) << error.toStdString();
+        const QString logged = QFileInfo::exists(log) ? QString::fromUtf8(readFile(log)) : QString();
+        EXPECT_EQ(logged.contains(QStringLiteral("[")), c.logged) << logged.toStdString();
+        EXPECT_EQ(error.contains(QString::fromLatin1(kErrorLogFile)), c.logged) << error.toStdString();
+        EXPECT_EQ(schema::storedVersion(db()), c.older ? version - 1 : version);
+    }
+}
+
+// A database file with a damaged page is not called ready: the damage is named with
+// the advice to bring back a copy from data/, and what the check found is logged.
+// (The server's pages are not the client's to check: the sound database on both
+// engines is the run above.)
+TEST(SetupDamagedDatabase, NamesTheDamageAndAdvisesACopy)
+{
+    TestDatabase t(Engine::SQLite);
+    ASSERT_TRUE(t.ok()) << t.why().toStdString();
+    const shell::setup::Options o = setupOnTheTestDatabase(t.folder());
+    growWithRows(t.db());
+    damageMiddlePage(QDir(t.folder()).filePath(QString::fromLatin1(kMainDatabaseFile)));
+    QString out, error;
+    QTextStream s(&out);
+    EXPECT_FALSE(shell::setup::run(o, s, &error));
+    EXPECT_FALSE(out.contains(QStringLiteral("已就绪"))) << out.toStdString();
+    for (const QString &part : {QStringLiteral("已经损坏"), QStringLiteral("tas-restore"),
+                                QDir(t.folder()).filePath(QStringLiteral("data")), QStringLiteral("没有改动该数据库")})
+        EXPECT_TRUE(error.contains(part)) << error.toStdString();
+    EXPECT_FALSE(error.contains(QStringLiteral("tas-setup"))) << error.toStdString();
+    EXPECT_TRUE(QFileInfo(QDir(t.folder()).filePath(QString::fromLatin1(kErrorLogFile))).size() > 0);
+}
 
 // A database of another program is left as it is: no table is added to it.
 class SetupForeignDatabase : public DbTest

@@ -1,6 +1,27 @@
 #include "recorders.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+
 namespace tas::test {
+
+void onTheRealBox(const std::function<void()> &show, const std::function<void(QMessageBox &)> &look)
+{
+    setMessageHandler({});
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        timer.stop();
+        look(*box);
+        box->buttons().first()->click();
+    });
+    timer.start(10);
+    show();
+}
 
 MessageRecorder::MessageRecorder()
 {

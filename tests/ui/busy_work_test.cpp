@@ -9,7 +9,10 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QLabel>
+#include <QProgressBar>
 #include <QProgressDialog>
+#include <QSet>
 #include <QPushButton>
 #include <QTest>
 #include <QThread>
@@ -149,4 +152,43 @@ TEST(BusyWork, WorkOfMoreThanASecondShowsItsProgress)
     }
     EXPECT_EQ(indicator(), nullptr);
     EXPECT_FALSE(BusyWork::active());
+}
+
+// Work that calls progress once and then runs on for seconds without coming back (the
+// save of a workbook): the progress window has drawn its text and its bar before
+// progress returns, not only an empty frame.
+TEST(BusyWork, TheProgressWindowDrawsItsTextAndBarWhenItShows)
+{
+    Window w;
+    w.load();
+    w.show();
+    QApplication::processEvents();
+    struct PaintCounter : QObject {
+        QSet<QObject *> painted;
+        bool eventFilter(QObject *o, QEvent *e) override
+        {
+            if (e->type() == QEvent::Paint)
+                painted.insert(o);
+            return false;
+        }
+    } counter;
+    qApp->installEventFilter(&counter);
+    QLabel *text = nullptr;
+    QProgressBar *bar = nullptr;
+    {
+        BusyWork busy(&w, QStringLiteral("正在输出报表，请稍候……"));
+        QThread::msleep(1050);
+        BusyWork::progress();
+        auto *indicator = w.findChild<QProgressDialog *>(QStringLiteral("busyProgress"));
+        ASSERT_NE(indicator, nullptr);
+        text = indicator->findChild<QLabel *>();
+        bar = indicator->findChild<QProgressBar *>();
+        ASSERT_NE(text, nullptr);
+        ASSERT_NE(bar, nullptr);
+        EXPECT_TRUE(counter.painted.contains(text));
+        EXPECT_TRUE(counter.painted.contains(bar));
+        EXPECT_TRUE(text->isVisible());
+        EXPECT_GE(text->width(), text->fontMetrics().horizontalAdvance(text->text()));
+    }
+    qApp->removeEventFilter(&counter);
 }

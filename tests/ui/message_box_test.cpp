@@ -1,5 +1,6 @@
 // The message box as the user sees it: a message naming a file shows the path on a
 // line of its own, unbroken, however long it is.
+#include "recorders.h"
 #include "ui/messages.h"
 
 #include <QApplication>
@@ -7,10 +8,14 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace tas;
+using tas::test::onTheRealBox;
 
 namespace {
 
@@ -21,28 +26,43 @@ struct Shown {
     int pathWidth = 0;
 };
 
+// The lines a label shows its plain text in, as its own layout breaks them.
+QStringList shownLines(const QLabel &label)
+{
+    QTextDocument doc;
+    doc.setDefaultFont(label.font());
+    doc.setDocumentMargin(0);
+    QTextOption option = doc.defaultTextOption();
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    doc.setDefaultTextOption(option);
+    doc.setPlainText(label.text());
+    doc.setTextWidth(label.contentsRect().width());
+    doc.size(); // lays the text out
+    QStringList lines;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        QTextLayout *layout = b.layout();
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            lines << b.text().mid(line.textStart(), line.textLength()).remove(QChar(0x2060));
+        }
+    }
+    return lines;
+}
+
 // Shows the message in the real box and measures its text once the box is up.
 Shown showAndMeasure(const QString &text, const QString &path)
 {
     Shown shown;
-    setMessageHandler({});
-    QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible())
-            return;
-        timer.stop();
-        auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
-        if (label) {
-            shown.labelHeight = label->height();
-            shown.labelWidth = label->width();
-            shown.lineHeight = label->fontMetrics().lineSpacing();
-            shown.pathWidth = label->fontMetrics().horizontalAdvance(path);
-        }
-        box->buttons().first()->click();
-    });
-    timer.start(10);
-    notice(nullptr, text, QStringLiteral("提示"));
+    onTheRealBox([&] { notice(nullptr, text, QStringLiteral("提示")); },
+                 [&](QMessageBox &box) {
+                     auto *label = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+                     if (!label)
+                         return;
+                     shown.labelHeight = label->height();
+                     shown.labelWidth = label->width();
+                     shown.lineHeight = label->fontMetrics().lineSpacing();
+                     shown.pathWidth = label->fontMetrics().horizontalAdvance(path);
+                 });
     return shown;
 }
 
@@ -66,4 +86,50 @@ TEST(MessageBox, APathStandsOnItsOwnLineUnbroken)
         EXPECT_GE(shown.labelWidth, shown.pathWidth);
         EXPECT_LT(shown.labelHeight, (c.lines + 1) * shown.lineHeight);
     }
+}
+
+// On a small screen a long question is broken into lines: never before its last
+// character, which would stand alone with the question mark, whatever the length of
+// the text before it.
+TEST(MessageBox, ALongMessageNeverEndsWithALoneCharacter)
+{
+    const QString asked = QStringLiteral("本月已有1人的手工调整，重新分解到个人将清除这些调整。确实需要重新分解吗？");
+    for (int longer = 0; longer < 30; ++longer) {
+        const QString text = QString(longer, QChar(u'经')) + asked;
+        SCOPED_TRACE(text.toStdString());
+        QStringList lines;
+        onTheRealBox([&] { question(nullptr, text, QStringLiteral("提示")); },
+                     [&](QMessageBox &box) {
+                         auto *label = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+                         ASSERT_NE(label, nullptr);
+                         lines = shownLines(*label);
+                     });
+        ASSERT_FALSE(lines.isEmpty());
+        EXPECT_EQ(lines.join(QString()), text);
+        EXPECT_GT(lines.last().trimmed().size(), 2) << lines.join(QStringLiteral(" / ")).toStdString();
+    }
+}
+
+// A message from a window that is still loading (its load handler) opens centred over
+// the window the user sees, with the whole title visible.
+TEST(MessageBox, OpensCentredOverTheWindowOnScreenWithItsWholeTitle)
+{
+    QWidget opener;
+    opener.setWindowTitle(QStringLiteral("结算（当月各单位）"));
+    opener.setGeometry(300, 200, 400, 300);
+    opener.show();
+    opener.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&opener));
+    QWidget loading; // not shown yet
+    const QString title = QStringLiteral("社会保险管理系统");
+    QRect shown;
+    int titleWidth = 0;
+    onTheRealBox([&] { plain(&loading, QStringLiteral("未申报"), title); },
+                 [&](QMessageBox &box) {
+                     shown = box.frameGeometry();
+                     titleWidth = box.fontMetrics().horizontalAdvance(title);
+                 });
+    EXPECT_LE((shown.center() - opener.frameGeometry().center()).manhattanLength(), 4)
+        << shown.x() << "," << shown.y() << " " << shown.width() << "x" << shown.height();
+    EXPECT_GT(shown.width(), titleWidth + 60);
 }

@@ -4,14 +4,11 @@
 // --folder writes the SQLite database of that program folder (created when missing);
 // --dsn writes the PostgreSQL database behind the ODBC data source (the build's one
 // when no name is given). Without either, the program folder is used. --month adds a
-// worked current month (changes, back payments, apportionment, settlements, prepaid
-// accounts, declaration) and A closed months of archives before it (default 12); the
-// month's apportionment, unit settlements and declaration are then made again by the
-// program's own routines, so that they agree as the office's own month would.
-#include "declaration/declaration.h"
+// worked current month and A closed months before it (default 12), worked month by month
+// with the program's own routines: changes, back payments and deposits, then the
+// apportionment, unit settlements and declaration, and for each closed month the
+// month-end close, whose archives are thus those the office would have.
 #include "monthly/synthetic_month.h"
-#include "settlement/apportionment.h"
-#include "settlement/unit_settlement.h"
 #include "reference/synthetic.h"
 #include "db/schema.h"
 #include "db/db.h"
@@ -24,18 +21,6 @@
 #include <stdexcept>
 
 namespace {
-
-// The generated month's apportionment, every unit's settlement and both declaration
-// sheets, made and stored by the program's own routines from the month's employees
-// and back payments.
-void finishMonth(const QSqlDatabase &db)
-{
-    if (tas::settlement::rebuildApportionment(db, tas::settlement::currentPeriod(db)).busy ||
-        tas::settlement::generateSettlements(db, tas::settlement::readSettlementParameters(db)).busy)
-        throw std::runtime_error("another workstation is writing the settlement");
-    tas::declaration::savePensionSheet(db, tas::declaration::computePensionSheet(db));
-    tas::declaration::saveMedicalSheet(db, tas::declaration::computeMedicalSheet(db));
-}
 
 const char *const kUsage = "usage: tas-generate --units N --employees M [--departments K] [--seed S]\n"
                            "                    [--month [--archive-months A]] [--folder DIR | --dsn [NAME]]\n";
@@ -139,11 +124,8 @@ int main(int argc, char *argv[])
             clock.restart();
             const tas::monthly::SyntheticMonthCounts m = tas::monthly::generateMonth(db, monthOptions);
             std::printf("month: %d changes, %d back payments, %d apportioned, %d units settled, %d archived months,"
-                        " in %.1f s\n", m.changes, m.backPayments, m.apportioned, m.units, monthOptions.archiveMonths,
-                        clock.elapsed() / 1000.0);
-            clock.restart();
-            finishMonth(db);
-            std::printf("month: apportioned, settled and declared by the program in %.1f s\n", clock.elapsed() / 1000.0);
+                        " worked and closed by the program in %.1f s\n", m.changes, m.backPayments, m.apportioned, m.units,
+                        monthOptions.archiveMonths, clock.elapsed() / 1000.0);
         }
     } catch (const tas::DbError &e) {
         std::fprintf(stderr, "tas-generate: %s\n", qPrintable(e.message()));

@@ -1,15 +1,17 @@
 // tas-restore: brings a copy of the main database back.
 //   tas-restore [--folder DIR] [--network] --yes COPY
 // COPY is a file written by the month-end close into data/ (db<YYYYMM>.sqlite); only a
-// copy of this program's database of this or an older release is accepted. Local mode
-// renames the database file of the program folder beside it and puts the copy in its
-// place, refused while the program runs on the folder; --network first copies the
-// server's tables into data/ as the month-end close does, then replaces every row of
-// the database behind the ODBC data source by the copy's rows, in one transaction,
-// refused while other workstations are connected. Without --yes nothing is changed.
+// copy of this program's database of this or an older release is accepted (an older
+// one is upgraded). Local mode keeps the database file of the program folder beside it
+// and puts the copy in its place by one rename, refused while the program runs on the
+// folder; --network first copies the server's tables into data/ as the month-end close
+// does, then replaces every row of the database behind the ODBC data source by the
+// copy's rows, in one transaction, refused while other workstations are connected.
+// Without --yes nothing is changed. Every file and folder it creates is its owner's only.
 #include "core/files.h"
 #include "db/database_restore.h"
 #include "db/db.h"
+#include "db/schema.h"
 #include "shell/windows/login_window.h"
 
 #include <QCommandLineParser>
@@ -20,6 +22,7 @@
 
 int main(int argc, char *argv[])
 {
+    tas::restrictNewFilesToOwner();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tas-restore"));
     QCommandLineParser parser;
@@ -57,6 +60,7 @@ int main(int argc, char *argv[])
     }
 
     QString saved;
+    tas::CopyCheck checked;
     try {
         if (network) {
             QString error;
@@ -65,7 +69,7 @@ int main(int argc, char *argv[])
                 err << "tas-restore: " << QStringLiteral("无法打开 %1：%2").arg(target, error) << QStringLiteral("\n没有恢复。\n");
                 return 1;
             }
-            saved = tas::restoreServerFromCopy(db, copy, tas::programPath(QString::fromLatin1(tas::kDataFolder)));
+            saved = tas::restoreServerFromCopy(db, copy, tas::programPath(QString::fromLatin1(tas::kDataFolder)), &checked);
         } else {
             // Held until the end: the program cannot start on the folder meanwhile.
             QString why;
@@ -82,13 +86,16 @@ int main(int argc, char *argv[])
                 err << "tas-restore: " << why << QStringLiteral("\n没有恢复。\n");
                 return 1;
             }
-            saved = tas::restoreDatabaseFileFromCopy(file, copy);
+            saved = tas::restoreDatabaseFileFromCopy(file, copy, &checked);
         }
     } catch (const tas::DbError &e) {
         err << "tas-restore: " << e.message() << QStringLiteral("\n没有恢复。\n");
         return 1;
     }
     out << QStringLiteral("已用备份 %1 恢复 %2。\n").arg(QDir::toNativeSeparators(copy), target);
+    const int latest = tas::schema::mainSchema().latestVersion();
+    if (checked.version < latest)
+        out << QStringLiteral("备份是旧版程序的数据库（版本 %1），已升级到本程序的版本（%2）。\n").arg(checked.version).arg(latest);
     if (saved.isEmpty())
         out << QStringLiteral("恢复前没有数据库文件，无需保存。\n");
     else

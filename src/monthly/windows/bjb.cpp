@@ -1,5 +1,6 @@
 #include "monthly/windows/bjb.h"
 
+#include "core/numbers.h"
 #include "db/db.h"
 #include "monthly/windows/month_window.h"
 #include "reference/units.h"
@@ -70,7 +71,11 @@ bjb::bjb() : TasDialog(QStringLiteral("bjb"))
         auto *grid = new QGridLayout(f);
         for (int i = group.first; i <= group.last; ++i) {
             Text1[i]->setParent(f);
-            amountBox(Text1[i], QString::fromUtf8(kLabels[i]));
+            // Box 2 counts the months back-paid so far, box 11 those of this calendar year.
+            if (i == 2 || i == 11)
+                monthsBox(Text1[i], QString::fromUtf8(kLabels[i]), i == 2 ? kMostMonthsSoFar : kMonthsOfAYear);
+            else
+                amountBox(Text1[i], QString::fromUtf8(kLabels[i]));
             grid->addWidget(label(f, element("Label1", i), QString::fromUtf8(kLabels[i])), i - group.first, 0);
             grid->addWidget(Text1[i], i - group.first, 1);
         }

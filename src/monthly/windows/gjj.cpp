@@ -44,8 +44,9 @@ gjj::gjj() : TasDialog(QStringLiteral("gjj"))
         displayOnly(b);
     keyBox(Textdwbm);
     keyBox(Text1);
-    amountBox(dwgjj, QStringLiteral("单位缴纳公积金"));
-    amountBox(grgjj, QStringLiteral("个人缴纳公积金"));
+    // The fund amounts are kept with the leading blank of the proposal.
+    amountBox(dwgjj, QStringLiteral("单位缴纳公积金"), StoredForm::LeadingBlank);
+    amountBox(grgjj, QStringLiteral("个人缴纳公积金"), StoredForm::LeadingBlank);
     Command1 = button(this, QStringLiteral("Command1"), QStringLiteral("修改/存盘"));
     Command3 = button(this, QStringLiteral("Command3"), QStringLiteral("列表查询"));
     Command2 = button(this, QStringLiteral("Command2"), QStringLiteral("退出"));
@@ -146,7 +147,8 @@ void gjj::Command1_Click()
         return;
     SaveOutcome outcome = SaveOutcome::Saved;
     if (!guarded(this, [&] {
-            outcome = saveFundAmounts(g_conn(), m_person->rid, m_person->gh, m_dwbm, m_period, dwgjj->text(), grgjj->text());
+            outcome = saveFundAmounts(g_conn(), m_person->rid, m_person->gh, m_dwbm, m_period, storedAmountText(dwgjj),
+                                      storedAmountText(grgjj));
         }))
         return;
     forgetPerson();

@@ -191,8 +191,9 @@ void xtcs::Command1_Click()
         // The cause is shown, whether or not the log can be written.
         warning(this, out.technical.isEmpty() ? out.message : withLogNote(out.message, out.technical), kTitle);
     }
-    // A copy that has just failed is not tried again.
-    finish(out.status != monthly::CloseOutcome::Status::BackupFailed);
+    // A copy that has just failed, or of a database found damaged, is not tried again.
+    finish(out.status != monthly::CloseOutcome::Status::BackupFailed
+           && out.status != monthly::CloseOutcome::Status::Damaged);
 }
 
 void xtcs::takeMonthCopy(const QString &period)

@@ -185,6 +185,12 @@ void ylgrbg::Text1_KeyPress()
     MonthPersonFound f;
     if (!guarded(this, [&] { f = findMonthPerson(g_conn(), Text[1]->text(), Textdwbm->text()); }))
         return;
+    if (f.rows != 1) {
+        // The person shown before is no longer the one looked up: only the staff
+        // number typed stays.
+        for (int i = 2; i <= 7; ++i)
+            Text[i]->clear();
+    }
     if (f.rows == 0) {
         m_person.reset();
         notice(this, QStringLiteral("此工号人员不存在!"), QStringLiteral("人员新增？"));

@@ -1,5 +1,6 @@
 #include "reference/windows/grb.h"
 
+#include "core/numbers.h"
 #include "db/db.h"
 #include "reference/units.h"
 #include "ui/form_controls.h"
@@ -57,6 +58,8 @@ grb::grb() : TasDialog(QStringLiteral("grb"))
         numberBox(Text[i]);
     for (int i = 6; i <= 11; ++i)
         amountBox(Text[i], QString::fromUtf8(design[i].label));
+    // The months contributed so far: whole months of a working life.
+    monthsBox(Text[6], QString::fromUtf8(design[6].label), kMostMonthsSoFar);
 
     Check1 = new QCheckBox(QStringLiteral("养老个人缴费"), this);
     Check1->setObjectName(QStringLiteral("Check1"));
@@ -237,7 +240,7 @@ reference::EmployeeRecord grb::recordFromBoxes() const
                             &r.lxdh,   &r.lxdz,   &r.yzbm};
     for (int i = 1; i <= 16; ++i)
         if (targets[i])
-            *targets[i] = Text[i]->text();
+            *targets[i] = i >= 6 && i <= 11 ? storedAmountText(Text[i]) : Text[i]->text();
     r.Y = Check1->isChecked();
     r.e = Check2->isChecked();
     r.s = Check3->isChecked();

@@ -1,6 +1,7 @@
 #include "reference/windows/query_gr.h"
 
 #include "reference/units.h"
+#include "ui/busy.h"
 #include "ui/data_grid.h"
 #include "ui/form_controls.h"
 #include "ui/messages.h"
@@ -149,8 +150,12 @@ void EmployeeQueryDialog::Command1_Click()
     // The query asks what the boxes show, whether Enter was pressed in them or not.
     if (!readBoxes())
         return;
-    m_shown = runQuery();
-    DataGrid1->setResult(m_shown);
+    {
+        // A query over many employees takes seconds: the window shows itself busy.
+        BusyWork busy(this);
+        m_shown = runQuery();
+        DataGrid1->setResult(m_shown);
+    }
     cx_count(this, m_shown.rowCount());
     if (!m_shown.isEmpty()) {
         DataGrid1->selectRow(int(m_shown.rowCount()) - 1);

@@ -18,6 +18,7 @@
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <optional>
 
 namespace tas {
 
@@ -196,6 +197,9 @@ void ZH_MX::refreshTotals()
 
 void ZH_MX::Command1_Click()
 {
+    // The apportionment and the reading of its grids take seconds: the window shows
+    // itself busy once the question is answered.
+    std::optional<BusyWork> busy;
     {
         const int typed = typedAdjustmentRows(g_conn());
         if (typed > 0
@@ -203,6 +207,7 @@ void ZH_MX::Command1_Click()
                          QStringLiteral("提示"))) {
             return;
         }
+        busy.emplace(this);
         const RebuildResult r = rebuildApportionment(g_conn(), LAB_BGNY->text());
         if (r.busy) {
             warning(this, QStringLiteral("其他工作站正在分解到个人或生成单位报表，请稍后再试！"), kTitle);
@@ -256,6 +261,8 @@ void ZH_MX::DataGrid1_Edited(int row, int column, const QVariant &oldValue, cons
     const qint64 rid = DataGrid1->resultRow(row).last().toLongLong();
     switch (saveAdjustment(g_conn(), rid, kind, newValue.toString(), LAB_BGNY->text())) {
     case AdjustmentOutcome::Saved:
+        // The adjusted totals follow every stored adjustment, whatever key ended it.
+        refreshTotals();
         break;
     case AdjustmentOutcome::NotAnAmount:
         DataGrid1->setValue(row, column, oldValue);
