@@ -2,6 +2,8 @@
 // The one connection to the main database and what differs between its two engines:
 // an SQLite file in the program folder (local mode) or PostgreSQL behind an ODBC
 // data source (network mode).
+#include "db/packed_rows.h"
+
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -138,17 +140,15 @@ struct ResultSet {
     int column(const QString &name) const; // case-insensitive; -1 when absent
 };
 ResultSet fetchAll(const QSqlDatabase &db, const QString &sql, const QVariantList &values = {});
-// The same rows as fetchAll of "SELECT texts, others rest": the texts are text
-// columns (plain column names, or text expressions with an alias: expression AS
-// name, name quoted or plain), the others any columns. Where reading cell by cell is
-// slow, the texts of a row travel as one packed text and are unpacked here.
-ResultSet fetchTexts(const QSqlDatabase &db, const QStringList &texts, const QStringList &others, const QString &rest,
-                     const QVariantList &values = {});
+// The rows of a statement whose cells are texts (text columns, whole numbers) held
+// packed, for the grids: every cell as its text, NULLs kept, read through the
+// engine's fastest interface for whole results.
+PackedRows fetchPacked(const QSqlDatabase &db, const QString &sql, const QVariantList &values = {});
 
 // The rows of "SELECT texts rest" walked one at a time, never all in memory (a report
 // of every person of the month writes each row as it is read). Where reading cell by
-// cell is slow, the texts of a row travel packed as in fetchTexts. A NULL reads as a
-// null text.
+// cell is slow, the texts of a row travel as one packed text (the dialect's
+// packedTexts). A NULL reads as a null text.
 class TextRows
 {
 public:

@@ -1,6 +1,7 @@
 #include "db/dialect.h"
 
 #include "core/numbers.h"
+#include "db/packed_read.h"
 #include "db/schema.h"
 
 #include <QFile>
@@ -162,6 +163,8 @@ bool odbcConnectionDead(const QVariant &connection)
     return dead == SQL_CD_TRUE;
 }
 
+} // namespace
+
 // The cause of an ODBC failure and the driver's text with its SQLSTATEs.
 DbError odbcFailure(const QSqlError &e, const QVariant &connection, const QVariant &handle, SQLSMALLINT handleType,
                     const QString &statement)
@@ -188,6 +191,8 @@ DbError odbcFailure(const QSqlError &e, const QVariant &connection, const QVaria
                        driverText, statement);
     return DbError(cause, driverText, statement);
 }
+
+namespace {
 
 DbCause sqliteCause(const QSqlError &e)
 {
@@ -218,6 +223,8 @@ QString sqliteMessage(sqlite3 *h, const char *what)
     return QStringLiteral("%1: %2").arg(QString::fromUtf8(what), QString::fromUtf8(h ? sqlite3_errmsg(h) : "out of memory"));
 }
 
+} // namespace
+
 // A failure of work done on an SQLite handle directly, with its cause: code is the
 // failed call's result, systemError the error number right after it (0: the one
 // SQLite kept on the handle).
@@ -228,6 +235,8 @@ DbError sqliteHandleFailure(sqlite3 *h, int code, int systemError, const QString
     return DbError(sqliteCause(code, QSqlError(), systemError),
                    sqliteMessage(h, "sqlite") + QStringLiteral(" (%1)").arg(code), what);
 }
+
+namespace {
 
 // Copies the database behind src into dest with the online backup API, all pages in
 // one step (one read snapshot of the source). A failure on either side (a full disk,
@@ -530,6 +539,11 @@ public:
     }
 
     QStringList packedTexts(const QStringList &) const override { return {}; }
+
+    PackedRows readTexts(const QSqlDatabase &db, const QString &sql, const QVariantList &values) const override
+    {
+        return readSqliteTexts(sqliteHandle(db), sql, values);
+    }
 
     QString temporaryTable(const QString &name) const override { return QStringLiteral("temp.") + name; }
 
@@ -959,6 +973,13 @@ public:
         return {QStringLiteral("concat_ws(chr(31), %1)").arg(texts.join(QLatin1String(", "))),
                 QStringLiteral("CASE WHEN num_nulls(%1) = 0 THEN '' ELSE concat(%2) END")
                     .arg(values.join(QLatin1String(", ")), mask.join(QLatin1String(", ")))};
+    }
+
+    // Blocks of rows into bound buffers: the driver's cost per cell read one by one
+    // is several times the server's.
+    PackedRows readTexts(const QSqlDatabase &db, const QString &sql, const QVariantList &values) const override
+    {
+        return readOdbcTexts(db, sql, values);
     }
 
     QString temporaryTable(const QString &name) const override { return QStringLiteral("pg_temp.") + name; }

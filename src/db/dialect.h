@@ -24,6 +24,7 @@
 // sumOutOfRangeWords, naming the sum where the dialect formed it: the failure's cause
 // is SumOutOfRange, never a total of 0.
 #include "db/db.h"
+#include "db/packed_rows.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -134,6 +135,10 @@ public:
     // empty text) and a mask holding '1' for each NULL and '0' otherwise, or empty when
     // no text is NULL. Empty where cells are read as fast one by one.
     virtual QStringList packedTexts(const QStringList &expressions) const = 0;
+    // Every cell of a statement's rows as its text, packed, read through the engine's
+    // fastest interface for whole results (no value object per cell). Text columns and
+    // whole numbers read as the same texts on both engines. Throws DbError.
+    virtual PackedRows readTexts(const QSqlDatabase &db, const QString &sql, const QVariantList &values) const = 0;
     // The exact sum of the 15-digit values of expression over a group, NULL when no
     // row has a value: SQLite dsum's text, PostgreSQL numeric (which keeps the 15 digits
     // of each amount). Read it with val().

@@ -48,11 +48,11 @@ QString text(const QVariant &v)
 
 const QString kTitle = QStringLiteral("职工社会保险名册");
 
-void writeRows(Worksheet &ws, const ResultSet &rs, const QList<int> &columnOrder)
+void writeRows(Worksheet &ws, const PackedRows &rows, const QList<int> &columnOrder)
 {
-    for (int r = 0; r < rs.rows.size(); ++r)
+    for (qsizetype r = 0; r < rows.rowCount(); ++r)
         for (int c = 0; c < columnOrder.size(); ++c)
-            ws.setValue(4 + r, c + 1, rs.rows[r][columnOrder[c]]);
+            ws.setValue(int(4 + r), c + 1, rows.value(r, columnOrder[c]));
 }
 
 void writeHeader(Worksheet &ws, const QStringList &headers)
@@ -146,20 +146,17 @@ QList<DepartmentEntry> departmentsDescending(const QSqlDatabase &db)
     return list;
 }
 
-ResultSet queryEmployees(const QSqlDatabase &db, const gr_query &criteria)
+PackedRows queryEmployees(const QSqlDatabase &db, const gr_query &criteria)
 {
     Condition w = criteria.where(true);
-    // Every column is text: on a server they travel packed, one text per row.
-    return fetchTexts(db,
-                      {QStringLiteral("DWBM AS \"单位号\""), QStringLiteral("dwmc AS \"单位名称\""),
-                       QStringLiteral("GH AS \"工号\""), QStringLiteral("XM AS \"姓名\""),
-                       QStringLiteral("SFZH AS \"身份证号\""), QStringLiteral("CJGZNY AS \"参加工作年月\""),
-                       QStringLiteral("GL92 AS \"九二年工龄\""), QStringLiteral("pjGZ AS \"缴费基数\""),
-                       QStringLiteral("YL AS \"养老个人\""), QStringLiteral("YL2 AS \"养老记帐\""),
-                       QStringLiteral("EL AS \"医疗个人\""), QStringLiteral("SY AS \"失业个人\""),
-                       QStringLiteral("COALESCE(bmsm1, '') || COALESCE(bmsm2, '') || COALESCE(bmsm3, '')"
-                                      " || COALESCE(bmsm4, '') || COALESCE(bmsm5, '') AS \"部门说明\"")},
-                      {}, QStringLiteral("FROM grb_bm") + w.sql + QStringLiteral(" ORDER BY val(GH), rid"), w.values);
+    return fetchPacked(db,
+                       QStringLiteral("SELECT DWBM AS \"单位号\", dwmc AS \"单位名称\", GH AS \"工号\", XM AS \"姓名\","
+                                      " SFZH AS \"身份证号\", CJGZNY AS \"参加工作年月\", GL92 AS \"九二年工龄\","
+                                      " pjGZ AS \"缴费基数\", YL AS \"养老个人\", YL2 AS \"养老记帐\", EL AS \"医疗个人\","
+                                      " SY AS \"失业个人\", COALESCE(bmsm1, '') || COALESCE(bmsm2, '') || COALESCE(bmsm3, '')"
+                                      " || COALESCE(bmsm4, '') || COALESCE(bmsm5, '') AS \"部门说明\" FROM grb_bm") +
+                           w.sql + QStringLiteral(" ORDER BY val(GH), rid"),
+                       w.values);
 }
 
 ResultSet queryMonthlyContributions(const QSqlDatabase &db, const gr_query &criteria)
@@ -183,7 +180,7 @@ ResultSet queryMonthlyContributions(const QSqlDatabase &db, const gr_query &crit
     return rs;
 }
 
-void fillEmployeeSheet(Worksheet &ws, const ResultSet &employees)
+void fillEmployeeSheet(Worksheet &ws, const PackedRows &employees)
 {
     writeHeader(ws, {QStringLiteral("单位号"), QStringLiteral("单位名称"), QStringLiteral("工号"), QStringLiteral("姓名"),
                      QStringLiteral(" 身份证号 "), QStringLiteral(" 参加工作年月"), QStringLiteral("92年工龄"),
@@ -192,7 +189,7 @@ void fillEmployeeSheet(Worksheet &ws, const ResultSet &employees)
     writeRows(ws, employees, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
 }
 
-void fillMonthlySheet(Worksheet &ws, const ResultSet &months)
+void fillMonthlySheet(Worksheet &ws, const PackedRows &months)
 {
     writeHeader(ws, {QStringLiteral("单位号"), QStringLiteral("单位名称"), QStringLiteral("年月"), QStringLiteral("工号"),
                      QStringLiteral("姓名"), QStringLiteral("身份证号"), QStringLiteral("单位养老"), QStringLiteral("个人养老"),

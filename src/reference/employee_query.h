@@ -66,7 +66,7 @@ QList<DepartmentEntry> departmentsDescending(const QSqlDatabase &db);
 
 // The employees that the criteria select, from grb_bm, with the 13 captioned columns
 // of the employee query, ordered by the numeric staff number.
-ResultSet queryEmployees(const QSqlDatabase &db, const gr_query &criteria);
+PackedRows queryEmployees(const QSqlDatabase &db, const gr_query &criteria);
 
 // The archived monthly contributions of the employees that the criteria select (no
 // departments), from grb_fz_view_bak, with the 15 captioned columns, ordered by the
@@ -76,8 +76,8 @@ ResultSet queryMonthlyContributions(const QSqlDatabase &db, const gr_query &crit
 
 // The workbook rows of the two queries: title, header row 3, one row per result row
 // from row 4 on.
-void fillEmployeeSheet(Worksheet &ws, const ResultSet &employees);
-void fillMonthlySheet(Worksheet &ws, const ResultSet &months);
+void fillEmployeeSheet(Worksheet &ws, const PackedRows &employees);
+void fillMonthlySheet(Worksheet &ws, const PackedRows &months);
 
 // One exportable employee column: the column of GRB and its caption.
 struct ExportField {

@@ -125,32 +125,29 @@ RebuildResult rebuildApportionment(const QSqlDatabase &db, const QString &period
     return result;
 }
 
-// The grid's rows: the hidden key travels with the texts (one packed text per result
-// where the driver reads cell by cell) and is read back as the whole number it is.
-static ResultSet gridRows(const QSqlDatabase &db, const QString &rest, const QVariantList &values = {})
+// The grid's rows, packed: the texts and the hidden key last (its text; read it
+// with toLongLong).
+static PackedRows gridRows(const QSqlDatabase &db, const QString &rest, const QVariantList &values = {})
 {
-    ResultSet rs = fetchTexts(db, gridTexts() << QStringLiteral("rid"), {}, rest, values);
-    for (QVariantList &row : rs.rows)
-        row.last() = row.last().toLongLong();
-    return rs;
+    return fetchPacked(db, QStringLiteral("SELECT %1, rid %2").arg(gridTexts().join(QLatin1String(", ")), rest), values);
 }
 
-ResultSet apportionmentRows(const QSqlDatabase &db)
+PackedRows apportionmentRows(const QSqlDatabase &db)
 {
     return gridRows(db, QStringLiteral("FROM grb_fz ORDER BY %1, val(gh), rid").arg(dialectOf(db).byteOrder(QStringLiteral("dwbm"))));
 }
 
-ResultSet apportionmentRow(const QSqlDatabase &db, qint64 rid)
+PackedRows apportionmentRow(const QSqlDatabase &db, qint64 rid)
 {
     return gridRows(db, QStringLiteral("FROM grb_fz WHERE rid = ?"), {rid});
 }
 
-ResultSet personDifferences(const QSqlDatabase &db)
+PackedRows personDifferences(const QSqlDatabase &db)
 {
     const Dialect &d = dialectOf(db);
-    return fetchTexts(db, {"DWBM", "DWMC", "GH", "XM", "sfzh", "pjgz", "DWYL", "SB_DWYL", "DWEL", "SB_DWEL", "DWSY", "SB_DWSY"},
-                      {}, QStringLiteral("FROM grb_fz_err ORDER BY %1, %2, rid")
-                              .arg(d.byteOrder(QStringLiteral("DWBM")), d.byteOrder(QStringLiteral("GH"))));
+    return fetchPacked(db, QStringLiteral("SELECT DWBM, DWMC, GH, XM, sfzh, pjgz, DWYL, SB_DWYL, DWEL, SB_DWEL, DWSY, SB_DWSY"
+                                          " FROM grb_fz_err ORDER BY %1, %2, rid")
+                               .arg(d.byteOrder(QStringLiteral("DWBM")), d.byteOrder(QStringLiteral("GH"))));
 }
 
 ResultSet unitDifferences(const QSqlDatabase &db)

@@ -50,11 +50,11 @@ RebuildResult rebuildApportionment(const QSqlDatabase &db, const QString &period
 
 // The apportionment grid: every row of grb_fz by unit, then the staff number's
 // value; the last column is the row's key rid.
-ResultSet apportionmentRows(const QSqlDatabase &db);
+PackedRows apportionmentRows(const QSqlDatabase &db);
 // One row of the grid by its key; no rows when it is gone.
-ResultSet apportionmentRow(const QSqlDatabase &db, qint64 rid);
+PackedRows apportionmentRow(const QSqlDatabase &db, qint64 rid);
 // The persons and the units with differences, in unit and staff-number order.
-ResultSet personDifferences(const QSqlDatabase &db);
+PackedRows personDifferences(const QSqlDatabase &db);
 ResultSet unitDifferences(const QSqlDatabase &db);
 
 // The month's totals before and after the adjustments (grb_fz_check).

@@ -24,9 +24,10 @@ constexpr int kColumnPadding = 10;
 
 } // namespace
 
-// The rows of one result under the grid's columns. A cell's text is formed when the
-// view asks for it; only cells of a column without a field in the result keep a value
-// of their own (what a window put there).
+// The rows of one result under the grid's columns, held packed. A cell's text is
+// formed when the view asks for it; a cell typed into or put back by the window (and
+// every cell of a column without a field in the result) keeps its text beside the
+// rows.
 class GridModel : public QAbstractTableModel
 {
 public:
@@ -36,14 +37,14 @@ public:
 
     void setColumns(const QList<GridColumn> &columns) { m_designed = columns; }
 
-    void setResult(const ResultSet &rs)
+    void setResult(const PackedRows &rows)
     {
         beginResetModel();
-        m_result = rs;
-        m_loose.clear();
+        m_result = rows;
+        m_changed.clear();
         m_columns = m_designed;
         if (m_columns.isEmpty())
-            for (const QString &c : m_result.columns)
+            for (const QString &c : m_result.columns())
                 m_columns << GridColumn{c, c, true};
         m_source.clear();
         for (const GridColumn &c : std::as_const(m_columns))
@@ -51,7 +52,20 @@ public:
         endResetModel();
     }
 
-    const ResultSet &result() const { return m_result; }
+    const PackedRows &result() const { return m_result; }
+
+    // The result row behind a grid row, with what was typed or put back into its cells.
+    QVariantList resultRow(int row) const
+    {
+        QVariantList values = m_result.row(row);
+        if (!m_changed.isEmpty())
+            for (int c = 0; c < m_columns.size(); ++c) {
+                const auto it = m_changed.constFind(key(row, c));
+                if (m_source[c] >= 0 && it != m_changed.cend())
+                    values[m_source[c]] = *it;
+            }
+        return values;
+    }
 
     int firstUnlockedColumn() const
     {
@@ -64,7 +78,7 @@ public:
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override
     {
-        return parent.isValid() ? 0 : int(m_result.rows.size());
+        return parent.isValid() ? 0 : int(m_result.rowCount());
     }
 
     int columnCount(const QModelIndex &parent = QModelIndex()) const override
@@ -76,7 +90,7 @@ public:
     {
         if ((role != Qt::DisplayRole && role != Qt::EditRole) || !index.isValid())
             return QVariant();
-        return display(cell(index.row(), index.column()));
+        return cell(index.row(), index.column());
     }
 
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
@@ -99,7 +113,7 @@ public:
     {
         if (role != Qt::EditRole || !index.isValid() || m_columns[index.column()].locked)
             return false;
-        const QString old = display(cell(index.row(), index.column()));
+        const QString old = cell(index.row(), index.column());
         const QString now = display(value);
         if (old == now)
             return true;
@@ -117,21 +131,24 @@ public:
     }
 
 private:
-    QVariant cell(int row, int column) const
+    // The text a cell shows: what was typed or put back, else the result's text (empty
+    // for NULL).
+    QString cell(int row, int column) const
     {
+        if (!m_changed.isEmpty()) {
+            const auto it = m_changed.constFind(key(row, column));
+            if (it != m_changed.cend())
+                return *it;
+        }
         const int source = m_source[column];
-        if (source >= 0)
-            return m_result.rows[row][source];
-        return m_loose.value(key(row, column));
+        if (source < 0)
+            return QString();
+        return m_result.text(row, source);
     }
 
     void put(int row, int column, const QString &text)
     {
-        const int source = m_source[column];
-        if (source >= 0)
-            m_result.rows[row][source] = text;
-        else
-            m_loose.insert(key(row, column), text);
+        m_changed.insert(key(row, column), text);
         const QModelIndex i = this->index(row, column);
         emit dataChanged(i, i, {Qt::DisplayRole, Qt::EditRole});
     }
@@ -142,8 +159,8 @@ private:
     QList<GridColumn> m_designed;
     QList<GridColumn> m_columns;
     QList<int> m_source; // per grid column, its column in the result or -1
-    ResultSet m_result;
-    QHash<quint64, QVariant> m_loose;
+    PackedRows m_result;
+    QHash<quint64, QString> m_changed; // by row and grid column
 };
 
 DataGrid::DataGrid(QWidget *parent)
@@ -171,7 +188,12 @@ void DataGrid::setColumns(const QList<GridColumn> &columns)
 
 void DataGrid::setResult(const ResultSet &rs)
 {
-    m_model->setResult(rs);
+    setResult(PackedRows::fromResult(rs));
+}
+
+void DataGrid::setResult(const PackedRows &rows)
+{
+    m_model->setResult(rows);
     fitColumns();
 }
 
@@ -186,7 +208,7 @@ void DataGrid::fitColumns()
 
 void DataGrid::clearRows()
 {
-    setResult(ResultSet{m_model->result().columns, {}});
+    setResult(PackedRows(m_model->result().columns()));
 }
 
 int DataGrid::rowCount() const
@@ -201,12 +223,14 @@ QVariant DataGrid::value(int row, int column) const
     return m_model->data(m_model->index(row, column), Qt::EditRole);
 }
 
-const QVariantList &DataGrid::resultRow(int row) const
+QVariantList DataGrid::resultRow(int row) const
 {
-    return m_model->result().rows.at(row);
+    if (row < 0 || row >= m_model->rowCount())
+        return QVariantList();
+    return m_model->resultRow(row);
 }
 
-const ResultSet &DataGrid::result() const
+const PackedRows &DataGrid::result() const
 {
     return m_model->result();
 }

@@ -10,10 +10,11 @@
 // the current row, or in the column the window names (setEntryColumn). While the
 // grid has the focus, a frame marks its current cell inside the selected row.
 //
-// The grid's model holds the result's rows as they were fetched and answers for the
-// cells the view asks about: no object per cell, so a result of a hundred thousand
-// rows shows in about the time it takes to fetch it. A new result replaces the rows in
-// one step, and the view sees the full result at once.
+// The grid's model holds the result's rows packed (their texts in one buffer) and makes
+// a cell's text only when the view asks for it: no object per cell, so a result of a
+// hundred thousand rows shows in about the time it takes to fetch it and takes little
+// more memory than its texts. A new result replaces the rows in one step, and the view
+// sees the full result at once.
 #include "db/db.h"
 
 #include <QTableView>
@@ -39,15 +40,19 @@ public:
     void setColumns(const QList<GridColumn> &columns);
     // Shows the rows of a result (shared with the caller, not copied) and fits the
     // columns to their captions and contents.
+    void setResult(const PackedRows &rows);
+    // The same for a result read cell by cell: packed first, each value as its text.
     void setResult(const ResultSet &rs);
     void clearRows();
 
     int rowCount() const;
     // Value shown in a cell, by row and designed column.
     QVariant value(int row, int column) const;
-    // The result row behind a grid row (all columns of the result set).
-    const QVariantList &resultRow(int row) const;
-    const ResultSet &result() const;
+    // The result row behind a grid row (all columns of the result set), with what was
+    // typed or put back into its cells; empty past the last row.
+    QVariantList resultRow(int row) const;
+    // The rows shown, as they were read.
+    const PackedRows &result() const;
     // Puts a value back into a cell without raising cellEdited.
     void setValue(int row, int column, const QVariant &v);
     void selectRow(int row);

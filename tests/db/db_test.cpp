@@ -4,6 +4,7 @@
 #include "db/schema.h"
 #include "db/bulk_insert.h"
 #include "db/db.h"
+#include "db/packed_read.h"
 #include "core/files.h"
 #include "test_database.h"
 
@@ -138,7 +139,7 @@ TEST_P(Database, RowsArriveInBulkWithTheirTypesAndAnUpsertChangesOnlyItsColumns)
 TEST_P(Database, TextsReadPackedArriveAsTheyAreReadCellByCell)
 {
     // Empty texts beside NULLs, blanks at the ends, Chinese, and the separators that
-    // packed texts and rows travel with, in the middle and at an end of a text.
+    // texts packed one row at a time travel with, in the middle and at an end of a text.
     const QString unitSeparator(QChar(0x1f));
     const QList<QStringList> cases = {
         {"甲", "", " 1 ", "NULL", "王'五"},
@@ -146,38 +147,53 @@ TEST_P(Database, TextsReadPackedArriveAsTheyAreReadCellByCell)
         {"乙", "x", "", "", "\t\n" + QString(QChar(0x1e))},
         {"丙", "a" + unitSeparator + "b", "", "", unitSeparator},
     };
-    exec(db(), QStringLiteral("CREATE TABLE t_packed (a TEXT, b TEXT, c TEXT, d TEXT, e TEXT, n INTEGER)"));
+    exec(db(), QStringLiteral("CREATE TABLE t_packed (a TEXT, b TEXT, c TEXT, d TEXT, e TEXT, n INTEGER, v DOUBLE PRECISION)"));
+    // The same columns, rows, texts and NULLs as read cell by cell.
+    auto expectSame = [&](const PackedRows &packed, const ResultSet &plain) {
+        ASSERT_EQ(packed.columns().size(), plain.columns.size());
+        for (int c = 0; c < plain.columns.size(); ++c)
+            EXPECT_EQ(packed.columns()[c].toLower(), plain.columns[c].toLower());
+        ASSERT_EQ(packed.rowCount(), plain.rows.size());
+        for (int r = 0; r < plain.rows.size(); ++r)
+            for (int c = 0; c < plain.columns.size(); ++c) {
+                EXPECT_EQ(packed.isNull(r, c), plain.rows[r][c].isNull()) << r << "," << c;
+                EXPECT_EQ(packed.value(r, c).isNull(), plain.rows[r][c].isNull()) << r << "," << c;
+                if (!plain.rows[r][c].isNull()) {
+                    EXPECT_EQ(packed.text(r, c), plain.rows[r][c].toString()) << r << "," << c;
+                }
+            }
+    };
+    // Without a separator in any text (NULLs and empty texts only), then with them.
     for (int withSeparator = 0; withSeparator < 2; ++withSeparator) {
         exec(db(), QStringLiteral("DELETE FROM t_packed"));
         for (int i = 0; i < cases.size() - 1 + withSeparator; ++i) {
             QVariantList values;
             for (const QString &t : cases[i])
                 values << t;
-            values << i;
-            exec(db(), QStringLiteral("INSERT INTO t_packed VALUES (?, ?, ?, ?, ?, ?)"), values);
+            values << i << (i == 0 ? 4.0 : i / 4.0);
+            exec(db(), QStringLiteral("INSERT INTO t_packed VALUES (?, ?, ?, ?, ?, ?, ?)"), values);
         }
         exec(db(), QStringLiteral("INSERT INTO t_packed (a, c, n) VALUES (NULL, '丁', 9)"));
-        // The same columns, rows, texts and NULLs as read cell by cell.
-        auto expectSame = [&](const ResultSet &packed, const ResultSet &plain) {
-            EXPECT_EQ(packed.columns, plain.columns);
-            ASSERT_EQ(packed.rows.size(), plain.rows.size()) << withSeparator;
-            for (int r = 0; r < plain.rows.size(); ++r)
-                for (int c = 0; c < plain.columns.size(); ++c) {
-                    EXPECT_EQ(packed.rows[r][c].isNull(), plain.rows[r][c].isNull()) << r << "," << c;
-                    EXPECT_EQ(packed.rows[r][c].toString(), plain.rows[r][c].toString()) << r << "," << c;
-                }
+        const QString rest = QStringLiteral("FROM t_packed WHERE n >= ? AND COALESCE(a, '') <> ? ORDER BY n");
+        const QString select = QStringLiteral("SELECT a, b AS \"乙列\", c, d, e AS x, n, v ");
+        const ResultSet plain = fetchAll(db(), select + rest, {0, QStringLiteral("none")});
+        ASSERT_EQ(plain.rows.size(), cases.size() + withSeparator);
+        expectSame(fetchPacked(db(), select + rest, {0, QStringLiteral("none")}), plain);
+        // Values of each kind bound: a number, NULL, an empty box's null text (the empty
+        // text, never NULL).
+        const struct {
+            const char *sql;
+            QVariantList values;
+        } bound[] = {
+            {"SELECT n, a FROM t_packed WHERE v < ? ORDER BY n", {1.0}},
+            {"SELECT COALESCE(?, a) AS k, n FROM t_packed ORDER BY n", {QVariant()}},
+            {"SELECT n FROM t_packed WHERE b = ? ORDER BY n", {QString()}},
         };
-        const ResultSet plain = fetchAll(db(), QStringLiteral("SELECT a, b, c, d, e, n FROM t_packed WHERE n >= ? ORDER BY n"), {0});
-        expectSame(fetchTexts(db(), {"a", "b", "c", "d", "e"}, {"n"}, QStringLiteral("FROM t_packed WHERE n >= ? ORDER BY n"), {0}),
-                   plain);
-        // Texts alone, some named by an alias, in an order given after a condition that
-        // itself holds the words of an order.
-        const QString rest = QStringLiteral("FROM t_packed WHERE n >= ? AND COALESCE(a, '') <> ' ORDER BY x' ORDER BY n DESC");
-        expectSame(fetchTexts(db(), {"a", "b AS \"乙列\"", "c", "e AS x"}, {}, rest, {0}),
-                   fetchAll(db(), QStringLiteral("SELECT a, b AS \"乙列\", c, e AS x ") + rest, {0}));
-        // The same rows walked one at a time; after a text holding the separator the
-        // rest is read the plain way.
-        TextRows walk(db(), {"a", "b", "c", "d", "e", "n"}, QStringLiteral("FROM t_packed WHERE n >= ? ORDER BY n"), {0});
+        for (const auto &b : bound)
+            expectSame(fetchPacked(db(), QString::fromUtf8(b.sql), b.values), fetchAll(db(), QString::fromUtf8(b.sql), b.values));
+        // The rows walked one at a time; after a text holding the separator the rest is
+        // read the plain way.
+        TextRows walk(db(), {"a", "b", "c", "d", "e", "n"}, rest, {0, QStringLiteral("none")});
         int r = 0;
         for (; walk.next(); ++r) {
             ASSERT_LT(r, plain.rows.size()) << withSeparator;
@@ -188,8 +204,48 @@ TEST_P(Database, TextsReadPackedArriveAsTheyAreReadCellByCell)
         }
         EXPECT_EQ(r, plain.rows.size()) << withSeparator;
     }
-    // No row at all.
-    EXPECT_TRUE(fetchTexts(db(), {"a"}, {}, QStringLiteral("FROM t_packed WHERE n < 0 ORDER BY n")).rows.isEmpty());
+    // No row at all: the columns without rows.
+    const PackedRows none = fetchPacked(db(), QStringLiteral("SELECT a, n FROM t_packed WHERE n < ?"), {0});
+    EXPECT_EQ(none.columnCount(), 2);
+    EXPECT_EQ(none.rowCount(), 0);
+    // A statement the database refuses.
+    EXPECT_THROW(fetchPacked(db(), QStringLiteral("SELECT a FROM t_no_such_table")), DbError);
+}
+
+TEST_P(Database, ManyRowsReadPackedKeepLongTextsWholeInEveryBlock)
+{
+    // Texts longer than a column is first read in, one only in a late block of rows,
+    // characters outside the basic plane, and a NULL, among thousands of rows.
+    exec(db(), QStringLiteral("CREATE TABLE t_long (n INTEGER, t TEXT)"));
+    QList<QVariantList> rows;
+    for (int i = 0; i < 3000; ++i) {
+        QVariant t = QStringLiteral("第%1行").arg(i);
+        if (i == 5)
+            t = QString(60, QChar(u'长'));
+        else if (i == 2900)
+            t = QString(500, QChar(u'x')) + QString::fromUtf8("\xf0\xa0\x80\x80") + QStringLiteral("尾");
+        else if (i == 2999)
+            t = QVariant();
+        rows << QVariantList{i, t};
+    }
+    reference::insertRows(db(), QStringLiteral("t_long"), {"n", "t"}, rows);
+    const QString sql = QStringLiteral("SELECT t, n FROM t_long WHERE n >= ? ORDER BY n");
+    QList<PackedRows> reads{fetchPacked(db(), sql, {0})};
+    // Through the ODBC driver the texts come as UTF-16, or as UTF-8 where the locale's
+    // characters are UTF-8: both ways.
+    if (engine() == Engine::PostgreSQL) {
+        reads << readOdbcTexts(db(), sql, {0}, true);
+        if (odbcTextsInUtf8())
+            reads << readOdbcTexts(db(), sql, {0}, false);
+    }
+    for (const PackedRows &packed : reads) {
+        ASSERT_EQ(packed.rowCount(), 3000);
+        for (int i = 0; i < 3000; ++i) {
+            ASSERT_EQ(packed.isNull(i, 0), rows[i][1].isNull()) << i;
+            ASSERT_EQ(packed.text(i, 0), rows[i][1].toString()) << i;
+            ASSERT_EQ(packed.value(i, 1).toLongLong(), i) << i;
+        }
+    }
 }
 
 TEST_P(Database, SchemaUpgradeKeepsRowsAndRecordsTheVersion)

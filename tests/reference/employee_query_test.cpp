@@ -12,13 +12,18 @@ using namespace tas::reference;
 namespace {
 
 // Staff numbers of a result, in order.
-QStringList staffNumbers(const ResultSet &rs, const QString &column)
+QStringList staffNumbers(const PackedRows &rs, const QString &column)
 {
     QStringList out;
     int c = rs.column(column);
-    for (const QVariantList &row : rs.rows)
-        out << row[c].toString();
+    for (qsizetype r = 0; r < rs.rowCount(); ++r)
+        out << rs.text(r, c);
     return out;
+}
+
+QStringList staffNumbers(const ResultSet &rs, const QString &column)
+{
+    return staffNumbers(PackedRows::fromResult(rs), column);
 }
 
 } // namespace
@@ -88,15 +93,15 @@ TEST_P(EmployeeQuery, EachCriterionSelectsItsEmployees)
 
 TEST_P(EmployeeQuery, EmployeeColumnsAndDepartmentTexts)
 {
-    ResultSet rs = queryEmployees(db(), gr_query());
-    EXPECT_EQ(rs.columns, (QStringList{"单位号", "单位名称", "工号", "姓名", "身份证号", "参加工作年月", "九二年工龄",
+    PackedRows rs = queryEmployees(db(), gr_query());
+    EXPECT_EQ(rs.columns(), (QStringList{"单位号", "单位名称", "工号", "姓名", "身份证号", "参加工作年月", "九二年工龄",
                                        "缴费基数", "养老个人", "养老记帐", "医疗个人", "失业个人", "部门说明"}));
-    ASSERT_EQ(rs.rows.size(), 5);
-    const QVariantList &lisi = rs.rows[0];
+    ASSERT_EQ(rs.rowCount(), 5);
+    const QVariantList lisi = rs.row(0);
     EXPECT_EQ(lisi[1].toString(), "第一分公司");
     EXPECT_EQ(lisi[7].toString(), " 5000");
-    EXPECT_EQ(rs.rows[1][12].toString(), "财务科一组");
-    EXPECT_EQ(rs.rows[4][12].toString(), ""); // department 07 has no row
+    EXPECT_EQ(rs.text(1, 12), "财务科一组");
+    EXPECT_EQ(rs.text(4, 12), ""); // department 07 has no row
 
     QList<DepartmentEntry> d = departmentsDescending(db());
     ASSERT_EQ(d.size(), 3);

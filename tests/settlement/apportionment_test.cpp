@@ -82,13 +82,13 @@ TEST_P(Apportionment, RebuildApportionsEveryContributingPersonOnce)
     EXPECT_EQ(row(2), "002|1|二分厂|813|813|813|183|97.6|16.3|182.925|97.56|16.26|202603|1|0|<null>");
 
     // The grid orders by unit, then by the staff number's value.
-    const ResultSet grid = apportionmentRows(db());
-    ASSERT_EQ(grid.rows.size(), 3);
-    EXPECT_EQ(grid.rows[0][2].toString(), "9");
-    EXPECT_EQ(grid.rows[1][2].toString(), "10");
+    const PackedRows grid = apportionmentRows(db());
+    ASSERT_EQ(grid.rowCount(), 3);
+    EXPECT_EQ(grid.text(0, 2), "9");
+    EXPECT_EQ(grid.text(1, 2), "10");
 
     // A second rebuild gives the same rows and clears the adjustments typed between.
-    const qint64 rid = grid.rows[0].last().toLongLong();
+    const qint64 rid = grid.row(0).last().toLongLong();
     EXPECT_EQ(saveAdjustment(db(), rid, AdjustmentKind::Pension, "0.5", "202603"), AdjustmentOutcome::Saved);
     EXPECT_EQ(typedAdjustmentRows(db()), 1);
     EXPECT_EQ(rebuildApportionment(db(), "202603").rows, 3);
@@ -129,8 +129,8 @@ TEST_P(Apportionment, AdjustmentsReachTheirRowAndTheTotalsAfterAdjustment)
     addEmployee("001", "1", "200");
     addEmployee("001", "2", "234.5");
     rebuildApportionment(db(), "202603");
-    const ResultSet grid = apportionmentRows(db());
-    const qint64 first = grid.rows[0].last().toLongLong();
+    const PackedRows grid = apportionmentRows(db());
+    const qint64 first = grid.row(0).last().toLongLong();
     EXPECT_EQ(saveAdjustment(db(), first, AdjustmentKind::Pension, "0.5", "202603"), AdjustmentOutcome::Saved);
     EXPECT_EQ(saveAdjustment(db(), first, AdjustmentKind::Unemployment, "-0.4", "202603"), AdjustmentOutcome::Saved);
     EXPECT_EQ(saveAdjustment(db(), first, AdjustmentKind::Medical, "1,000", "202603"), AdjustmentOutcome::NotAnAmount);
@@ -146,9 +146,9 @@ TEST_P(Apportionment, AdjustmentsReachTheirRowAndTheTotalsAfterAdjustment)
     EXPECT_DOUBLE_EQ(t.dwel2, t.dwel1);
     EXPECT_DOUBLE_EQ(t.gryl, 20);
     // The differences: the person with base 234.5 differs, the one with 200 does not.
-    const ResultSet persons = personDifferences(db());
-    ASSERT_EQ(persons.rows.size(), 1);
-    EXPECT_EQ(persons.rows[0][2].toString(), "2");
+    const PackedRows persons = personDifferences(db());
+    ASSERT_EQ(persons.rowCount(), 1);
+    EXPECT_EQ(persons.text(0, 2), "2");
     const ResultSet units = unitDifferences(db());
     ASSERT_EQ(units.rows.size(), 1);
     EXPECT_EQ(units.rows[0][0].toString(), "001");
@@ -179,8 +179,9 @@ TEST_P(Apportionment, PersonDifferencesCompareTheSharesValues)
     for (const Case &c : cases)
         if (c.differs)
             expected << QString::fromLatin1(c.gh);
-    for (const QVariantList &row : personDifferences(db()).rows)
-        listed << row[2].toString();
+    const PackedRows persons = personDifferences(db());
+    for (qsizetype r = 0; r < persons.rowCount(); ++r)
+        listed << persons.text(r, 2);
     EXPECT_EQ(listed, expected);
 }
 

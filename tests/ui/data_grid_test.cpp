@@ -108,6 +108,15 @@ TEST(DataGrid, AnEditOfAnUnlockedCellIsHandedOnAndAValuePutBackIsNot)
     m->setData(m->index(2, 2), QStringLiteral("改"));
     ASSERT_EQ(edited.size(), 2);
     EXPECT_EQ(edited[1][2].toString(), "备");
+    // The row behind a grid row holds what was typed or put back; a new result shows
+    // its own texts only.
+    m->setData(m->index(0, 1), QStringLiteral("7"));
+    EXPECT_EQ(grid.resultRow(0), (QVariantList{7, QString("1A"), QString("7")}));
+    EXPECT_TRUE(grid.resultRow(3).isEmpty());
+    grid.setResult(sample());
+    EXPECT_EQ(grid.value(0, 1).toString(), "1");
+    EXPECT_EQ(grid.value(2, 2).toString(), "");
+    EXPECT_EQ(grid.resultRow(0).at(2).toString(), "1");
 }
 
 TEST(DataGrid, SelectingARowMakesItCurrent)

@@ -106,7 +106,7 @@ void EmployeeQueryDialog::resetForm()
         b->clear();
     Check1->setChecked(false);
     Check2->setChecked(false);
-    m_shown = ResultSet();
+    m_shown = PackedRows();
     DataGrid1->setResult(m_shown);
     Command2->setEnabled(false);
     Command4->setEnabled(false);
@@ -156,9 +156,9 @@ void EmployeeQueryDialog::Command1_Click()
         m_shown = runQuery();
         DataGrid1->setResult(m_shown);
     }
-    cx_count(this, m_shown.rows.size());
-    if (!m_shown.rows.isEmpty()) {
-        DataGrid1->selectRow(int(m_shown.rows.size()) - 1);
+    cx_count(this, m_shown.rowCount());
+    if (!m_shown.isEmpty()) {
+        DataGrid1->selectRow(int(m_shown.rowCount()) - 1);
         Command2->setEnabled(true);
         Command4->setEnabled(true);
     }
@@ -247,12 +247,12 @@ bool query_gr::eventFilter(QObject *watched, QEvent *event)
     return EmployeeQueryDialog::eventFilter(watched, event);
 }
 
-ResultSet query_gr::runQuery() const
+PackedRows query_gr::runQuery() const
 {
     return reference::queryEmployees(g_conn(), m_criteria);
 }
 
-void query_gr::fill(Worksheet &ws, const ResultSet &rs) const
+void query_gr::fill(Worksheet &ws, const PackedRows &rs) const
 {
     reference::fillEmployeeSheet(ws, rs);
 }

@@ -38,9 +38,9 @@ protected:
     void Form_Load() override;
 
     // The rows the criteria select now.
-    virtual ResultSet runQuery() const = 0;
+    virtual PackedRows runQuery() const = 0;
     // How a result fills the export's sheet.
-    virtual void fill(Worksheet &ws, const ResultSet &rs) const = 0;
+    virtual void fill(Worksheet &ws, const PackedRows &rs) const = 0;
     // "重新查询".
     virtual void Command4_Click();
 
@@ -69,7 +69,7 @@ private:
 
     ExportSpec m_export;
     QString m_fiName;
-    ResultSet m_shown; // the rows of the last query, as the grid shows them
+    PackedRows m_shown; // the rows of the last query, as the grid shows them
 };
 
 class query_gr : public EmployeeQueryDialog
@@ -80,8 +80,8 @@ public:
 
 protected:
     void resetForm() override;
-    ResultSet runQuery() const override;
-    void fill(Worksheet &ws, const ResultSet &rs) const override;
+    PackedRows runQuery() const override;
+    void fill(Worksheet &ws, const PackedRows &rs) const override;
     void Command4_Click() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 

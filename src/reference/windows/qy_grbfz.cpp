@@ -15,12 +15,12 @@ qy_grbfz::qy_grbfz()
     DataGrid1->setColumns(columns);
 }
 
-ResultSet qy_grbfz::runQuery() const
+PackedRows qy_grbfz::runQuery() const
 {
-    return reference::queryMonthlyContributions(g_conn(), m_criteria);
+    return PackedRows::fromResult(reference::queryMonthlyContributions(g_conn(), m_criteria));
 }
 
-void qy_grbfz::fill(Worksheet &ws, const ResultSet &rs) const
+void qy_grbfz::fill(Worksheet &ws, const PackedRows &rs) const
 {
     reference::fillMonthlySheet(ws, rs);
 }

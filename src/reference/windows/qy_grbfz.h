@@ -12,8 +12,8 @@ public:
     qy_grbfz();
 
 protected:
-    ResultSet runQuery() const override;
-    void fill(Worksheet &ws, const ResultSet &rs) const override;
+    PackedRows runQuery() const override;
+    void fill(Worksheet &ws, const PackedRows &rs) const override;
 };
 
 } // namespace tas

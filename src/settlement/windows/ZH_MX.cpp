@@ -286,10 +286,10 @@ void ZH_MX::DataGrid1_Enter()
     const int row = DataGrid1->currentIndex().row();
     if (row >= 0 && row < DataGrid1->rowCount()) {
         const qint64 rid = DataGrid1->resultRow(row).last().toLongLong();
-        const ResultSet fresh = apportionmentRow(g_conn(), rid);
-        if (!fresh.rows.isEmpty()) {
+        const PackedRows fresh = apportionmentRow(g_conn(), rid);
+        if (!fresh.isEmpty()) {
             for (int c = 0; c < 19; ++c)
-                DataGrid1->setValue(row, c, fresh.rows.first().at(c));
+                DataGrid1->setValue(row, c, fresh.text(0, c));
         }
     }
     refreshTotals();
