@@ -311,7 +311,7 @@ ResultSet fetchAll(const QSqlDatabase &db, const QString &sql, const QVariantLis
     QSqlRecord rec = q.record();
     for (int i = 0; i < rec.count(); ++i)
         rs.columns << rec.fieldName(i);
-    while (q.next()) {
+    while (nextRow(q)) {
         QVariantList row;
         row.reserve(rec.count());
         for (int i = 0; i < rec.count(); ++i)
@@ -337,7 +337,7 @@ TextRows::TextRows(const QSqlDatabase &db, const QStringList &texts, const QStri
 
 bool TextRows::next()
 {
-    if (!m_q.next()) {
+    if (!nextRow(m_q)) {
         m_row.clear();
         return false;
     }
@@ -362,8 +362,8 @@ bool TextRows::next()
         m_packed = false;
         m_q = exec(m_db, m_plain, m_values);
         for (qint64 i = 0; i < m_read; ++i)
-            m_q.next();
-        if (!m_q.next()) {
+            nextRow(m_q);
+        if (!nextRow(m_q)) {
             m_row.clear();
             return false;
         }

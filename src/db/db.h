@@ -139,6 +139,8 @@ struct ResultSet {
     QList<QVariantList> rows;
     int column(const QString &name) const; // case-insensitive; -1 when absent
 };
+// Throws DbError also when the statement fails after its first rows (a later group's
+// sum): never a shortened result.
 ResultSet fetchAll(const QSqlDatabase &db, const QString &sql, const QVariantList &values = {});
 // The rows of a statement whose cells are texts (text columns, whole numbers) held
 // packed, for the grids: every cell as its text, NULLs kept, read through the
@@ -153,7 +155,8 @@ class TextRows
 {
 public:
     TextRows(const QSqlDatabase &db, const QStringList &texts, const QString &rest, const QVariantList &values = {});
-    // Moves to the next row; false after the last.
+    // Moves to the next row; false after the last. Throws DbError when the statement
+    // fails while its rows are read.
     bool next();
     const QVariantList &row() const { return m_row; }
 

@@ -1031,7 +1031,7 @@ public:
             " WHERE NOT (has_table_privilege(c.oid, 'INSERT') AND has_table_privilege(c.oid, 'UPDATE')"
             " AND has_table_privilege(c.oid, 'DELETE'))"
             " ORDER BY t.n"), {tables.join(u',')});
-        while (q.next())
+        while (nextRow(q))
             found << q.value(0).toString();
         return found;
     }

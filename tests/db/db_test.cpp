@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace tas;
@@ -244,6 +245,42 @@ TEST_P(Database, ManyRowsReadPackedKeepLongTextsWholeInEveryBlock)
             ASSERT_EQ(packed.isNull(i, 0), rows[i][1].isNull()) << i;
             ASSERT_EQ(packed.text(i, 0), rows[i][1].toString()) << i;
             ASSERT_EQ(packed.value(i, 1).toLongLong(), i) << i;
+        }
+    }
+}
+
+TEST_P(Database, AStatementFailingAfterItsFirstRowsIsAFailureNotAShortResult)
+{
+    // The first unit's amounts sum; the second unit's total is beyond the largest
+    // number, which the engine finds only when it reaches that group.
+    exec(db(), QStringLiteral("CREATE TABLE t_late (k INTEGER, amount TEXT)"));
+    reference::insertRows(db(), QStringLiteral("t_late"), {"k", "amount"},
+                          {{1, QStringLiteral("1")}, {1, QStringLiteral("2")},
+                           {2, QStringLiteral("1e308")}, {2, QStringLiteral("1e308")}});
+    const QString rest = QStringLiteral("FROM t_late GROUP BY k ORDER BY k");
+    const QString sql = QStringLiteral("SELECT k, dsum(amount) ") + rest;
+    const struct {
+        const char *reader;
+        std::function<qsizetype()> read; // the rows read
+    } readers[] = {
+        {"fetchAll", [&] { return fetchAll(db(), sql).rows.size(); }},
+        {"fetchPacked", [&] { return fetchPacked(db(), sql).rowCount(); }},
+        {"TextRows", [&] {
+             TextRows rows(db(), {QStringLiteral("k"), QStringLiteral("dsum(amount)")}, rest);
+             qsizetype n = 0;
+             while (rows.next())
+                 ++n;
+             return n;
+         }},
+    };
+    for (const auto &r : readers) {
+        SCOPED_TRACE(r.reader);
+        try {
+            const qsizetype n = r.read();
+            ADD_FAILURE() << "read " << n << " rows as if that were all";
+        } catch (const DbError &e) {
+            EXPECT_EQ(e.cause(), DbCause::SumOutOfRange) << e.technical().toStdString();
+            EXPECT_EQ(e.message(), causeText(DbCause::SumOutOfRange));
         }
     }
 }
