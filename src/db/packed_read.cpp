@@ -205,7 +205,7 @@ constexpr SQLULEN kFirstTextWidth = 48;
 constexpr SQLULEN kWidestDeclared = 255;
 // The width the joined texts of a row are read in first: a grid's row of twenty
 // columns is some two hundred characters.
-constexpr SQLULEN kFirstJoinedWidth = 1024;
+constexpr SQLULEN kFirstJoinedWidth = 512;
 // The longest text a column is read in: longer ones are refused.
 constexpr SQLULEN kWidestText = SQLULEN(1) << 24;
 
