@@ -1000,16 +1000,18 @@ public:
         return readOdbcTexts(db, sql, values);
     }
 
-    // The texts of a row travel joined, two cells a row where the driver would handle
-    // one for every column (its cost is per cell); the rows are cut on the client. A
-    // text holding the separator itself has the statement read the plain way instead.
+    // The texts of a row travel joined with its mask, one cell a row where the driver
+    // would handle one for every column (its cost is per cell); the rows are cut on the
+    // client. A text holding the separator itself has the statement read the plain way
+    // instead.
     PackedRows readTexts(const QSqlDatabase &db, const QStringList &texts, const QStringList &names, const QString &rest,
                          const QVariantList &values) const override
     {
         if (texts.size() > 1) {
             const QStringList joined = packedTexts(texts);
             if (std::optional<PackedRows> rows = readOdbcJoinedTexts(
-                    db, QStringLiteral("SELECT %1 %2").arg(joined.join(QLatin1String(", ")), rest), values, names))
+                    db, QStringLiteral("SELECT concat_ws(chr(31), %1) %2").arg(joined.join(QLatin1String(", ")), rest),
+                    values, names))
                 return std::move(*rows);
         }
         return readOdbcTexts(db, namedSelect(texts, names, rest), values);

@@ -401,11 +401,21 @@ const Char *findSeparator(const Char *from, const Char *end)
 }
 
 template <typename Char>
-bool addJoinedRow(PackedRows &rows, const Char *joined, size_t length, const Char *mask, size_t maskLength, int columns)
+bool addJoinedRow(PackedRows &rows, const Char *joined, size_t length, int columns)
 {
+    // The mask is the last piece.
+    const Char separator = Char(0x1f);
+    const Char *end = joined + length;
+    const Char *maskStart = end;
+    while (maskStart != joined && maskStart[-1] != separator)
+        --maskStart;
+    if (maskStart == joined)
+        return false;
+    const Char *mask = maskStart;
+    const size_t maskLength = size_t(end - maskStart);
+    end = maskStart - 1;
     if (maskLength != 0 && maskLength != size_t(columns))
         return false;
-    const Char *end = joined + length;
     const Char *from = joined;
     // One pass: a piece missing or one too many leaves a row half added, which the
     // caller throws away with the rows read so far.
@@ -455,18 +465,14 @@ std::optional<PackedRows> readOdbcJoinedTexts(const QSqlDatabase &db, const QStr
     readOdbcRows(
         db, sql, values, wide, kFirstJoinedWidth, [&](const QStringList &) { rows = PackedRows(names); },
         [&](const OdbcCell *cells) {
-            const OdbcCell &joined = cells[0], &mask = cells[1];
+            const OdbcCell &joined = cells[0];
             const int n = int(names.size());
-            if (joined.null) {
+            if (joined.null)
                 whole = false;
-            } else if (wide) {
-                const auto *text = reinterpret_cast<const char16_t *>(joined.data);
-                const auto *marks = reinterpret_cast<const char16_t *>(mask.data);
-                whole = addJoinedRow(rows, text, joined.bytes / sizeof(SQLWCHAR), marks,
-                                     mask.null ? 0 : mask.bytes / sizeof(SQLWCHAR), n);
-            } else {
-                whole = addJoinedRow(rows, joined.data, joined.bytes, mask.data, mask.null ? 0 : mask.bytes, n);
-            }
+            else if (wide)
+                whole = addJoinedRow(rows, reinterpret_cast<const char16_t *>(joined.data), joined.bytes / sizeof(SQLWCHAR), n);
+            else
+                whole = addJoinedRow(rows, joined.data, joined.bytes, n);
             return whole;
         });
     if (!whole)

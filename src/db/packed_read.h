@@ -23,9 +23,10 @@ PackedRows readSqliteTexts(sqlite3 *handle, const QString &sql, const QVariantLi
 bool odbcTextsInUtf8();
 PackedRows readOdbcTexts(const QSqlDatabase &db, const QString &sql, const QVariantList &values,
                          bool wide = !odbcTextsInUtf8());
-// The same for a statement whose rows are two texts, a row's texts joined and its mask
-// of NULLs as the dialect's packedTexts makes them, cut into the columns named names.
-// Nothing when a text holds the separator itself: such rows are to be read the plain way.
+// The same for a statement whose rows are one text: the two texts of the dialect's
+// packedTexts (a row's texts joined, and its mask of NULLs) joined by U+001F in turn,
+// cut into the columns named names. Nothing when a text holds the separator itself:
+// such rows are to be read the plain way.
 std::optional<PackedRows> readOdbcJoinedTexts(const QSqlDatabase &db, const QString &sql, const QVariantList &values,
                                               const QStringList &names, bool wide = !odbcTextsInUtf8());
 

@@ -190,7 +190,7 @@ TEST_P(Database, TextsReadPackedArriveAsTheyAreReadCellByCell)
         expectSame(byTexts, plain);
         EXPECT_EQ(byTexts.columns(), names);
         if (engine() == Engine::PostgreSQL) {
-            const QString joined = QStringLiteral("SELECT %1 ").arg(dialectOf(db()).packedTexts(texts).join(", ")) + rest;
+            const QString joined = QStringLiteral("SELECT concat_ws(chr(31), %1) ").arg(dialectOf(db()).packedTexts(texts).join(", ")) + rest;
             for (bool wide : {true, false}) {
                 const std::optional<PackedRows> rows =
                     readOdbcJoinedTexts(db(), joined, {0, QStringLiteral("none")}, names, wide);
@@ -255,7 +255,7 @@ TEST_P(Database, ManyRowsReadPackedKeepLongTextsWholeInEveryBlock)
     // Through the ODBC driver the texts come as UTF-16, or as UTF-8 where the locale's
     // characters are UTF-8: both ways, cell by cell and a row's texts joined.
     if (engine() == Engine::PostgreSQL) {
-        const QString joined = QStringLiteral("SELECT %1 ").arg(dialectOf(db()).packedTexts({"t", "n"}).join(", ")) + rest;
+        const QString joined = QStringLiteral("SELECT concat_ws(chr(31), %1) ").arg(dialectOf(db()).packedTexts({"t", "n"}).join(", ")) + rest;
         for (bool wide : {true, false}) {
             if (!wide && !odbcTextsInUtf8())
                 continue;
