@@ -62,6 +62,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 #include <unistd.h>
 
@@ -736,6 +737,13 @@ void giveBackHeap()
 #endif
 }
 
+// Lets go of packed cells with their buffers (assigning an empty value would keep the
+// text's buffer: a string's move assignment keeps its own room when the other is short).
+void letGo(bare::Packed &rows)
+{
+    (void)std::exchange(rows, bare::Packed());
+}
+
 // What the 分摊至个人 window reads, as the floor reads it: the grid's rows, both
 // difference lists and the totals, in one transaction, every cell held packed in
 // held until the caller lets it go.
@@ -812,7 +820,7 @@ std::pair<double, double> waitEmployees()
                        },
                        [&] {
                            window.reset();
-                           rows = bare::Packed();
+                           letGo(rows);
                            giveBackHeap();
                            window = std::make_unique<tas::query_gr>();
                            window->load();
@@ -834,7 +842,7 @@ std::pair<double, double> waitEmployees()
                      },
                      [&] {
                          window.reset();
-                         rows = bare::Packed();
+                         letGo(rows);
                          giveBackHeap();
                      }};
     return measure(g.rounds, program, floor);
