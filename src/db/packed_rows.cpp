@@ -8,36 +8,13 @@
 #include <cstring>
 #include <new>
 #include <type_traits>
-#ifdef __linux__
-#include <sys/mman.h>
-#include <unistd.h>
-#endif
 
 namespace tas {
 
 namespace {
 
-// Where a buffer's memory comes from: a small one from malloc; from this size on pages
-// of its own (mmap), so that it grows and shrinks by remapping its pages: never copied,
-// never the old and the new block held at once, and given back to the system the moment
-// it is let go. (malloc's own choice between the two moves its threshold up as large
-// blocks are freed: the next result of the same size would then grow by copying.)
-#ifdef __linux__
-constexpr size_t kMappedFrom = size_t(1) << 20;
-
-size_t pageBytes()
-{
-    static const size_t page = size_t(sysconf(_SC_PAGESIZE));
-    return page;
-}
-size_t wholePages(size_t bytes)
-{
-    const size_t page = pageBytes();
-    return (bytes + page - 1) / page * page;
-}
-#endif
-
-// A growing array of plain values. Room reserved but never written takes no memory.
+// A growing array of plain values kept by malloc and realloc: a large block grows and
+// shrinks in place where it can, and pages reserved but never written take no memory.
 template <typename T>
 class Buffer
 {
@@ -77,35 +54,19 @@ public:
     // Gives back the room beyond the values held.
     void squeeze()
     {
-        if (m_size > 0 && m_capacity > m_size)
-            setCapacity(m_size);
+        if (m_capacity == m_size || m_size == 0)
+            return;
+        if (T *fitted = static_cast<T *>(std::realloc(m_data, m_size * sizeof(T)))) {
+            m_data = fitted;
+            m_capacity = m_size;
+        }
     }
 
 private:
     // Room for n values (n at least the number held); throws when there is no memory.
     void setCapacity(size_t n)
     {
-        const size_t bytes = n * sizeof(T);
-#ifdef __linux__
-        if (m_mapped || bytes >= kMappedFrom) {
-            // A mapped buffer stays mapped: squeezed, it keeps at most a page unused.
-            const size_t pages = wholePages(bytes);
-            void *p = m_mapped ? mremap(m_data, wholePages(m_capacity * sizeof(T)), pages, MREMAP_MAYMOVE)
-                               : mmap(nullptr, pages, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-            if (p == MAP_FAILED)
-                throw std::bad_alloc();
-            if (!m_mapped) {
-                if (m_size)
-                    std::memcpy(p, m_data, m_size * sizeof(T));
-                std::free(m_data);
-                m_mapped = true;
-            }
-            m_data = static_cast<T *>(p);
-            m_capacity = pages / sizeof(T);
-            return;
-        }
-#endif
-        T *grown = static_cast<T *>(std::realloc(m_data, bytes));
+        T *grown = static_cast<T *>(std::realloc(m_data, n * sizeof(T)));
         if (!grown)
             throw std::bad_alloc();
         m_data = grown;
@@ -114,21 +75,14 @@ private:
 
     void release()
     {
-#ifdef __linux__
-        if (m_mapped)
-            munmap(m_data, wholePages(m_capacity * sizeof(T)));
-        else
-#endif
-            std::free(m_data);
+        std::free(m_data);
         m_data = nullptr;
         m_size = m_capacity = 0;
-        m_mapped = false;
     }
 
     T *m_data = nullptr;
     size_t m_size = 0;
     size_t m_capacity = 0;
-    bool m_mapped = false;
 };
 
 // The most bytes of text a result holds: a row's start is 32-bit, and a larger
