@@ -326,6 +326,12 @@ PackedRows fetchPacked(const QSqlDatabase &db, const QString &sql, const QVarian
     return dialectOf(db).readTexts(db, sql, values);
 }
 
+PackedRows fetchPacked(const QSqlDatabase &db, const QStringList &texts, const QString &rest, const QVariantList &values,
+                       const QStringList &names)
+{
+    return dialectOf(db).readTexts(db, texts, names.isEmpty() ? texts : names, rest, values);
+}
+
 TextRows::TextRows(const QSqlDatabase &db, const QStringList &texts, const QString &rest, const QVariantList &values)
     : m_db(db), m_plain(QStringLiteral("SELECT %1 %2").arg(texts.join(QLatin1String(", ")), rest)), m_values(values),
       m_columns(int(texts.size()))

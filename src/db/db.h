@@ -146,6 +146,11 @@ ResultSet fetchAll(const QSqlDatabase &db, const QString &sql, const QVariantLis
 // packed, for the grids: every cell as its text, NULLs kept, read through the
 // engine's fastest interface for whole results.
 PackedRows fetchPacked(const QSqlDatabase &db, const QString &sql, const QVariantList &values = {});
+// The same for the rows of "SELECT texts rest", the columns named names (the texts as
+// written where names are not given), a grid's read: where the engine's driver costs
+// by the cell (ODBC), the texts of a row travel as one.
+PackedRows fetchPacked(const QSqlDatabase &db, const QStringList &texts, const QString &rest,
+                       const QVariantList &values = {}, const QStringList &names = {});
 
 // The rows of "SELECT texts rest" walked one at a time, never all in memory (a report
 // of every person of the month writes each row as it is read). Where reading cell by

@@ -55,6 +55,18 @@ namespace {
 // The name of a money sum as an SQL text literal, for the words of its failure when its
 // total is beyond the largest number: the expression summed, or the amount and its
 // adjustment.
+// "SELECT texts rest" with every text named as given, a name quoted so that both
+// engines keep its case.
+QString namedSelect(const QStringList &texts, const QStringList &names, const QString &rest)
+{
+    QStringList items;
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        QString name = names.value(i, texts[i]);
+        items << QStringLiteral("%1 AS \"%2\"").arg(texts[i], name.replace(QLatin1Char('"'), QLatin1String("\"\"")));
+    }
+    return QStringLiteral("SELECT %1 %2").arg(items.join(QLatin1String(", ")), rest);
+}
+
 QString sumName(const QString &name)
 {
     return QLatin1Char('\'') + QString(name).replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
@@ -545,6 +557,12 @@ public:
         return readSqliteTexts(sqliteHandle(db), sql, values);
     }
 
+    PackedRows readTexts(const QSqlDatabase &db, const QStringList &texts, const QStringList &names, const QString &rest,
+                         const QVariantList &values) const override
+    {
+        return readSqliteTexts(sqliteHandle(db), namedSelect(texts, names, rest), values);
+    }
+
     QString temporaryTable(const QString &name) const override { return QStringLiteral("temp.") + name; }
 
     // The first write of a transaction takes the database's write lock, which other
@@ -980,6 +998,21 @@ public:
     PackedRows readTexts(const QSqlDatabase &db, const QString &sql, const QVariantList &values) const override
     {
         return readOdbcTexts(db, sql, values);
+    }
+
+    // The texts of a row travel joined, two cells a row where the driver would handle
+    // one for every column (its cost is per cell); the rows are cut on the client. A
+    // text holding the separator itself has the statement read the plain way instead.
+    PackedRows readTexts(const QSqlDatabase &db, const QStringList &texts, const QStringList &names, const QString &rest,
+                         const QVariantList &values) const override
+    {
+        if (texts.size() > 1) {
+            const QStringList joined = packedTexts(texts);
+            if (std::optional<PackedRows> rows = readOdbcJoinedTexts(
+                    db, QStringLiteral("SELECT %1 %2").arg(joined.join(QLatin1String(", ")), rest), values, names))
+                return std::move(*rows);
+        }
+        return readOdbcTexts(db, namedSelect(texts, names, rest), values);
     }
 
     QString temporaryTable(const QString &name) const override { return QStringLiteral("pg_temp.") + name; }

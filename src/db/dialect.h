@@ -139,6 +139,10 @@ public:
     // fastest interface for whole results (no value object per cell). Text columns and
     // whole numbers read as the same texts on both engines. Throws DbError.
     virtual PackedRows readTexts(const QSqlDatabase &db, const QString &sql, const QVariantList &values) const = 0;
+    // The same for the rows of "SELECT texts rest", the columns named names (as many as
+    // the texts) whatever the engine makes of a name's case.
+    virtual PackedRows readTexts(const QSqlDatabase &db, const QStringList &texts, const QStringList &names,
+                                 const QString &rest, const QVariantList &values) const = 0;
     // The exact sum of the 15-digit values of expression over a group, NULL when no
     // row has a value: SQLite dsum's text, PostgreSQL numeric (which keeps the 15 digits
     // of each amount). Read it with val().

@@ -4,6 +4,8 @@
 #include <QLocale>
 #include <QSqlDriver>
 #include <algorithm>
+#include <cstring>
+#include <functional>
 #include <memory>
 #include <sql.h>
 #include <sqlext.h>
@@ -201,6 +203,9 @@ constexpr size_t kBlockBytes = size_t(8) << 20;
 // widens its column and the result is read again.
 constexpr SQLULEN kFirstTextWidth = 48;
 constexpr SQLULEN kWidestDeclared = 255;
+// The width the joined texts of a row are read in first: a grid's row of twenty
+// columns is some two hundred characters.
+constexpr SQLULEN kFirstJoinedWidth = 512;
 // The longest text a column is read in: longer ones are refused.
 constexpr SQLULEN kWidestText = SQLULEN(1) << 24;
 
@@ -211,7 +216,23 @@ bool odbcTextsInUtf8()
     return QByteArrayView(nl_langinfo(CODESET)) == QByteArrayView("UTF-8");
 }
 
-PackedRows readOdbcTexts(const QSqlDatabase &db, const QString &sql, const QVariantList &values, bool wide)
+namespace {
+
+// One cell of a fetched row: its bytes in the bound buffer (UTF-8 or UTF-16), or NULL.
+struct OdbcCell {
+    const char *data = nullptr;
+    size_t bytes = 0;
+    bool null = false;
+};
+
+// Runs the statement and reads its rows in blocks into bound buffers: begin is called
+// with the column names before the first row (again, when a text wider than its buffer
+// has the statement read once more from its first row, with wider buffers), then row
+// with the cells of each row in turn, until it answers false. A text column without a declared size starts
+// textWidth characters wide.
+void readOdbcRows(const QSqlDatabase &db, const QString &sql, const QVariantList &values, bool wide, SQLULEN textWidth,
+                  const std::function<void(const QStringList &)> &begin,
+                  const std::function<bool(const OdbcCell *)> &row)
 {
     const QVariant connection = db.driver()->handle();
     SQLHANDLE dbc = connection.isValid() && connection.constData() ? *static_cast<const SQLHANDLE *>(connection.constData())
@@ -284,13 +305,14 @@ PackedRows readOdbcTexts(const QSqlDatabase &db, const QString &sql, const QVari
         names << QString::fromUtf16(reinterpret_cast<const char16_t *>(name),
                                     std::clamp<qsizetype>(nameLength, 0, qsizetype(std::size(name)) - 1));
         // A declared size (a number's digits, a code's length) with room for a sign
-        // and a decimal point; texts of any length start narrow.
-        columns[size_t(c)].width = size > 0 && size <= kWidestDeclared ? size + 2 : kFirstTextWidth;
+        // and a decimal point; texts of any length start at the width given.
+        columns[size_t(c)].width = size > 0 && size <= kWidestDeclared ? size + 2 : textWidth;
     }
 
     SQLULEN fetched = 0;
     failed(SQLSetStmtAttr(h, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0));
     failed(SQLSetStmtAttr(h, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0));
+    std::vector<OdbcCell> cells(columns.size());
     for (bool first = true;; first = false) {
         if (!first) {
             // A text was wider than its column's buffers: the statement again, read
@@ -310,19 +332,19 @@ PackedRows readOdbcTexts(const QSqlDatabase &db, const QString &sql, const QVari
             failed(SQLBindCol(h, SQLUSMALLINT(c + 1), wide ? SQL_C_WCHAR : SQL_C_CHAR, col.cells.data(),
                               SQLLEN(col.slotBytes(wide)), col.indicators.data()));
         }
-        PackedRows rows(names);
+        begin(names);
         bool widened = false;
         for (;;) {
             const SQLRETURN r = SQLFetchScroll(h, SQL_FETCH_NEXT, 0);
             if (r == SQL_NO_DATA)
                 break;
             failed(r);
-            for (SQLULEN row = 0; row < fetched && !widened; ++row) {
+            for (SQLULEN at = 0; at < fetched && !widened; ++at) {
                 for (size_t c = 0; c < columns.size(); ++c) {
                     OdbcColumn &col = columns[c];
-                    const SQLLEN indicator = col.indicators[row];
+                    const SQLLEN indicator = col.indicators[at];
                     if (indicator == SQL_NULL_DATA) {
-                        rows.addNull();
+                        cells[c] = OdbcCell{nullptr, 0, true};
                         continue;
                     }
                     // The whole text's length in bytes; more than the slot holds: cut.
@@ -337,21 +359,120 @@ PackedRows readOdbcTexts(const QSqlDatabase &db, const QString &sql, const QVari
                         widened = true;
                         continue;
                     }
-                    const char *cell = col.cells.data() + row * slot;
-                    if (wide)
-                        rows.addText(QStringView(reinterpret_cast<const char16_t *>(cell), qsizetype(bytes / sizeof(SQLWCHAR))));
-                    else
-                        rows.addText(QByteArrayView(cell, qsizetype(bytes)));
+                    cells[c] = OdbcCell{col.cells.data() + at * slot, bytes, false};
                 }
+                if (!widened && !row(cells.data()))
+                    return;
             }
             if (widened)
                 break;
         }
-        if (widened)
-            continue;
-        rows.squeeze();
-        return rows;
+        if (!widened)
+            return;
     }
+}
+
+// A text cell as the rows hold it.
+void addCell(PackedRows &rows, const OdbcCell &cell, bool wide)
+{
+    if (cell.null)
+        rows.addNull();
+    else if (wide)
+        rows.addText(QStringView(reinterpret_cast<const char16_t *>(cell.data), qsizetype(cell.bytes / sizeof(SQLWCHAR))));
+    else
+        rows.addText(QByteArrayView(cell.data, qsizetype(cell.bytes)));
+}
+
+// The texts of a row joined by U+001F cut into the row's cells, the mask ('1' for a
+// NULL, empty when there is none) marking the NULLs; false when the pieces are not as
+// many as the columns (a text holding the separator itself). Char is the unit the
+// texts arrive in: a byte of UTF-8 (where the separator is never part of another
+// character) or a UTF-16 unit.
+template <typename Char>
+const Char *findSeparator(const Char *from, const Char *end)
+{
+    const Char separator = Char(0x1f);
+    if constexpr (sizeof(Char) == 1) {
+        const void *at = std::memchr(from, separator, size_t(end - from));
+        return at ? static_cast<const Char *>(at) : end;
+    } else {
+        return std::find(from, end, separator);
+    }
+}
+
+template <typename Char>
+bool addJoinedRow(PackedRows &rows, const Char *joined, size_t length, const Char *mask, size_t maskLength, int columns)
+{
+    if (maskLength != 0 && maskLength != size_t(columns))
+        return false;
+    const Char *end = joined + length;
+    const Char *from = joined;
+    // One pass: a piece missing or one too many leaves a row half added, which the
+    // caller throws away with the rows read so far.
+    for (int c = 0; c < columns; ++c) {
+        const Char *to = findSeparator(from, end);
+        const bool last = c + 1 == columns;
+        if ((to == end) != last)
+            return false;
+        if (maskLength != 0 && mask[c] == Char('1')) {
+            rows.addNull();
+        } else if constexpr (sizeof(Char) == 1) {
+            rows.addText(QByteArrayView(from, to - from));
+        } else {
+            rows.addText(QStringView(from, to - from));
+        }
+        from = last ? end : to + 1;
+    }
+    return true;
+}
+
+} // namespace
+
+PackedRows readOdbcTexts(const QSqlDatabase &db, const QString &sql, const QVariantList &values, bool wide)
+{
+    PackedRows rows;
+    int n = 0;
+    readOdbcRows(
+        db, sql, values, wide, kFirstTextWidth,
+        [&](const QStringList &names) {
+            rows = PackedRows(names);
+            n = int(names.size());
+        },
+        [&](const OdbcCell *cells) {
+            for (int c = 0; c < n; ++c)
+                addCell(rows, cells[c], wide);
+            return true;
+        });
+    rows.squeeze();
+    return rows;
+}
+
+std::optional<PackedRows> readOdbcJoinedTexts(const QSqlDatabase &db, const QString &sql, const QVariantList &values,
+                                              const QStringList &names, bool wide)
+{
+    PackedRows rows;
+    bool whole = true;
+    readOdbcRows(
+        db, sql, values, wide, kFirstJoinedWidth, [&](const QStringList &) { rows = PackedRows(names); },
+        [&](const OdbcCell *cells) {
+            const OdbcCell &joined = cells[0], &mask = cells[1];
+            const int n = int(names.size());
+            if (joined.null) {
+                whole = false;
+            } else if (wide) {
+                const auto *text = reinterpret_cast<const char16_t *>(joined.data);
+                const auto *marks = reinterpret_cast<const char16_t *>(mask.data);
+                whole = addJoinedRow(rows, text, joined.bytes / sizeof(SQLWCHAR), marks,
+                                     mask.null ? 0 : mask.bytes / sizeof(SQLWCHAR), n);
+            } else {
+                whole = addJoinedRow(rows, joined.data, joined.bytes, mask.data, mask.null ? 0 : mask.bytes, n);
+            }
+            return whole;
+        });
+    if (!whole)
+        return std::nullopt;
+    rows.squeeze();
+    return rows;
 }
 
 } // namespace tas

@@ -7,6 +7,7 @@
 #include "db/packed_rows.h"
 
 #include <QSqlError>
+#include <optional>
 
 struct sqlite3;
 
@@ -22,6 +23,11 @@ PackedRows readSqliteTexts(sqlite3 *handle, const QString &sql, const QVariantLi
 bool odbcTextsInUtf8();
 PackedRows readOdbcTexts(const QSqlDatabase &db, const QString &sql, const QVariantList &values,
                          bool wide = !odbcTextsInUtf8());
+// The same for a statement whose rows are two texts, a row's texts joined and its mask
+// of NULLs as the dialect's packedTexts makes them, cut into the columns named names.
+// Nothing when a text holds the separator itself: such rows are to be read the plain way.
+std::optional<PackedRows> readOdbcJoinedTexts(const QSqlDatabase &db, const QString &sql, const QVariantList &values,
+                                              const QStringList &names, bool wide = !odbcTextsInUtf8());
 
 // The failures of work done on the handles directly, with their causes (defined with
 // the dialects, which read the engines' codes).

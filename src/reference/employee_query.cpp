@@ -150,13 +150,12 @@ PackedRows queryEmployees(const QSqlDatabase &db, const gr_query &criteria)
 {
     Condition w = criteria.where(true);
     return fetchPacked(db,
-                       QStringLiteral("SELECT DWBM AS \"单位号\", dwmc AS \"单位名称\", GH AS \"工号\", XM AS \"姓名\","
-                                      " SFZH AS \"身份证号\", CJGZNY AS \"参加工作年月\", GL92 AS \"九二年工龄\","
-                                      " pjGZ AS \"缴费基数\", YL AS \"养老个人\", YL2 AS \"养老记帐\", EL AS \"医疗个人\","
-                                      " SY AS \"失业个人\", COALESCE(bmsm1, '') || COALESCE(bmsm2, '') || COALESCE(bmsm3, '')"
-                                      " || COALESCE(bmsm4, '') || COALESCE(bmsm5, '') AS \"部门说明\" FROM grb_bm") +
-                           w.sql + QStringLiteral(" ORDER BY val(GH), rid"),
-                       w.values);
+                       {"DWBM", "dwmc", "GH", "XM", "SFZH", "CJGZNY", "GL92", "pjGZ", "YL", "YL2", "EL", "SY",
+                        "COALESCE(bmsm1, '') || COALESCE(bmsm2, '') || COALESCE(bmsm3, '') || COALESCE(bmsm4, '')"
+                        " || COALESCE(bmsm5, '')"},
+                       QStringLiteral("FROM grb_bm") + w.sql + QStringLiteral(" ORDER BY val(GH), rid"), w.values,
+                       {"单位号", "单位名称", "工号", "姓名", "身份证号", "参加工作年月", "九二年工龄", "缴费基数", "养老个人",
+                        "养老记帐", "医疗个人", "失业个人", "部门说明"});
 }
 
 ResultSet queryMonthlyContributions(const QSqlDatabase &db, const gr_query &criteria)

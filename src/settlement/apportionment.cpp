@@ -129,7 +129,7 @@ RebuildResult rebuildApportionment(const QSqlDatabase &db, const QString &period
 // with toLongLong).
 static PackedRows gridRows(const QSqlDatabase &db, const QString &rest, const QVariantList &values = {})
 {
-    return fetchPacked(db, QStringLiteral("SELECT %1, rid %2").arg(gridTexts().join(QLatin1String(", ")), rest), values);
+    return fetchPacked(db, gridTexts() << QStringLiteral("rid"), rest, values);
 }
 
 PackedRows apportionmentRows(const QSqlDatabase &db)
@@ -145,9 +145,10 @@ PackedRows apportionmentRow(const QSqlDatabase &db, qint64 rid)
 PackedRows personDifferences(const QSqlDatabase &db)
 {
     const Dialect &d = dialectOf(db);
-    return fetchPacked(db, QStringLiteral("SELECT DWBM, DWMC, GH, XM, sfzh, pjgz, DWYL, SB_DWYL, DWEL, SB_DWEL, DWSY, SB_DWSY"
-                                          " FROM grb_fz_err ORDER BY %1, %2, rid")
-                               .arg(d.byteOrder(QStringLiteral("DWBM")), d.byteOrder(QStringLiteral("GH"))));
+    return fetchPacked(db,
+                       {"DWBM", "DWMC", "GH", "XM", "sfzh", "pjgz", "DWYL", "SB_DWYL", "DWEL", "SB_DWEL", "DWSY", "SB_DWSY"},
+                       QStringLiteral("FROM grb_fz_err ORDER BY %1, %2, rid")
+                           .arg(d.byteOrder(QStringLiteral("DWBM")), d.byteOrder(QStringLiteral("GH"))));
 }
 
 ResultSet unitDifferences(const QSqlDatabase &db)

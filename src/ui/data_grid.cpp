@@ -2,6 +2,7 @@
 
 #include <QAbstractTableModel>
 #include <QFocusEvent>
+#include <QFontMetricsF>
 #include <QHash>
 #include <QHeaderView>
 #include <QPainter>
@@ -204,6 +205,66 @@ void DataGrid::fitColumns()
     resizeColumnsToContents();
     for (int c = 0; c < m_model->columnCount(); ++c)
         setColumnWidth(c, std::min(columnWidth(c) + kColumnPadding, kMaxFittedWidth));
+}
+
+int DataGrid::sizeHintForColumn(int column) const
+{
+    // The rows the view measures: those in view, then one before and one after them in
+    // turn, as many as it measures. The view would lay out every text of them through
+    // the cell's drawing; here each text's width is read from the font (a text met
+    // before, once), and only the widest is measured as the cell draws it, which gives
+    // the view's own width at a fraction of the cost.
+    const int rows = m_model->rowCount();
+    const int most = horizontalHeader()->resizeContentsPrecision();
+    if (rows == 0 || most < 0 || column < 0 || column >= m_model->columnCount() || state() == EditingState)
+        return QTableView::sizeHintForColumn(column);
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const QFontMetricsF metrics(option.font);
+    QHash<QString, qreal> widths;
+    qreal widest = -1;
+    int widestRow = -1;
+    bool measured = true;
+    const auto measure = [&](int visualRow) {
+        const int row = verticalHeader()->logicalIndex(visualRow);
+        const QString text = display(m_model->data(m_model->index(row, column), Qt::DisplayRole));
+        // A text of several lines or with tabs is laid out otherwise than in one run.
+        if (text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\t')) || text.contains(QChar::LineSeparator))
+            measured = false;
+        auto known = widths.constFind(text);
+        const qreal width = known != widths.cend() ? *known : *widths.insert(text, metrics.horizontalAdvance(text));
+        if (width > widest) {
+            widest = width;
+            widestRow = row;
+        }
+    };
+    const int top = std::max(0, verticalHeader()->visualIndexAt(0));
+    int bottom = verticalHeader()->visualIndexAt(viewport()->height());
+    if (!isVisible() || bottom == -1)
+        bottom = rows - 1;
+    int counted = 0;
+    int row = top;
+    for (; row <= bottom && measured; ++row) {
+        measure(row);
+        if (++counted == most)
+            break;
+    }
+    int above = top;
+    int below = row - 1;
+    if (most == 0)
+        counted = 0;
+    while (measured && counted != most && (above > 0 || below < rows - 1)) {
+        if ((counted % 2 && above > 0) || below == rows - 1)
+            measure(--above);
+        else
+            measure(++below);
+        ++counted;
+    }
+    if (!measured || widestRow < 0)
+        return QTableView::sizeHintForColumn(column);
+    const QModelIndex widestIndex = m_model->index(widestRow, column);
+    const int hint = itemDelegateForIndex(widestIndex)->sizeHint(option, widestIndex).width();
+    return showGrid() ? hint + 1 : hint;
 }
 
 void DataGrid::clearRows()

@@ -71,6 +71,9 @@ protected:
     void keyboardSearch(const QString &search) override;
     void focusInEvent(QFocusEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    // The width a column's texts need, as the view measures it over the rows in and
+    // around view.
+    int sizeHintForColumn(int column) const override;
 
 private:
     void fitColumns();

@@ -4,6 +4,7 @@
 #include "db/schema.h"
 #include "db/bulk_insert.h"
 #include "db/db.h"
+#include "db/dialect.h"
 #include "db/packed_read.h"
 #include "core/files.h"
 #include "test_database.h"
@@ -180,6 +181,24 @@ TEST_P(Database, TextsReadPackedArriveAsTheyAreReadCellByCell)
         const ResultSet plain = fetchAll(db(), select + rest, {0, QStringLiteral("none")});
         ASSERT_EQ(plain.rows.size(), cases.size() + withSeparator);
         expectSame(fetchPacked(db(), select + rest, {0, QStringLiteral("none")}), plain);
+        // A grid's read of the same rows by its texts, the columns named as given on both
+        // engines; where the texts of a row travel joined, a text holding the separator
+        // has the rows read the plain way.
+        const QStringList texts{"a", "b", "c", "d", "e", "n", "v"};
+        const QStringList names{"a", "乙列", "C", "d", "x", "n", "v"};
+        const PackedRows byTexts = fetchPacked(db(), texts, rest, {0, QStringLiteral("none")}, names);
+        expectSame(byTexts, plain);
+        EXPECT_EQ(byTexts.columns(), names);
+        if (engine() == Engine::PostgreSQL) {
+            const QString joined = QStringLiteral("SELECT %1 ").arg(dialectOf(db()).packedTexts(texts).join(", ")) + rest;
+            for (bool wide : {true, false}) {
+                const std::optional<PackedRows> rows =
+                    readOdbcJoinedTexts(db(), joined, {0, QStringLiteral("none")}, names, wide);
+                EXPECT_EQ(rows.has_value(), !withSeparator) << wide;
+                if (rows)
+                    expectSame(*rows, plain);
+            }
+        }
         // Values of each kind bound: a number, NULL, an empty box's null text (the empty
         // text, never NULL).
         const struct {
@@ -224,20 +243,27 @@ TEST_P(Database, ManyRowsReadPackedKeepLongTextsWholeInEveryBlock)
         if (i == 5)
             t = QString(60, QChar(u'长'));
         else if (i == 2900)
-            t = QString(500, QChar(u'x')) + QString::fromUtf8("\xf0\xa0\x80\x80") + QStringLiteral("尾");
+            t = QString(1500, QChar(u'x')) + QString::fromUtf8("\xf0\xa0\x80\x80") + QStringLiteral("尾");
         else if (i == 2999)
             t = QVariant();
         rows << QVariantList{i, t};
     }
     reference::insertRows(db(), QStringLiteral("t_long"), {"n", "t"}, rows);
     const QString sql = QStringLiteral("SELECT t, n FROM t_long WHERE n >= ? ORDER BY n");
-    QList<PackedRows> reads{fetchPacked(db(), sql, {0})};
+    const QString rest = QStringLiteral("FROM t_long WHERE n >= ? ORDER BY n");
+    QList<PackedRows> reads{fetchPacked(db(), sql, {0}), fetchPacked(db(), {"t", "n"}, rest, {0})};
     // Through the ODBC driver the texts come as UTF-16, or as UTF-8 where the locale's
-    // characters are UTF-8: both ways.
+    // characters are UTF-8: both ways, cell by cell and a row's texts joined.
     if (engine() == Engine::PostgreSQL) {
-        reads << readOdbcTexts(db(), sql, {0}, true);
-        if (odbcTextsInUtf8())
-            reads << readOdbcTexts(db(), sql, {0}, false);
+        const QString joined = QStringLiteral("SELECT %1 ").arg(dialectOf(db()).packedTexts({"t", "n"}).join(", ")) + rest;
+        for (bool wide : {true, false}) {
+            if (!wide && !odbcTextsInUtf8())
+                continue;
+            reads << readOdbcTexts(db(), sql, {0}, wide);
+            const std::optional<PackedRows> rows = readOdbcJoinedTexts(db(), joined, {0}, {"t", "n"}, wide);
+            ASSERT_TRUE(rows.has_value()) << wide;
+            reads << *rows;
+        }
     }
     for (const PackedRows &packed : reads) {
         ASSERT_EQ(packed.rowCount(), 3000);

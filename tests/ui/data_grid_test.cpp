@@ -155,6 +155,42 @@ TEST(DataGrid, TabLeavesTheGridBothWaysAndArrowsMoveBetweenCells)
     EXPECT_TRUE(before->hasFocus());
 }
 
+// The fitted width is the view's own measure of the rows in and around view, only
+// reached faster: the same for texts of every kind, wherever the grid is scrolled,
+// shown or not.
+TEST(DataGrid, FittedWidthsAreTheViewsOwnMeasure)
+{
+    struct Grid : DataGrid {
+        int fitted(int column) const { return sizeHintForColumn(column); }
+        int viewsMeasure(int column) const { return QTableView::sizeHintForColumn(column); }
+    } grid;
+    grid.resize(700, 300);
+    const QStringList names{"王", "欧阳明", "李小龙飞", "Ａｂｃ全角", "mixed 混合 text", "", "iiii", "WWWW"};
+    QList<QVariantList> rows;
+    for (int i = 0; i < 3000; ++i) {
+        rows << QVariantList{QVariant(QString::number(i * 7919 % 100003)), QVariant(names[i % names.size()]),
+                             i % 5 == 0 ? QVariant() : QVariant(QString::number(i * 0.37, 'f', 2)),
+                             // The widest text only far below the first rows measured.
+                             QVariant(i == 2500 ? QString(40, QChar(u'宽')) : QStringLiteral("短")),
+                             // A text of two lines is laid out as lines.
+                             QVariant(i == 3 ? QStringLiteral("第一行\n第二行很长很长很长") : QStringLiteral("x"))};
+    }
+    grid.setResult(ResultSet{{"gh", "xm", "je", "bz", "hh"}, rows});
+    const auto expectTheViewsMeasure = [&](const char *where) {
+        for (int c = 0; c < 5; ++c)
+            EXPECT_EQ(grid.fitted(c), grid.viewsMeasure(c)) << where << ", column " << c;
+    };
+    expectTheViewsMeasure("hidden");
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    expectTheViewsMeasure("shown at the top");
+    grid.scrollTo(grid.model()->index(2490, 0), QAbstractItemView::PositionAtTop);
+    expectTheViewsMeasure("scrolled to the widest text");
+    grid.scrollToBottom();
+    expectTheViewsMeasure("at the bottom");
+    EXPECT_GT(grid.fitted(3), grid.fontMetrics().horizontalAdvance(QString(40, QChar(u'宽'))));
+}
+
 TEST(DataGrid, ColumnsFitTheirCaptionsAndTextsUpToALimit)
 {
     DataGrid grid;
