@@ -34,6 +34,7 @@
 #include "settlement/apportionment.h"
 #include "settlement/unit_settlement.h"
 #include "settlement/windows/ZH_MX.h"
+#include "shell/windows/caista.h"
 #include "ui/data_grid.h"
 #include "ui/messages.h"
 
@@ -61,6 +62,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 #include <unistd.h>
 
@@ -735,6 +737,13 @@ void giveBackHeap()
 #endif
 }
 
+// Lets go of packed cells with their buffers (assigning an empty value would keep the
+// text's buffer: a string's move assignment keeps its own room when the other is short).
+void letGo(bare::Packed &rows)
+{
+    (void)std::exchange(rows, bare::Packed());
+}
+
 // What the 分摊至个人 window reads, as the floor reads it: the grid's rows, both
 // difference lists and the totals, in one transaction, every cell held packed in
 // held until the caller lets it go.
@@ -766,9 +775,11 @@ std::pair<double, double> waitWindow()
 {
     // Every round opens the window afresh as the office does (built, loaded, shown); the
     // window of the round before is closed first, unmeasured, as the program closes it:
-    // destroyed with its rows and the freed heap given back. The floor lets go of its
-    // cells likewise before its next round.
+    // destroyed with its rows and the freed heap given back. The floor's cells of its
+    // round before are let go likewise: each side's peak holds only its own rows.
     std::unique_ptr<tas::ZH_MX> window;
+    auto c = openBare(mainDatabase());
+    std::vector<bare::Packed> held;
     const Side program{[&] {
                            window = std::make_unique<tas::ZH_MX>();
                            window->load();
@@ -777,10 +788,9 @@ std::pair<double, double> waitWindow()
                        },
                        [&] {
                            window.reset();
+                           held.clear();
                            giveBackHeap();
                        }};
-    auto c = openBare(mainDatabase());
-    std::vector<bare::Packed> held;
     const Side floor{[&] { readApportionmentWindow(*c, held); },
                      [&] {
                          window.reset();
@@ -799,6 +809,8 @@ std::pair<double, double> waitEmployees()
     std::unique_ptr<tas::query_gr> window;
     QPushButton *button = nullptr;
     tas::DataGrid *grid = nullptr;
+    // The floor's cells (held from its round before) let go before each program round.
+    bare::Packed rows;
     const Side program{[&] {
                            button->click();
                            QApplication::processEvents();
@@ -808,6 +820,7 @@ std::pair<double, double> waitEmployees()
                        },
                        [&] {
                            window.reset();
+                           letGo(rows);
                            giveBackHeap();
                            window = std::make_unique<tas::query_gr>();
                            window->load();
@@ -818,7 +831,6 @@ std::pair<double, double> waitEmployees()
                        }};
     // The floor: the same rows fetched, every cell held packed.
     auto c = openBare(mainDatabase());
-    bare::Packed rows;
     const Side floor{[&] {
                          rows = c->fetchPacked(
                              "SELECT DWBM, dwmc, GH, XM, SFZH, CJGZNY, GL92, pjGZ, YL, YL2, EL, SY, COALESCE(bmsm1, '') ||"
@@ -830,7 +842,7 @@ std::pair<double, double> waitEmployees()
                      },
                      [&] {
                          window.reset();
-                         rows = bare::Packed();
+                         letGo(rows);
                          giveBackHeap();
                      }};
     return measure(g.rounds, program, floor);
@@ -1043,6 +1055,12 @@ int main(int argc, char **argv)
             throw std::runtime_error("no wait named " + g.wait);
         if (g.wait != "close" && g.wait != "recompute")
             openMain(mainDatabase());
+        // The process as after login: the main menu shown (its captions drawn, the fonts
+        // and the widgets' code loaded) and left open behind the windows, so that the
+        // growth measured is the wait's own, not the first drawing of Chinese text.
+        tas::caista menu;
+        menu.show();
+        QApplication::processEvents();
         const auto [program, floor] = it->second();
         std::printf("ROW\t%s\t%s\t%.1f\t%.1f\t%s\t%.0f\t%.0f\n", g.wait.c_str(), g.engine.c_str(), program, floor, goal,
                     double(g_residentPeak) / 1024.0, double(g_residentPeak - g_residentBefore) / 1024.0);

@@ -14,8 +14,7 @@ namespace tas {
 namespace {
 
 // A growing array of plain values kept by malloc and realloc: a large block grows and
-// shrinks in place by remapping its pages, so that filling never holds the old and the
-// new block at once, and pages reserved but never written take no memory.
+// shrinks in place where it can, and pages reserved but never written take no memory.
 template <typename T>
 class Buffer
 {
@@ -25,7 +24,7 @@ public:
     Buffer() = default;
     Buffer(const Buffer &) = delete;
     Buffer &operator=(const Buffer &) = delete;
-    ~Buffer() { std::free(m_data); }
+    ~Buffer() { release(); }
 
     T *data() { return m_data; }
     const T *data() const { return m_data; }
@@ -34,19 +33,14 @@ public:
 
     void reserve(size_t n)
     {
-        if (n <= m_capacity)
-            return;
-        T *grown = static_cast<T *>(std::realloc(m_data, n * sizeof(T)));
-        if (!grown)
-            throw std::bad_alloc();
-        m_data = grown;
-        m_capacity = n;
+        if (n > m_capacity)
+            setCapacity(n);
     }
     // Room for n more, growing by half again as much as held.
     T *grow(size_t n)
     {
         if (m_size + n > m_capacity)
-            reserve(std::max(m_size + n, m_capacity + m_capacity / 2 + 64));
+            setCapacity(std::max(m_size + n, m_capacity + m_capacity / 2 + 64));
         return m_data + m_size;
     }
     void push(T v)
@@ -55,6 +49,9 @@ public:
         ++m_size;
     }
     void added(size_t n) { m_size += n; }
+    // Lets go of every value and of the room.
+    void clear() { release(); }
+    // Gives back the room beyond the values held.
     void squeeze()
     {
         if (m_capacity == m_size || m_size == 0)
@@ -66,14 +63,140 @@ public:
     }
 
 private:
+    // Room for n values (n at least the number held); throws when there is no memory.
+    void setCapacity(size_t n)
+    {
+        T *grown = static_cast<T *>(std::realloc(m_data, n * sizeof(T)));
+        if (!grown)
+            throw std::bad_alloc();
+        m_data = grown;
+        m_capacity = n;
+    }
+
+    void release()
+    {
+        std::free(m_data);
+        m_data = nullptr;
+        m_size = m_capacity = 0;
+    }
+
     T *m_data = nullptr;
     size_t m_size = 0;
     size_t m_capacity = 0;
 };
 
-// The end of a cell's text in the buffer, with the top bit set for a NULL.
-constexpr quint32 kNullFlag = 0x80000000u;
-constexpr size_t kMostBytes = kNullFlag - 1;
+// The most bytes of text a result holds: a row's start is 32-bit, and a larger
+// result is refused rather than read wrong.
+constexpr size_t kMostBytes = 0x7fffffff;
+
+// The sizes of the cells' texts, one after another, each in the fewest bytes that hold
+// every size so far: one byte while every text is shorter than 255 bytes, two while
+// shorter than 65535, else four. The largest value of each width marks a NULL. A longer
+// text than the present width holds widens every size held (rare: a result of names and
+// amounts stays at one byte a cell).
+class CellSizes
+{
+public:
+    // A NULL cell's size, as given back at any width.
+    static constexpr quint32 kNull = 0xffffffffu;
+
+    size_t size() const
+    {
+        return m_width == 1 ? m_narrow.size() : m_width == 2 ? m_middle.size() : m_wide.size();
+    }
+    quint32 at(size_t i) const
+    {
+        switch (m_width) {
+        case 1:
+            return m_narrow[i] == 0xff ? kNull : m_narrow[i];
+        case 2:
+            return m_middle[i] == 0xffff ? kNull : m_middle[i];
+        default:
+            return m_wide[i];
+        }
+    }
+    // The bytes of the texts of the cells [from, to), NULLs none.
+    size_t bytes(size_t from, size_t to) const
+    {
+        switch (m_width) {
+        case 1:
+            return sum(m_narrow, from, to);
+        case 2:
+            return sum(m_middle, from, to);
+        default:
+            return sum(m_wide, from, to);
+        }
+    }
+    // The next cell: the size of its text, or kNull.
+    void push(quint32 size)
+    {
+        if (size != kNull && size >= maxOf(m_width))
+            widen(size >= 0xffff ? 4 : 2);
+        switch (m_width) {
+        case 1:
+            m_narrow.push(quint8(size == kNull ? 0xff : size));
+            break;
+        case 2:
+            m_middle.push(quint16(size == kNull ? 0xffff : size));
+            break;
+        default:
+            m_wide.push(size);
+            break;
+        }
+    }
+    void reserve(size_t n)
+    {
+        if (m_width == 1)
+            m_narrow.reserve(n);
+        else if (m_width == 2)
+            m_middle.reserve(n);
+        else
+            m_wide.reserve(n);
+    }
+    void squeeze()
+    {
+        m_narrow.squeeze();
+        m_middle.squeeze();
+        m_wide.squeeze();
+    }
+
+private:
+    static quint32 maxOf(int width) { return width == 1 ? 0xffu : width == 2 ? 0xffffu : kNull; }
+
+    template <typename T>
+    static size_t sum(const Buffer<T> &b, size_t from, size_t to)
+    {
+        constexpr T null = T(~T(0));
+        size_t total = 0;
+        for (size_t i = from; i < to; ++i)
+            if (b[i] != null)
+                total += b[i];
+        return total;
+    }
+
+    void widen(int width)
+    {
+        const size_t n = size();
+        if (width == 2) {
+            m_middle.reserve(std::max<size_t>(n + n / 2, 64));
+            for (size_t i = 0; i < n; ++i)
+                m_middle.push(m_narrow[i] == 0xff ? quint16(0xffff) : quint16(m_narrow[i]));
+        } else {
+            m_wide.reserve(std::max<size_t>(n + n / 2, 64));
+            for (size_t i = 0; i < n; ++i)
+                m_wide.push(at(i));
+        }
+        m_narrow.clear();
+        if (width == 4)
+            m_middle.clear();
+        m_width = width;
+    }
+
+    int m_width = 1;
+    Buffer<quint8> m_narrow;
+    Buffer<quint16> m_middle;
+    Buffer<quint32> m_wide;
+};
 
 } // namespace
 
@@ -86,7 +209,16 @@ struct PackedRows::Data {
     QStringList columns;
     QList<QMetaType> types; // per column; a text unless set
     Buffer<char> bytes;
-    Buffer<quint32> ends;
+    Buffer<quint32> rowStarts; // where each row's first text begins in bytes
+    CellSizes sizes;           // row after row
+
+    size_t cell(qsizetype row, int column) const { return size_t(row) * size_t(columns.size()) + size_t(column); }
+    // Before a cell is added: a row begins at its first cell.
+    void beginCell()
+    {
+        if (!columns.isEmpty() && sizes.size() % size_t(columns.size()) == 0)
+            rowStarts.push(quint32(bytes.size()));
+    }
 };
 
 PackedRows::PackedRows() : d(std::make_shared<Data>()) {}
@@ -136,7 +268,7 @@ int PackedRows::columnCount() const
 
 qsizetype PackedRows::rowCount() const
 {
-    return d->columns.isEmpty() ? 0 : qsizetype(d->ends.size() / size_t(d->columns.size()));
+    return d->columns.isEmpty() ? 0 : qsizetype(d->sizes.size() / size_t(d->columns.size()));
 }
 
 int PackedRows::column(const QString &name) const
@@ -149,15 +281,18 @@ int PackedRows::column(const QString &name) const
 
 bool PackedRows::isNull(qsizetype row, int column) const
 {
-    return d->ends[size_t(row) * size_t(d->columns.size()) + size_t(column)] & kNullFlag;
+    return d->sizes.at(d->cell(row, column)) == CellSizes::kNull;
 }
 
 QByteArrayView PackedRows::utf8(qsizetype row, int column) const
 {
-    const size_t i = size_t(row) * size_t(d->columns.size()) + size_t(column);
-    const size_t from = i == 0 ? 0 : (d->ends[i - 1] & ~kNullFlag);
-    const size_t to = d->ends[i] & ~kNullFlag;
-    return QByteArrayView(d->bytes.data() + from, qsizetype(to - from));
+    const size_t i = d->cell(row, column);
+    const quint32 size = d->sizes.at(i);
+    if (size == CellSizes::kNull)
+        return QByteArrayView();
+    // The row's start and the texts of the cells before this one in the row.
+    const size_t from = d->rowStarts[size_t(row)] + d->sizes.bytes(d->cell(row, 0), i);
+    return QByteArrayView(d->bytes.data() + from, qsizetype(size));
 }
 
 QString PackedRows::text(qsizetype row, int column) const
@@ -191,7 +326,8 @@ QVariantList PackedRows::row(qsizetype row) const
 
 void PackedRows::reserve(qsizetype rows, qsizetype bytesPerRow)
 {
-    d->ends.reserve(d->ends.size() + size_t(rows) * size_t(d->columns.size()));
+    d->rowStarts.reserve(d->rowStarts.size() + size_t(rows));
+    d->sizes.reserve(d->sizes.size() + size_t(rows) * size_t(d->columns.size()));
     d->bytes.reserve(d->bytes.size() + size_t(rows) * size_t(bytesPerRow));
 }
 
@@ -202,12 +338,11 @@ char *PackedRows::beginText(qsizetype most)
 
 void PackedRows::endText(qsizetype written)
 {
-    // The ends are 31-bit: a result of more than two gigabytes of text is refused
-    // rather than read wrong.
     if (d->bytes.size() + size_t(written) > kMostBytes)
         throw DbError(resultTooLargeText());
+    d->beginCell();
     d->bytes.added(size_t(written));
-    d->ends.push(quint32(d->bytes.size()));
+    d->sizes.push(quint32(written));
 }
 
 void PackedRows::addText(QByteArrayView utf8)
@@ -229,13 +364,15 @@ void PackedRows::addText(QStringView text)
 
 void PackedRows::addNull()
 {
-    d->ends.push(quint32(d->bytes.size()) | kNullFlag);
+    d->beginCell();
+    d->sizes.push(CellSizes::kNull);
 }
 
 void PackedRows::squeeze()
 {
     d->bytes.squeeze();
-    d->ends.squeeze();
+    d->rowStarts.squeeze();
+    d->sizes.squeeze();
 }
 
 void PackedRows::setColumnType(int column, QMetaType type)

@@ -1,10 +1,11 @@
 #pragma once
 // A whole result held packed: every cell's text, one after another in one UTF-8
-// buffer, and the end of each cell in an array beside it (a flag there marks a NULL).
-// A hundred thousand rows of twenty columns take the bytes of their texts and four
-// more a cell, where a value object per cell would take some eighty. A cell's value
-// is made only when it is asked for. Copies share the rows (they never change once
-// read).
+// buffer; beside it where each row begins, and the size of each cell's text in as few
+// bytes as its result's texts allow (one a cell while every text is shorter than 255
+// bytes; the largest size of the width marks a NULL). A hundred thousand rows of twenty
+// columns take the bytes of their texts and about one more a cell, where a value object
+// per cell would take some eighty. A cell's value is made only when it is asked for.
+// Copies share the rows (they never change once read).
 #include <QByteArrayView>
 #include <QList>
 #include <QMetaType>

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 using namespace tas;
 
 TEST(PackedRows, KeepsTextsNullsAndTheTypesOfAResultReadCellByCell)
@@ -70,4 +72,58 @@ TEST(PackedRows, ManyCellsAddedOneByOneReadBackInPlace)
     }
     EXPECT_EQ(PackedRows().rowCount(), 0);
     EXPECT_EQ(PackedRows(QStringList{"a"}).rowCount(), 0);
+}
+
+TEST(PackedRows, ALongTextAmongShortOnesKeepsEveryCellAroundIt)
+{
+    // The cells' sizes are held as narrow as the texts so far allow: a text at or past
+    // each width's limit (255 and 65535 bytes) comes after rows of short texts, NULLs
+    // and empty texts, and is followed by more of them.
+    const struct {
+        const char *name;
+        QList<qsizetype> longSizes; // texts of these sizes, in turn, in column 1
+    } cases[] = {
+        {"one byte a cell", {254}},
+        {"two bytes", {255}},
+        {"two bytes at their limit", {65534}},
+        {"four bytes", {65535}},
+        {"two then four", {300, 70000}},
+        {"four at once", {100000}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        PackedRows rows(QStringList{"a", "b", "c"});
+        QList<std::array<QByteArray, 3>> expected; // a null array for NULL
+        const auto add = [&](const std::array<QByteArray, 3> &row) {
+            for (const QByteArray &cell : row) {
+                if (cell.isNull())
+                    rows.addNull();
+                else
+                    rows.addText(QByteArrayView(cell));
+            }
+            expected << row;
+        };
+        const auto shortRows = [&](int from) {
+            for (int r = from; r < from + 300; ++r)
+                add({QByteArray::number(r), r % 3 == 0 ? QByteArray() : r % 3 == 1 ? QByteArray("") : QByteArray("名"),
+                     r % 4 == 0 ? QByteArray() : QByteArray(r % 250, 'x')});
+        };
+        shortRows(0);
+        for (qsizetype size : c.longSizes) {
+            add({QByteArray(), QByteArray(size, 'L'), QByteArray("after")});
+            shortRows(int(expected.size()));
+        }
+        for (int squeezed = 0; squeezed < 2; ++squeezed) {
+            if (squeezed)
+                rows.squeeze();
+            ASSERT_EQ(rows.rowCount(), expected.size());
+            for (int r = 0; r < expected.size(); ++r)
+                for (int col = 0; col < 3; ++col) {
+                    const QByteArray &want = expected[r][col];
+                    ASSERT_EQ(rows.isNull(r, col), want.isNull()) << r << "," << col;
+                    ASSERT_EQ(rows.utf8(r, col), QByteArrayView(want.isNull() ? QByteArray("") : want)) << r << "," << col;
+                    ASSERT_EQ(rows.text(r, col).isNull(), want.isNull()) << r << "," << col;
+                }
+        }
+    }
 }
