@@ -952,13 +952,21 @@ std::pair<double, double> waitRebuild()
     auto *button = window.findChild<QPushButton *>(QStringLiteral("Command1"));
     auto *grid = window.findChild<tas::DataGrid *>(QStringLiteral("DataGrid1"));
     const QString period = tas::settlement::currentPeriod(tas::g_conn());
+    // The window's grids keep their rows between presses, and so does the floor; the
+    // floor's rows are let go before each program round, whose peak holds the window's
+    // own rows only.
+    std::vector<bare::Packed> held;
     const Side program{[&] {
-        button->click();
-        QApplication::processEvents();
-        (void)grid->grab();
-        if (g_lastMessage != QStringLiteral("计算已完成！") || grid->rowCount() == 0)
-            throw std::runtime_error("nothing apportioned: " + g_lastMessage.toStdString());
-    }};
+                           button->click();
+                           QApplication::processEvents();
+                           (void)grid->grab();
+                           if (g_lastMessage != QStringLiteral("计算已完成！") || grid->rowCount() == 0)
+                               throw std::runtime_error("nothing apportioned: " + g_lastMessage.toStdString());
+                       },
+                       [&] {
+                           held.clear();
+                           giveBackHeap();
+                       }};
     // The floor: every contributing employee copied by one statement with his base and
     // his employer's six shares computed by plain arithmetic; then what the window reads.
     auto c = openBare(mainDatabase());
@@ -974,8 +982,6 @@ std::pair<double, double> waitRebuild()
         " CAST(g.s AS TEXT), g.dwgjj, g.grgjj, ?, " + share("0.2", 2) + ", " + share("0.08", 2) + ", " + share("0.02", 2) + ", "
         + share("0.2", 3) + ", " + share("0.08", 3) + ", " + share("0.02", 3)
         + " FROM grb_d g LEFT JOIN DWB d ON d.DWBM = g.dwbm WHERE g.bybz = '1' ORDER BY g.rid";
-    // The window's grids keep their rows between presses, and so does the floor.
-    std::vector<bare::Packed> held;
     readApportionmentWindow(*c, held);
     const Side floor{[&] {
         c->exec("BEGIN");
