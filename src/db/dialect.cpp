@@ -52,9 +52,6 @@ QString Dialect::createTemporaryTable(const QString &name, const QString &column
 
 namespace {
 
-// The name of a money sum as an SQL text literal, for the words of its failure when its
-// total is beyond the largest number: the expression summed, or the amount and its
-// adjustment.
 // "SELECT texts rest" with every text named as given, a name quoted so that both
 // engines keep its case.
 QString namedSelect(const QStringList &texts, const QStringList &names, const QString &rest)
@@ -67,6 +64,9 @@ QString namedSelect(const QStringList &texts, const QStringList &names, const QS
     return QStringLiteral("SELECT %1 %2").arg(items.join(QLatin1String(", ")), rest);
 }
 
+// The name of a money sum as an SQL text literal, for the words of its failure when its
+// total is beyond the largest number: the expression summed, or the amount and its
+// adjustment.
 QString sumName(const QString &name)
 {
     return QLatin1Char('\'') + QString(name).replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');

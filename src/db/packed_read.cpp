@@ -228,8 +228,8 @@ struct OdbcCell {
 // Runs the statement and reads its rows in blocks into bound buffers: begin is called
 // with the column names before the first row (again, when a text wider than its buffer
 // has the statement read once more from its first row, with wider buffers), then row
-// with the cells of each row in turn, until it answers false. A text column without a declared size starts
-// textWidth characters wide.
+// with the cells of each row in turn, until it answers false. A text column without a
+// declared size starts textWidth characters wide.
 void readOdbcRows(const QSqlDatabase &db, const QString &sql, const QVariantList &values, bool wide, SQLULEN textWidth,
                   const std::function<void(const QStringList &)> &begin,
                   const std::function<bool(const OdbcCell *)> &row)
@@ -383,11 +383,8 @@ void addCell(PackedRows &rows, const OdbcCell &cell, bool wide)
         rows.addText(QByteArrayView(cell.data, qsizetype(cell.bytes)));
 }
 
-// The texts of a row joined by U+001F cut into the row's cells, the mask ('1' for a
-// NULL, empty when there is none) marking the NULLs; false when the pieces are not as
-// many as the columns (a text holding the separator itself). Char is the unit the
-// texts arrive in: a byte of UTF-8 (where the separator is never part of another
-// character) or a UTF-16 unit.
+// The next U+001F from `from`, or end. Char is the unit the texts arrive in: a byte of
+// UTF-8 (where the separator is never part of another character) or a UTF-16 unit.
 template <typename Char>
 const Char *findSeparator(const Char *from, const Char *end)
 {
@@ -400,10 +397,13 @@ const Char *findSeparator(const Char *from, const Char *end)
     }
 }
 
+// A row's texts and its mask joined by U+001F, cut into the row's cells: the mask, the
+// last piece ('1' for a NULL, empty when there is none), marks the NULLs. False when
+// the pieces are not as many as the columns and the mask (a text holding the separator
+// itself).
 template <typename Char>
 bool addJoinedRow(PackedRows &rows, const Char *joined, size_t length, int columns)
 {
-    // The mask is the last piece.
     const Char separator = Char(0x1f);
     const Char *end = joined + length;
     const Char *maskStart = end;
