@@ -221,9 +221,11 @@ int DataGrid::sizeHintForColumn(int column) const
     QStyleOptionViewItem option;
     initViewItemOption(&option);
     const QFontMetricsF metrics(option.font);
+    // Each text met, with its width from the font; each width met, with the first row of
+    // a text that wide.
     QHash<QString, qreal> widths;
+    QHash<qreal, int> rowOfWidth;
     qreal widest = -1;
-    int widestRow = -1;
     bool measured = true;
     const auto measure = [&](int visualRow) {
         const int row = verticalHeader()->logicalIndex(visualRow);
@@ -232,11 +234,12 @@ int DataGrid::sizeHintForColumn(int column) const
         if (text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\t')) || text.contains(QChar::LineSeparator))
             measured = false;
         auto known = widths.constFind(text);
-        const qreal width = known != widths.cend() ? *known : *widths.insert(text, metrics.horizontalAdvance(text));
-        if (width > widest) {
-            widest = width;
-            widestRow = row;
+        if (known == widths.cend()) {
+            known = widths.insert(text, metrics.horizontalAdvance(text));
+            if (!rowOfWidth.contains(*known))
+                rowOfWidth.insert(*known, row);
         }
+        widest = std::max(widest, *known);
     };
     const int top = std::max(0, verticalHeader()->visualIndexAt(0));
     int bottom = verticalHeader()->visualIndexAt(viewport()->height());
@@ -260,10 +263,18 @@ int DataGrid::sizeHintForColumn(int column) const
             measure(++below);
         ++counted;
     }
-    if (!measured || widestRow < 0)
+    if (!measured || rowOfWidth.isEmpty())
         return QTableView::sizeHintForColumn(column);
-    const QModelIndex widestIndex = m_model->index(widestRow, column);
-    const int hint = itemDelegateForIndex(widestIndex)->sizeHint(option, widestIndex).width();
+    // The cell's own measure rounds the width of each run of text: a text of each width
+    // within a few pixels of the widest is measured as the cell draws it, and the widest
+    // of those taken.
+    int hint = 0;
+    for (auto i = rowOfWidth.cbegin(); i != rowOfWidth.cend(); ++i) {
+        if (i.key() < widest - 3)
+            continue;
+        const QModelIndex index = m_model->index(i.value(), column);
+        hint = std::max(hint, itemDelegateForIndex(index)->sizeHint(option, index).width());
+    }
     return showGrid() ? hint + 1 : hint;
 }
 
