@@ -34,6 +34,7 @@
 #include "settlement/apportionment.h"
 #include "settlement/unit_settlement.h"
 #include "settlement/windows/ZH_MX.h"
+#include "shell/windows/caidan.h"
 #include "shell/windows/caista.h"
 #include "ui/data_grid.h"
 #include "ui/messages.h"
@@ -1063,9 +1064,14 @@ int main(int argc, char **argv)
             openMain(mainDatabase());
         // The process as after login: the main menu shown (its captions drawn, the fonts
         // and the widgets' code loaded) and left open behind the windows, so that the
-        // growth measured is the wait's own, not the first drawing of Chinese text.
-        tas::caista menu;
-        menu.show();
+        // growth measured is the wait's own, not the first drawing of Chinese text. The
+        // menu of the edition: the network one on PostgreSQL.
+        std::unique_ptr<QWidget> menu;
+        if (postgres())
+            menu = std::make_unique<tas::caidan>();
+        else
+            menu = std::make_unique<tas::caista>();
+        menu->show();
         QApplication::processEvents();
         const auto [program, floor] = it->second();
         std::printf("ROW\t%s\t%s\t%.1f\t%.1f\t%s\t%.0f\t%.0f\n", g.wait.c_str(), g.engine.c_str(), program, floor, goal,
