@@ -275,6 +275,33 @@ TEST_P(Database, ManyRowsReadPackedKeepLongTextsWholeInEveryBlock)
     }
 }
 
+// A text column is first read into slots of 48 characters and the driver's closing
+// zero: 98 bytes as UTF-16, 193 as UTF-8. A text that fills a slot exactly leaves the
+// zero no room, and the driver cuts it by a character; the longest text of its result,
+// no longer one has the column widened.
+TEST_P(Database, ATextFillingTheFirstReadSlotExactlyArrivesWhole)
+{
+    if (engine() != Engine::PostgreSQL)
+        GTEST_SKIP() << "SQLite hands over every text whole";
+    const struct {
+        bool wide;
+        QString text;
+    } cases[] = {
+        {true, QString(49, QChar(u'满'))},                               // 49 UTF-16 units, 98 bytes
+        {false, QString(64, QChar(u'满')) + QStringLiteral("x")},        // 64 x 3 + 1 = 193 bytes of UTF-8
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.wide ? "UTF-16" : "UTF-8");
+        if (!c.wide && !odbcTextsInUtf8())
+            continue;
+        const PackedRows rows =
+            readOdbcTexts(db(), QStringLiteral("SELECT CAST(? AS text) AS t UNION ALL SELECT 'short'"), {c.text}, c.wide);
+        ASSERT_EQ(rows.rowCount(), 2);
+        EXPECT_EQ(rows.text(0, 0).toStdString(), c.text.toStdString());
+        EXPECT_EQ(rows.text(1, 0), QStringLiteral("short"));
+    }
+}
+
 TEST_P(Database, AStatementFailingAfterItsFirstRowsIsAFailureNotAShortResult)
 {
     // The first unit's amounts sum; the second unit's total is beyond the largest
