@@ -4,6 +4,7 @@
 #include "db/database_copy.h"
 #include "db/database_restore.h"
 #include "db/db.h"
+#include "db/dialect.h"
 #include "db/schema.h"
 #include "seed_rows.h"
 #include "shell/setup.h"
@@ -14,13 +15,19 @@
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QThread>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace tas {
 namespace {
@@ -458,6 +465,89 @@ TEST_P(RestoreTest, CreatesOnlyOwnerOnlyFilesAndFolders)
             << name.toStdString();
 }
 
+// A network restore's temporary folder (tas-restore-XXXXXX, under TMPDIR) is gone
+// however the restore ends: done, failed, or ended by SIGINT, SIGTERM or SIGHUP; one
+// killed outright leaves it, and the next restore removes it, but no folder that a
+// running restore holds nor anything a link of that name points at.
+TEST_P(RestoreTest, LeavesNoTemporaryFolderHoweverANetworkRestoreEnds)
+{
+    if (GetParam() != Engine::PostgreSQL)
+        GTEST_SKIP() << "the temporary folder of the network mode";
+    GTEST_FLAG_SET(death_test_style, "fast");
+    QTemporaryDir temp;
+    const QByteArray oldTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", temp.path().toUtf8());
+    const struct TempBack {
+        QByteArray was;
+        ~TempBack() { was.isNull() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", was); }
+    } back{oldTemp};
+    const QString copy = goodCopy(m_copies.path());
+    const auto work = [&] {
+        return QDir(temp.path())
+            .entryList({"tas-restore-*"}, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+            .join(' ')
+            .toStdString();
+    };
+    // Until the server has let a child's session go, it counts as another workstation.
+    const auto sessionsGone = [&] {
+        for (int i = 0; i < 500 && dialectOf(m_db).otherSessions(m_db) > 0; ++i)
+            QThread::msleep(10);
+    };
+    // The restore in a child process, on a connection of its own, ended by the signal
+    // once the checked copy is in its folder.
+    const auto restoreEndedBy = [&](int sig) {
+        m_db.close();
+        EXPECT_EXIT(
+            {
+                removeRestoreWorkOnSignals();
+                QString error;
+                if (!reopenConnection(m_db, &error))
+                    std::_Exit(2);
+                setRestoreStepHook([sig](const char *step) {
+                    if (std::strcmp(step, "copy-flushed") == 0)
+                        ::raise(sig);
+                });
+                restoreServerFromCopy(m_db, copy, keepFolder());
+                std::_Exit(0);
+            },
+            ::testing::KilledBySignal(sig), "");
+        QString error;
+        ASSERT_TRUE(reopenConnection(m_db, &error)) << error.toStdString();
+        sessionsGone();
+    };
+    for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(sig);
+        restoreEndedBy(sig);
+        EXPECT_EQ(work(), "");
+    }
+    restoreEndedBy(SIGKILL);
+    ASSERT_TRUE(QString::fromStdString(work()).contains(QRegularExpression("^tas-restore-[0-9A-Za-z]{6}$"))) << work();
+    // A folder a running restore holds, and a link of a folder's name.
+    const QString running = QDir(temp.path()).filePath("tas-restore-Run001");
+    ASSERT_TRUE(QDir().mkpath(running + "/copy.sqlite"));
+    const int held = ::open(QFile::encodeName(running).constData(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    const QString linked = m_copies.filePath("linked");
+    ASSERT_TRUE(QDir().mkpath(linked));
+    writeBytes(linked + "/kept", "kept");
+    ASSERT_TRUE(QFile::link(linked, QDir(temp.path()).filePath("tas-restore-Link01")));
+    restore(copy);
+    EXPECT_EQ(unitsOf(m_db), "备份里的单位");
+    EXPECT_EQ(work(), "tas-restore-Link01 tas-restore-Run001");
+    EXPECT_TRUE(QFileInfo::exists(running + "/copy.sqlite"));
+    EXPECT_TRUE(QFileInfo::exists(linked + "/kept"));
+    ::close(held);
+    // A restore that fails after its folder is made (the folder of the kept copies is a
+    // file) removes it too.
+    QFile::remove(QDir(temp.path()).filePath("tas-restore-Link01"));
+    QDir(running).removeRecursively();
+    QDir(keepFolder()).removeRecursively();
+    writeBytes(keepFolder(), "a file");
+    EXPECT_THROW(restore(copy), DbError);
+    EXPECT_EQ(work(), "");
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, RestoreTest, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), test::engineName);
 
 // A local restore cut short at any step (a kill, a power cut) leaves the database file
@@ -534,7 +624,8 @@ TEST_F(RestoreCutShort, LeavesTheOldOrTheNewDatabaseAndNamesWhatItLeft)
         bool hadDatabase;
         const char *unitsAfter; // empty: no database file
     } cases[] = {
-        {"copy-started", true, "现在的单位"},   {"copy-made", true, "现在的单位"},
+        {"copy-started", true, "现在的单位"},   {"copy-flushed", true, "现在的单位"},
+        {"copy-made", true, "现在的单位"},
         {"kept-made", true, "现在的单位"},      {"kept-named", true, "现在的单位"},
         {"journals-removed", true, "现在的单位"}, {"renamed", true, "备份里的单位"},
         {"copy-made", false, ""},              {"journals-removed", false, ""},
@@ -581,6 +672,22 @@ TEST_F(RestoreCutShort, LeavesTheOldOrTheNewDatabaseAndNamesWhatItLeft)
         EXPECT_EQ(restoreLeftovers(m_file), QStringList());
         EXPECT_EQ(startUp(), QString());
     }
+}
+
+// The replaced database's journals are gone before the checked file takes its name: one
+// that cannot be removed (here a folder of a journal's name beside no database file)
+// refuses the restore, and no database file appears beside it.
+TEST_F(RestoreCutShort, AJournalThatCannotBeRemovedRefusesTheRestoreBeforeTheRename)
+{
+    ASSERT_TRUE(QDir().mkpath(m_file + "-journal/held"));
+    try {
+        restoreDatabaseFileFromCopy(m_file, m_copy);
+        ADD_FAILURE() << "restored";
+    } catch (const DbError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("无法删除数据库的日志文件 %1，没有恢复。").arg(QDir::toNativeSeparators(m_file + "-journal")));
+    }
+    EXPECT_FALSE(QFileInfo::exists(m_file));
+    EXPECT_EQ(restoreLeftovers(m_file), QStringList());
 }
 
 // The files a restore of an earlier release left when it was cut short between its two

@@ -23,6 +23,7 @@
 int main(int argc, char *argv[])
 {
     tas::restrictNewFilesToOwner();
+    tas::removeRestoreWorkOnSignals();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tas-restore"));
     QCommandLineParser parser;
