@@ -102,8 +102,11 @@ DatabaseCheck checkDatabaseIntegrity(const QSqlDatabase &db, const QString &wher
     if (found.isEmpty())
         return c;
     c.state = DatabaseState::Damaged;
-    c.message = QStringLiteral("数据库 %1 已经损坏，其中部分数据无法正确读取。\n"
-                               "请用 tas-restore 从文件夹 %2 中恢复最近的一份备份，再继续工作。")
+    // Each path ends its line, as the box shows a path on a line of its own: a path
+    // inside a sentence would carry the rest of the line with it and leave the closing
+    // mark on a line by itself.
+    c.message = QStringLiteral("数据库已经损坏，其中部分数据无法正确读取：%1\n"
+                               "请用 tas-restore 从以下文件夹中恢复最近的一份备份，再继续工作：%2")
                     .arg(where, QDir::toNativeSeparators(dataFolder));
     c.details = found.join(u'\n');
     return c;

@@ -26,22 +26,12 @@ int changeRecordCount(const QSqlDatabase &db)
     return scalar(db, QStringLiteral("SELECT COUNT(*) FROM BGLSB")).toInt();
 }
 
-namespace {
-
-// The database for the user: its file (only a file can be found damaged).
-QString databaseName(const QSqlDatabase &db)
-{
-    return QDir::toNativeSeparators(db.databaseName());
-}
-
-} // namespace
-
 QString takeMonthCopy(const QSqlDatabase &db, const QString &folder, const QString &period)
 {
     const QString stem = QStringLiteral("db") + period;
     if (QFileInfo::exists(QDir(folder).filePath(stem + QLatin1Char('.') + QString::fromLatin1(kCopyExtension))))
         return QString();
-    const DatabaseCheck sound = checkDatabaseIntegrity(db, databaseName(db), folder);
+    const DatabaseCheck sound = checkDatabaseIntegrity(db, mainDatabaseName(), folder);
     if (sound.state != DatabaseState::Ready)
         throw DbError(DbCause::NotADatabase, sound.message, sound.details, QString());
     return writeDatabaseCopy(db, folder, stem);
@@ -241,7 +231,7 @@ CloseOutcome MonthEndClose::run(const QString &shownPeriod, bool backup)
         const QString folder = m_backupFolder.isEmpty() ? programPath(QString::fromLatin1(kDataFolder)) : m_backupFolder;
         // Neither closed nor copied: the copy would keep the damage under the month's
         // name, and the close would build on it.
-        const DatabaseCheck sound = checkDatabaseIntegrity(m_db, databaseName(m_db), folder);
+        const DatabaseCheck sound = checkDatabaseIntegrity(m_db, mainDatabaseName(), folder);
         if (sound.state != DatabaseState::Ready) {
             out.status = CloseOutcome::Status::Damaged;
             out.message = sound.message + QStringLiteral("\n月度初始化没有执行。");
