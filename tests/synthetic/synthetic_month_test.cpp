@@ -3,7 +3,7 @@
 // month's data.
 #include "declaration/declaration.h"
 #include "monthly/month_end_close.h"
-#include "monthly/synthetic_month.h"
+#include "synthetic/synthetic_month.h"
 #include "reference/synthetic.h"
 #include "settlement/apportionment.h"
 #include "settlement/unit_settlement.h"
@@ -16,6 +16,7 @@
 
 using namespace tas;
 using namespace tas::monthly;
+using namespace tas::synthetic;
 
 class SyntheticMonth : public tas::test::DbTest
 {
