@@ -26,7 +26,7 @@
 #include "db/schema.h"
 #include "declaration/declaration.h"
 #include "monthly/month_end_close.h"
-#include "monthly/synthetic_month.h"
+#include "synthetic/synthetic_month.h"
 #include "reference/parameters.h"
 #include "reference/synthetic.h"
 #include "reference/windows/csb.h"
@@ -224,7 +224,7 @@ void prepare()
     o.departments = 20;
     tas::reference::generateInstallation(db, o);
     tas::exec(db, QStringLiteral("UPDATE CSB SET Val = '202611' WHERE cs = 'ny'"));
-    tas::monthly::generateMonth(db);
+    tas::synthetic::generateMonth(db);
     tas::exec(db, postgres() ? QStringLiteral("VACUUM ANALYZE") : QStringLiteral("ANALYZE"));
 }
 

@@ -4,7 +4,7 @@
 // once on the month's total and the settlement person by person.
 #include "core/numbers.h"
 #include "declaration/declaration.h"
-#include "monthly/synthetic_month.h"
+#include "synthetic/synthetic_month.h"
 #include "reference/synthetic.h"
 #include "settlement/apportionment.h"
 #include "settlement/comparison.h"
@@ -30,9 +30,9 @@ protected:
         exec(db(), "UPDATE CSB SET Val = '202603' WHERE cs = 'ny'");
         if (roundBases) // bases of whole hundreds: every employer share is exact to 0.1
             exec(db(), "UPDATE grb_d SET pjgz = numtext(1000 + 100 * (rid % 37))");
-        monthly::SyntheticMonthOptions mo;
+        synthetic::SyntheticMonthOptions mo;
         mo.archiveMonths = 0;
-        monthly::generateMonth(db(), mo);
+        synthetic::generateMonth(db(), mo);
         ASSERT_FALSE(rebuildApportionment(db(), currentPeriod(db())).busy);
         ASSERT_FALSE(generateSettlements(db(), readSettlementParameters(db())).busy);
         pension = declaration::computePensionSheet(db());

@@ -7,10 +7,10 @@
 // worked current month and A closed months before it (default 12), worked month by month
 // with the program's own routines: changes, back payments and deposits, then the
 // apportionment, unit settlements and declaration, and for each closed month the
-// month-end close, whose archives are thus those the office would have.
-#include "monthly/synthetic_month.h"
+// month-end close, whose archives are thus those the office would have. All of it is one
+// transaction: a run that fails or is killed leaves the database as it was.
+#include "synthetic/synthetic_month.h"
 #include "reference/synthetic.h"
-#include "db/schema.h"
 #include "db/db.h"
 #include "core/files.h"
 
@@ -62,7 +62,7 @@ int main(int argc, char *argv[])
     bool network = false;
     bool haveUnits = false, haveEmployees = false;
     bool month = false;
-    tas::monthly::SyntheticMonthOptions monthOptions;
+    tas::synthetic::SyntheticMonthOptions monthOptions;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString &a = args[i];
         const bool hasValue = i + 1 < args.size() && !args[i + 1].startsWith(QLatin1String("--"));
@@ -116,16 +116,21 @@ int main(int argc, char *argv[])
     try {
         QElapsedTimer clock;
         clock.start();
-        tas::schema::createOrUpgrade(db);
-        const tas::reference::SyntheticCounts c = tas::reference::generateInstallation(db, options);
+        qint64 installed = 0;
+        monthOptions.afterStep = [&](const QString &step) {
+            if (step == QLatin1String("installation"))
+                installed = clock.elapsed();
+        };
+        // Reported once committed: before that nothing is added.
+        const tas::synthetic::GenerationCounts g = tas::synthetic::generate(db, options, month, monthOptions);
+        const tas::reference::SyntheticCounts &c = g.installation;
         std::printf("%d units, %d departments, %d employees added in %.1f s\n", c.units, c.departments, c.employees,
-                    clock.elapsed() / 1000.0);
+                    installed / 1000.0);
         if (month) {
-            clock.restart();
-            const tas::monthly::SyntheticMonthCounts m = tas::monthly::generateMonth(db, monthOptions);
+            const tas::synthetic::SyntheticMonthCounts &m = g.month;
             std::printf("month: %d changes, %d back payments, %d apportioned, %d units settled, %d archived months,"
                         " worked and closed by the program in %.1f s\n", m.changes, m.backPayments, m.apportioned, m.units,
-                        monthOptions.archiveMonths, clock.elapsed() / 1000.0);
+                        monthOptions.archiveMonths, (clock.elapsed() - installed) / 1000.0);
         }
     } catch (const tas::DbError &e) {
         std::fprintf(stderr, "tas-generate: %s\n", qPrintable(e.message()));

@@ -6,12 +6,20 @@
 // month before the current one is then closed by the program's own month-end close,
 // which archives it and moves the period on. The archives are therefore exactly what
 // the office's closes would have left.
-#include <QSqlDatabase>
+#include "reference/synthetic.h"
 
-namespace tas::monthly {
+#include <QSqlDatabase>
+#include <QString>
+#include <functional>
+
+namespace tas::synthetic {
 
 struct SyntheticMonthOptions {
     int archiveMonths = 12; // closed months before the current one
+    // Called after each step that completes: "installation" (generate only), and each
+    // month "YYYYMM worked" and, but the current one, "YYYYMM closed". A test throws
+    // from it to make the generation fail there.
+    std::function<void(const QString &)> afterStep;
 };
 
 struct SyntheticMonthCounts {
@@ -28,10 +36,25 @@ struct SyntheticMonthCounts {
 // prepaid account gets one with an opening balance, and every month a deposit of its
 // outlay raised to whole thousands. The closes take no copy of the database: the
 // copies are the office's safety net, not part of its history.
-// Each step commits on its own, as the office's own do: when one fails the months
-// before stay generated. Throws DbError (a close that does not complete as its
-// message); std::invalid_argument, before any change, when the current period is not a
-// valid YYYYMM or a month to be archived is archived already.
+// All of it is one transaction under the database's write lock (joining the caller's
+// when one is open), and so is every close within it: the whole history is made, or
+// the database is left as it was, also when the process is killed part way. Throws
+// DbError (a close that does not complete as its message; LockBusy when another
+// workstation holds the lock); std::invalid_argument, before any change, when the
+// current period is not a valid YYYYMM or a month to be archived is archived already.
 SyntheticMonthCounts generateMonth(const QSqlDatabase &db, const SyntheticMonthOptions &options = {});
 
-} // namespace tas::monthly
+struct GenerationCounts {
+    reference::SyntheticCounts installation;
+    SyntheticMonthCounts month; // all 0 without a month
+};
+
+// What tas-generate makes: the schema where missing or older, a synthetic installation
+// (reference::generateInstallation), and with month true the worked month and the
+// closed months before it (generateMonth), all in one transaction under the write
+// lock: it completes, or leaves the database as it was. Months archived already are
+// refused before anything is written. Throws as the two.
+GenerationCounts generate(const QSqlDatabase &db, const reference::SyntheticOptions &installation, bool month,
+                          const SyntheticMonthOptions &monthOptions = {});
+
+} // namespace tas::synthetic

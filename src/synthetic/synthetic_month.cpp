@@ -1,9 +1,11 @@
-#include "monthly/synthetic_month.h"
+#include "synthetic/synthetic_month.h"
 
 #include "core/numbers.h"
 #include "db/bulk_insert.h"
 #include "db/db.h"
+#include "db/dialect.h"
 #include "db/schema.h"
+#include "db/write_lock.h"
 #include "declaration/declaration.h"
 #include "monthly/month_end_close.h"
 #include "monthly/period.h"
@@ -13,9 +15,15 @@
 #include <cmath>
 #include <stdexcept>
 
-namespace tas::monthly {
+namespace tas::synthetic {
+
+using monthly::CloseOutcome;
+using monthly::MonthEndClose;
 
 namespace {
+
+// How long the generation waits for another workstation's write lock.
+constexpr int kLockWaitSeconds = 10;
 
 // The period n months before p.
 QString periodBefore(const QString &p, int n)
@@ -91,10 +99,8 @@ void depositOutlays(const QSqlDatabase &db)
     rows.reserve(accounts.rows.size());
     for (const QVariantList &a : accounts.rows)
         rows << QVariantList{a.at(0), numberText(std::max(0.0, std::ceil(val(a.at(1)) / 1000) * 1000))};
-    TransactionGuard tx(db);
     reference::insertRows(db, QStringLiteral("DWje"), {QStringLiteral("dwbm"), QStringLiteral("byxz")}, rows,
                           QStringLiteral("ON CONFLICT (dwbm) DO UPDATE SET byxz = excluded.byxz"));
-    tx.commit();
 }
 
 // The month's apportionment, every unit's settlement and both declaration sheets, made
@@ -124,40 +130,80 @@ bool archivedAlready(const QSqlDatabase &db, const QString &first, const QString
                .toLongLong() > 0;
 }
 
+// The current period, when months of the history to be made are archived already
+// refused: the closes would refuse such a month only after the period had been set back.
+QString periodToWorkUpTo(const QSqlDatabase &db, const SyntheticMonthOptions &o)
+{
+    const QString current = monthly::currentPeriod(db).value_or(QString());
+    if (!monthly::validPeriod(current))
+        throw std::invalid_argument("the current period is not a valid YYYYMM");
+    if (o.archiveMonths > 0 && archivedAlready(db, periodBefore(current, o.archiveMonths), current))
+        throw std::invalid_argument("months before the current period are archived already: nothing was generated");
+    return current;
+}
+
+void stepDone(const SyntheticMonthOptions &o, const QString &step)
+{
+    if (o.afterStep)
+        o.afterStep(step);
+}
+
 } // namespace
 
 SyntheticMonthCounts generateMonth(const QSqlDatabase &db, const SyntheticMonthOptions &o)
 {
-    const QString current = currentPeriod(db).value_or(QString());
-    if (!validPeriod(current))
-        throw std::invalid_argument("the current period is not a valid YYYYMM");
-    // The closes would refuse such a month only after the period had been set back.
-    if (o.archiveMonths > 0 && archivedAlready(db, periodBefore(current, o.archiveMonths), current))
-        throw std::invalid_argument("months before the current period are archived already: nothing was generated");
+    // One transaction for the whole history; each routine's own transaction, the
+    // closes' included, joins it and commits nothing by itself.
+    WriteLockTransaction tx(db, kLockWaitSeconds);
+    const QString current = periodToWorkUpTo(db, o);
     SyntheticMonthCounts c;
     qint64 leaversBefore = 0;
     for (int n = o.archiveMonths; n >= 0; --n) {
         const QString ny = periodBefore(current, n);
-        {
-            TransactionGuard tx(db);
-            if (n == o.archiveMonths) {
-                setPeriod(db, ny);
-                openAccounts(db, ny);
-            }
-            recordChanges(db, ny, n, n == o.archiveMonths, leaversBefore);
-            tx.commit();
+        if (n == o.archiveMonths) {
+            setPeriod(db, ny);
+            openAccounts(db, ny);
         }
+        recordChanges(db, ny, n, n == o.archiveMonths, leaversBefore);
         workMonth(db, ny, &c);
+        stepDone(o, ny + QStringLiteral(" worked"));
         if (n == 0)
             break;
         leaversBefore = lastArchivedLeaver(db);
         const CloseOutcome closed = MonthEndClose(db).run(ny, false);
         if (closed.status != CloseOutcome::Status::Closed)
             throw DbError(DbCause::Other, closed.message, closed.technical, QString());
+        stepDone(o, ny + QStringLiteral(" closed"));
     }
     c.changes = scalar(db, QStringLiteral("SELECT COUNT(*) FROM BGLSB")).toInt();
     c.backPayments = scalar(db, QStringLiteral("SELECT COUNT(*) FROM BJB")).toInt();
+    tx.commit();
     return c;
 }
 
-} // namespace tas::monthly
+GenerationCounts generate(const QSqlDatabase &db, const reference::SyntheticOptions &installation, bool month,
+                          const SyntheticMonthOptions &monthOptions)
+{
+    // The schema goes into the same transaction, so that a new database is not left
+    // with empty tables either. The write lock's one snapshot (PostgreSQL) is asked for
+    // before the first statement; the lock itself needs the parameter table, which
+    // the schema may have yet to create.
+    TransactionGuard whole(db);
+    dialectOf(db).readOneSnapshot(db);
+    schema::createOrUpgrade(db);
+    WriteLockTransaction tx(db, kLockWaitSeconds);
+    // Refused before the installation is added (a database without a period has no
+    // archived months; generateMonth checks its period once the installation has one).
+    if (month && monthly::validPeriod(monthly::currentPeriod(db).value_or(QString())))
+        periodToWorkUpTo(db, monthOptions);
+    GenerationCounts c;
+    c.installation = reference::generateInstallation(db, installation);
+    stepDone(monthOptions, QStringLiteral("installation"));
+    if (month)
+        c.month = generateMonth(db, monthOptions);
+    tx.commit();
+    whole.commit();
+    return c;
+}
+
+} // namespace tas::synthetic
