@@ -318,10 +318,16 @@ void sqliteVal(sqlite3_context *ctx, int, sqlite3_value **argv)
     sqlite3_result_double(ctx, numberOf(argv[0]));
 }
 
+// A sum or product that overflowed is infinity in SQLite's arithmetic (PostgreSQL's
+// fails the statement): it has no text, and "0" would be a wrong one.
 void sqliteNumtext(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
         sqlite3_result_null(ctx);
+        return;
+    }
+    if (sqlite3_value_type(argv[0]) == SQLITE_FLOAT && !std::isfinite(sqlite3_value_double(argv[0]))) {
+        sqlite3_result_error(ctx, kSumOutOfRange, -1);
         return;
     }
     const QByteArray text = tas::numberText(numberOf(argv[0])).toLatin1();
@@ -392,6 +398,37 @@ void sqliteDsumExactFinal(sqlite3_context *ctx)
         *state = nullptr;
     const std::string text = owned ? owned->sum.exactText() : std::string("0");
     sqlite3_result_text(ctx, text.data(), int(text.size()), SQLITE_TRANSIENT);
+}
+
+// dtotal(name, signs, x1, ...): the exact total of a row's amounts, x_i subtracted where
+// signs holds '-' at place i, added otherwise; its text as dsum's, and a total beyond
+// the largest number fails the statement naming the sum.
+void sqliteDtotal(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (argc < 2) {
+        sqlite3_result_error(ctx, "dtotal(name, signs, amounts...)", -1);
+        return;
+    }
+    const char *signs = reinterpret_cast<const char *>(sqlite3_value_text(argv[1]));
+    const int signCount = sqlite3_value_bytes(argv[1]);
+    ExactSum sum;
+    for (int i = 2; i < argc; ++i) {
+        const bool subtracted = signs && i - 2 < signCount && signs[i - 2] == '-';
+        sqlite3_value *v = argv[i];
+        if (!subtracted && sqlite3_value_type(v) == SQLITE_TEXT
+            && sum.addPlainDecimal(reinterpret_cast<const char *>(sqlite3_value_text(v)), sqlite3_value_bytes(v)))
+            continue;
+        const double x = numberOf(v);
+        sum.add(subtracted ? -x : x);
+    }
+    if (!sum.inRange()) {
+        const QByteArray words = sumOutOfRangeWords(QByteArray(reinterpret_cast<const char *>(sqlite3_value_text(argv[0])),
+                                                               sqlite3_value_bytes(argv[0])));
+        sqlite3_result_error(ctx, words.constData(), int(words.size()));
+        return;
+    }
+    const QByteArray text = tas::numberText(sum.value()).toLatin1();
+    sqlite3_result_text(ctx, text.constData(), int(text.size()), SQLITE_TRANSIENT);
 }
 
 class SqliteArguments : public SqlArguments
@@ -495,6 +532,8 @@ public:
                    != SQLITE_OK
             || sqlite3_create_function(h, "dsum_exact", 1, deterministic, nullptr, nullptr, &sqliteDsumStep,
                                        &sqliteDsumExactFinal)
+                   != SQLITE_OK
+            || sqlite3_create_function(h, "dtotal", -1, deterministic, nullptr, &sqliteDtotal, nullptr, nullptr)
                    != SQLITE_OK)
             return false;
         QSqlQuery q(db);
@@ -548,6 +587,13 @@ public:
     QString moneySumAdjusted(const QString &amount, const QString &adjustment) const override
     {
         return QStringLiteral("dsum(val(%1) + val(%2), %3)").arg(amount, adjustment, adjustedSumName(amount, adjustment));
+    }
+
+    QString moneyTotal(const QStringList &added, const QStringList &subtracted, const QString &name) const override
+    {
+        return QStringLiteral("dtotal(%1, '%2%3', %4)")
+            .arg(sumName(name), QString(added.size(), QLatin1Char('+')), QString(subtracted.size(), QLatin1Char('-')),
+                 (added + subtracted).join(QLatin1String(", ")));
     }
 
     QStringList packedTexts(const QStringList &) const override { return {}; }
@@ -974,6 +1020,20 @@ public:
         return QStringLiteral("numtext(money_total(COALESCE(sum(valnum(%1)), 0) + COALESCE(sum(CASE WHEN %2 <> '' "
                               "THEN valnum(val(%1) + val(%2)) - valnum(%1) END), 0), %3))")
             .arg(amount, adjustment, adjustedSumName(amount, adjustment));
+    }
+
+    // numeric adds the terms' 15-digit values exactly; money_total rounds the total to
+    // the nearest double, or fails naming the sum when its 15 digits are no number.
+    QString moneyTotal(const QStringList &added, const QStringList &subtracted, const QString &name) const override
+    {
+        QString terms;
+        for (const QString &a : added)
+            terms += (terms.isEmpty() ? QString() : QStringLiteral(" + ")) + QStringLiteral("valnum(%1)").arg(a);
+        if (terms.isEmpty())
+            terms = QStringLiteral("0::numeric");
+        for (const QString &s : subtracted)
+            terms += QStringLiteral(" - valnum(%1)").arg(s);
+        return QStringLiteral("numtext(money_total(%1, %2))").arg(terms, sumName(name));
     }
 
     // The driver asks for every cell with a call of its own, into a buffer as wide as a

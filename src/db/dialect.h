@@ -14,11 +14,17 @@
 //               number after blanks, 0 when there is none, for NULL, and for a number
 //               beyond the range of a double.
 //   numtext(x)  the plain 15-digit text of the number x (tas::numberText): "9000",
-//               "0.3", never "9000.0" or an exponent; NULL stays NULL.
+//               "0.3", never "9000.0" or an exponent; NULL stays NULL. A number
+//               that overflowed (SQLite's arithmetic gives infinity where PostgreSQL's
+//               fails) fails the statement as a money sum beyond the largest number
+//               does, never written as "0".
 //   dsum(x)     aggregate: the exact sum of the 15-digit decimal values of val(x),
 //               as numtext gives it ("0" over no rows), the same in any row order
 //               (not as a window function: SQLite's has no window form).
 //               moneySum() gives the fastest form of the same sum for a statement.
+//   dtotal(name, signs, x1, ...)   SQLite only, the form of moneyTotal: the exact total of
+//               the terms, each added or, where signs holds '-' at its place,
+//               subtracted, as numtext gives it.
 // Every money sum (dsum and the moneySum forms below) whose total, taken with its 15
 // digits, is beyond the largest double fails its statement with the words of
 // sumOutOfRangeWords, naming the sum where the dialect formed it: the failure's cause
@@ -124,6 +130,12 @@ public:
     // figure that adds sums of several sources before it is rounded (ExactSum::
     // addExactDecimal reads it). It is never beyond the range: the figure is checked.
     virtual QString moneySumExact(const QString &expression) const = 0;
+    // The exact money total of a few amounts of one row, as the plain 15-digit text
+    // numtext gives: the 15-digit values of val() of each of added, less those of each
+    // of subtracted, added exactly and rounded as a money sum is (dsum's total of the
+    // same terms), the same on both engines. A total beyond the largest number fails
+    // the statement, the sum named by name, instead of being written as 0.
+    virtual QString moneyTotal(const QStringList &added, const QStringList &subtracted, const QString &name) const = 0;
     // The value of moneySum as a number, val(moneySum(expression)): the exact sum
     // rounded to its 15 digits, 0 over no rows.
     virtual QString moneySumValue(const QString &expression) const

@@ -85,9 +85,14 @@ BackPaymentOutcome writeBackPaymentRow(const QSqlDatabase &db, const BackPayment
             continue;
         double v = aw.value;
         if (aw.how == ColumnWrite::Add) {
-            v = val(QStringView(numberText(val(old[a++]) + aw.value)));
-            // A sum the record window could not hold is not written (nor anything else).
-            if (!withinBoxLimit(BjbAmount(i), v))
+            // Money: the exact sum of the two 15-digit values, kept to 15 digits. A sum
+            // the record window could not hold is not written (nor anything else), nor
+            // one beyond the largest number, whose 15 digits would read as 0.
+            ExactSum sum;
+            sum.add(val(old[a++]));
+            sum.add(aw.value);
+            v = val(QStringView(numberText(sum.value())));
+            if (!sum.inRange() || !withinBoxLimit(BjbAmount(i), v))
                 return BackPaymentOutcome::SumTooLarge;
         }
         sets << bjbColumn(BjbAmount(i)) + QStringLiteral(" = ?");

@@ -46,7 +46,7 @@ bool withinBoxLimit(BjbAmount a, double value);
 // Inside one transaction (joining the caller's): adds the row of gh + dwbm when there
 // is none, with bgny = period and the name, or else locks the existing one; then
 // writes the columns. An added amount is old + new, a missing old value counting 0,
-// kept to 15 significant digits. A column left alone on a new row stays empty.
+// their exact sum kept to 15 significant digits. A column left alone on a new row stays empty.
 // Throws DbError.
 BackPaymentOutcome writeBackPaymentRow(const QSqlDatabase &db, const BackPaymentWrite &w, const QString &period);
 

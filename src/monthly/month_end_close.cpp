@@ -168,11 +168,15 @@ void MonthEndClose::closeStatements(const QString &ny, const QString &next)
     statement(appendSql("grb_d_bak", QStringLiteral("grb_d"), columnsOf("grb_d"),
                         QStringLiteral("WHERE bybz = '0' ORDER BY rid")));
     statement(QStringLiteral("DELETE FROM grb_d WHERE bybz = '0'"));
-    auto counted = [](const char *column, const char *raised) {
-        return QStringLiteral("CASE WHEN bybz = '1' THEN numtext(%2) ELSE %1 END")
-            .arg(QLatin1String(column), QLatin1String(raised));
+    auto counted = [](const char *column, const QString &raised) {
+        return QStringLiteral("CASE WHEN bybz = '1' THEN %2 ELSE %1 END").arg(QLatin1String(column), raised);
     };
-    const QString months = counted("zryue", "val(zryue) + 1");
+    // The year's totals are money: the exact sum of the total and the month's amounts,
+    // as every money sum (a total beyond the largest number stops the close, named).
+    auto yearTotal = [&](const char *caption, const QStringList &terms) {
+        return dialect.moneyTotal(terms, {}, QStringLiteral("%1（%2）").arg(QString::fromUtf8(caption), terms.join(u'、')));
+    };
+    const QString months = counted("zryue", QStringLiteral("numtext(val(zryue) + 1)"));
     if (december) {
         const QStringList list = columnsOf("NDQSB");
         statement(appendSql("ndqsbbak", QStringLiteral("NDQSB"), list, QStringLiteral("ORDER BY rid")));
@@ -184,15 +188,20 @@ void MonthEndClose::closeStatements(const QString &ny, const QString &next)
     }
     // Outside December a row whose counters and flags stay as they are is not written.
     statement(QStringLiteral("UPDATE grb_d SET zryue = %1, dnjfy = %2, dngrjf = %3, dnjfze = %4, sybz = bybz%5")
-                  .arg(december ? QStringLiteral("'0'") : months, counted("dnjfy", "val(dnjfy) + 1"),
-                       counted("dngrjf", "val(dngrjf) + val(yld)"),
-                       counted("dnjfze", "val(dnjfze) + val(yld) + val(yl2d)"),
+                  .arg(december ? QStringLiteral("'0'") : months,
+                       counted("dnjfy", QStringLiteral("numtext(val(dnjfy) + 1)")),
+                       counted("dngrjf", yearTotal("当年个人缴费", {QStringLiteral("dngrjf"), QStringLiteral("yld")})),
+                       counted("dnjfze", yearTotal("当年缴费总额", {QStringLiteral("dnjfze"), QStringLiteral("yld"),
+                                                                    QStringLiteral("yl2d")})),
                        december ? QString() : QStringLiteral(" WHERE bybz = '1' OR sybz IS DISTINCT FROM bybz")));
     progress(6, QStringLiteral("当月个人帐户备份已完成！"));
 
-    // The balance carried forward from the month's own columns, which then start anew.
-    statement(QStringLiteral("UPDATE DWje SET syjy = numtext(val(syjy) + val(byxz) - val(byzc) - val(qtzc)),"
-                             " byxz = '0', byzc = '0', qtzc = '0', qtzcbz = ' '"));
+    // The balance carried forward from the month's own columns, which then start anew:
+    // money, the exact sum of the four amounts, never a binary remainder of them.
+    statement(QStringLiteral("UPDATE DWje SET syjy = %1, byxz = '0', byzc = '0', qtzc = '0', qtzcbz = ' '")
+                  .arg(dialect.moneyTotal({QStringLiteral("syjy"), QStringLiteral("byxz")},
+                                          {QStringLiteral("byzc"), QStringLiteral("qtzc")},
+                                          QStringLiteral("上月结余（syjy、byxz、byzc、qtzc）"))));
 
     statement(QStringLiteral("UPDATE CSB SET Val = ? WHERE cs = 'ny'"), {next});
     progress(7, QStringLiteral("系统新年月：") + next);

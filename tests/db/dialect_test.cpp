@@ -212,6 +212,46 @@ TEST_P(Dialects, MoneySumBeyondTheLargestNumberIsRefusedNamingTheSum)
     }
 }
 
+// A row's few amounts added and subtracted as money: the exact sum of their 15-digit
+// values, as the money sum of the same terms gives it, never a binary remainder; a
+// total beyond the largest number fails the statement naming the sum.
+TEST_P(Dialects, MoneyTotalOfARowIsExactAndRefusedBeyondTheLargestNumber)
+{
+    exec(db(), QStringLiteral("CREATE TABLE t_row (a TEXT, b TEXT, c TEXT, x DOUBLE PRECISION)"));
+    const QString total = dialect().moneyTotal({QStringLiteral("a"), QStringLiteral("x")},
+                                               {QStringLiteral("b"), QStringLiteral("c")}, QStringLiteral("余额"));
+    struct Case { const char *a, *b, *c; QVariant x; QString expected; };
+    const Case cases[] = {
+        {"0.3", "0.1", "0.2", QVariant(), "0"},                 // as doubles -2.77555756156289e-17
+        {"12351.654", "7307569.83", "1.4", 7276782.36, "-18437.216"}, // as doubles -18437.2159999996
+        {" 100", "abc", "", 0.1 + 0.2, "100.3"},                // a computed number counts its 15 digits
+        {nullptr, "3x", "-2.5", 1e300, numberText(1e300)},
+        {"1.7976931348623157e308", "1.7976931348623157e308", "0", 0.0, "0"},
+        {"1e-20", "", "", 1.0, "1"},
+    };
+    for (const Case &c : cases) {
+        exec(db(), QStringLiteral("DELETE FROM t_row"));
+        exec(db(), QStringLiteral("INSERT INTO t_row (a, b, c, x) VALUES (?, ?, ?, ?)"),
+             {c.a ? QVariant(QString::fromLatin1(c.a)) : QVariant(), QString::fromLatin1(c.b), QString::fromLatin1(c.c), c.x});
+        EXPECT_EQ(scalar(db(), QStringLiteral("SELECT %1 FROM t_row").arg(total)).toString(), c.expected) << c.b;
+    }
+    // Subtracted terms only, and a sum of one term.
+    EXPECT_EQ(scalar(db(), QStringLiteral("SELECT %1 FROM t_row").arg(dialect().moneyTotal({}, {QStringLiteral("c")}, QStringLiteral("c"))))
+                  .toString(),
+              "0");
+    const char *const beyond[][2] = {{"1e308", "-1e308"}, {"-1e308", " 1e308"}, {"1.7976931348623157e308", "0"}};
+    for (const auto &ab : beyond) {
+        exec(db(), QStringLiteral("UPDATE t_row SET a = ?, b = ?, x = 0"), {QString::fromLatin1(ab[0]), QString::fromLatin1(ab[1])});
+        try {
+            const QVariant v = scalar(db(), QStringLiteral("SELECT %1 FROM t_row").arg(total));
+            ADD_FAILURE() << ab[0] << " totalled " << v.toString().toStdString();
+        } catch (const DbError &e) {
+            EXPECT_EQ(e.cause(), DbCause::SumOutOfRange) << e.technical().toStdString();
+            EXPECT_EQ(e.message(), QStringLiteral("余额 的金额合计超出了数值范围，操作未完成。请检查 余额 中是否有过大的金额。"));
+        }
+    }
+}
+
 TEST_P(Dialects, MoneySumIsTheSameInAnyRowOrder)
 {
     // Amounts of very different sizes, where a sum of doubles depends on the order.
@@ -257,6 +297,24 @@ TEST_P(Dialects, NumberTextIsTheProgramsText)
     exec(db(), QStringLiteral("UPDATE t_counter SET n = numtext(val(n) + 1)"));
     EXPECT_EQ(scalar(db(), QStringLiteral("SELECT n FROM t_counter")).toString(), QStringLiteral("9000"));
     EXPECT_TRUE(scalar(db(), QStringLiteral("SELECT numtext(z) FROM t_counter")).isNull());
+    // A figure that overflowed is never written, least of all as 0: the statement
+    // fails (SQLite's arithmetic gives infinity, which numtext refuses as a money sum
+    // beyond the largest number; PostgreSQL's arithmetic fails itself).
+    exec(db(), QStringLiteral("UPDATE t_counter SET n = '1e308'"));
+    for (const char *overflow : {"val(n) + val(n)", "val(n) * -10"}) {
+        EXPECT_THROW(exec(db(), QStringLiteral("UPDATE t_counter SET n = numtext(%1)").arg(QLatin1String(overflow))), DbError)
+            << overflow;
+        EXPECT_EQ(scalar(db(), QStringLiteral("SELECT n FROM t_counter")).toString(), QStringLiteral("1e308"));
+    }
+    if (engine() == Engine::SQLite) {
+        try {
+            exec(db(), QStringLiteral("UPDATE t_counter SET n = numtext(val(n) * 2)"));
+            ADD_FAILURE() << "an overflowed figure was written";
+        } catch (const DbError &e) {
+            EXPECT_EQ(e.cause(), DbCause::SumOutOfRange);
+            EXPECT_EQ(e.message(), causeText(DbCause::SumOutOfRange));
+        }
+    }
 }
 
 // The sum that may be empty reads as the lenient values summed one by one, with the

@@ -48,6 +48,26 @@ TEST_P(BackPaymentRowTest, SetsAddsOrLeavesEachColumn)
     EXPECT_TRUE(column("bgny").isNull());               // period not given: left on an existing row
 }
 
+// An amount added onto a stored one that is beyond the window's limit, or beyond the
+// largest number (stored before typed amounts were checked; its 15 digits read 0), is
+// refused with nothing written: never a sum of 0.
+TEST_P(BackPaymentRowTest, AnAddedAmountBeyondWhatTheRowHoldsIsRefused)
+{
+    for (double stored : {1.7976931348623157e308, -1.7976931348623157e308, 999999999999.9}) {
+        exec(db(), "DELETE FROM BJB");
+        exec(db(), "INSERT INTO BJB (gh, dwbm, DWYLBJ, GRELBJ) VALUES ('7', '001', ?, 1)", {stored});
+        const QVariant before = column("DWYLBJ");
+        BackPaymentWrite w;
+        w.gh = "7";
+        w.dwbm = "001";
+        w.amounts[GRELBJ] = AmountWrite::add(2);
+        w.amounts[DWYLBJ] = AmountWrite::add(100);
+        EXPECT_EQ(writeBackPaymentRow(db(), w, test::kPeriod), BackPaymentOutcome::SumTooLarge) << stored;
+        EXPECT_EQ(column("DWYLBJ"), before) << stored;
+        EXPECT_EQ(column("GRELBJ").toDouble(), 1) << stored;
+    }
+}
+
 TEST_P(BackPaymentRowTest, NewRowCarriesThePeriodAndOnlyTheWrittenColumns)
 {
     struct Case {

@@ -59,6 +59,14 @@ protected:
     }
     int count(const char *table) { return scalar(db(), QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))).toInt(); }
     QString backupFolder() const { return QDir(folder()).filePath(QStringLiteral("data")); }
+    // The fixture's month again, instead of what an earlier round left.
+    void fillAnew(const char *ny)
+    {
+        exec(db(), "DELETE FROM CSB");
+        for (const char *t : {"DWB", "BGLX_T", "grb_d", "BGLSB", "BJB", "sbb", "sbbmx", "DWje", "grb_fz", "NDQSB"})
+            exec(db(), QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
+        fillCloseFixture(db(), ny, ny);
+    }
 };
 
 TEST_P(MonthEndCloseTest, ArchivesAdvancesAndEmptiesTheMonth)
@@ -181,10 +189,7 @@ TEST_P(MonthEndCloseTest, AFailureAtAnyStatementLeavesTheDatabaseAsItWas)
 {
     for (const char *ny : {"200303", "200312"}) {
         SCOPED_TRACE(ny);
-        exec(db(), "DELETE FROM CSB");
-        for (const char *t : {"DWB", "BGLX_T", "grb_d", "BGLSB", "BJB", "sbb", "sbbmx", "DWje", "grb_fz", "NDQSB"})
-            exec(db(), QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
-        fillCloseFixture(db(), ny, ny);
+        fillAnew(ny);
         const QString before = databaseSnapshot(db());
         int failAt = 1;
         for (;; ++failAt) {
@@ -253,6 +258,64 @@ TEST_P(MonthEndCloseTest, AFailedCloseNamesItsCause)
     EXPECT_EQ(out.message, QStringLiteral("月度初始化没有完成，数据库已保持初始化之前的状态。\n") + causeText(DbCause::ReadOnly));
     EXPECT_FALSE(out.technical.isEmpty());
     EXPECT_EQ(databaseSnapshot(db()), before);
+}
+
+// The balance carried forward is money: the exact sum of the balance and the month's
+// deposits, outlays and other outlays, never a binary remainder of them (added as
+// doubles, the first gives -2.77555756156289e-17 and the third -18437.2159999996).
+TEST_P(MonthEndCloseTest, TheBalanceCarriedForwardIsTheExactSumOfTheMonth)
+{
+    struct Case { const char *syjy, *byxz, *byzc, *qtzc, *carried; };
+    const Case cases[] = {
+        {"0.3", "", "0.1", "0.2", "0"},
+        {"1000.3", "0", "1000.1", " 0.2", "0"},
+        {"12351.654", "7276782.36", "7307569.83", "1.4", "-18437.216"},
+        {"488.551", "16195146.56", "16226102.42", "3.5", "-30470.809"},
+        {"11537.685", "19637549.01", "18949249.71", "8.7", "699828.285"},
+        {"9758.351", "16121776.85", "17012038.12", "4.5", "-880507.419"},
+    };
+    fillCloseFixture(db(), "200303", "200303");
+    exec(db(), "DELETE FROM DWje");
+    QStringList carried;
+    for (const Case &c : cases) {
+        const QString unit = QStringLiteral("U%1").arg(carried.size());
+        exec(db(), "INSERT INTO DWje (dwbm, syjy, byxz, byzc, qtzc, qtzcbz, bgny) VALUES (?, ?, ?, ?, ?, '', '200303')",
+             {unit, c.syjy, c.byxz, c.byzc, c.qtzc});
+        carried << unit + QLatin1Char('|') + QString::fromLatin1(c.carried);
+    }
+    const CloseOutcome out = MonthEndClose(db()).run("200303", false);
+    ASSERT_EQ(out.status, CloseOutcome::Status::Closed) << out.technical.toStdString();
+    EXPECT_EQ(column("SELECT dwbm, syjy FROM DWje ORDER BY dwbm"), carried);
+}
+
+// A total the close carries forward beyond the largest number (amounts stored before
+// typed amounts were checked) stops the close, naming the total, and nothing is
+// written: never a total of 0.
+TEST_P(MonthEndCloseTest, ATotalBeyondTheLargestNumberStopsTheCloseNamed)
+{
+    struct Case { const char *amounts; QVariant value; const char *named; };
+    const Case cases[] = {
+        {"UPDATE grb_d SET yld = ?, dngrjf = ?, dnjfze = ? WHERE gh = '10'", 1e308, "当年缴费总额（dnjfze、yld、yl2d）"},
+        {"UPDATE grb_d SET yld = ?, dngrjf = ?, dnjfze = ? WHERE gh = '10'", -1e308, "当年缴费总额（dnjfze、yld、yl2d）"},
+        // The largest double: its 15 digits are beyond it.
+        {"UPDATE grb_d SET dngrjf = ? WHERE gh = '2'", QStringLiteral("1.7976931348623157e308"),
+         "当年个人缴费（dngrjf、yld）"},
+        {"UPDATE DWje SET syjy = ?, byxz = ?, qtzc = '-1e308' WHERE dwbm = 'B02'", QStringLiteral(" 1e308"),
+         "上月结余（syjy、byxz、byzc、qtzc）"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.named);
+        fillAnew("200303");
+        const QString sql = QString::fromLatin1(c.amounts);
+        exec(db(), sql, QVariantList(sql.count(QLatin1Char('?')), c.value));
+        const QString before = databaseSnapshot(db());
+        const CloseOutcome out = MonthEndClose(db()).run("200303", false);
+        EXPECT_EQ(out.status, CloseOutcome::Status::Failed);
+        EXPECT_EQ(out.message, QStringLiteral("月度初始化没有完成，数据库已保持初始化之前的状态。\n%1 的金额合计超出了数值范围，"
+                                              "操作未完成。请检查 %1 中是否有过大的金额。")
+                                   .arg(QString::fromUtf8(c.named)));
+        EXPECT_EQ(databaseSnapshot(db()), before);
+    }
 }
 
 // The copy of the month is taken once: a second call finds it and writes nothing.

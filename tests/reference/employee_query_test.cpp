@@ -116,7 +116,7 @@ TEST_P(EmployeeQuery, MonthlyContributionsWithAdjustedEmployerShares)
                " ('001', '第一分公司', '10', '张三', '110101700101123', '120.5', ' 0.5', ' 24', '60', 'abc', ' 6', '0.1', '0.2',"
                " ' 3', '100', '100', '备', '202602'),"
                " ('001', '第一分公司', '10', '张三', '110101700101123', '100', '', ' 20', '', NULL, '', '', '', '', '', '', '', '202601'),"
-               " ('001', '第一分公司', '9', '李四', '110101197001011242', '1', '2', '', '', '', '', '', '', '', '', '', '', '202601')");
+               " ('001', '第一分公司', '9', '李四', '110101197001011242', '1', '2', '', '1000.3', '-1000.1', '', '', '', '', '', '', '', '202601')");
     gr_query q;
     q.setDepartments({"77"}); // departments take no part here
     ResultSet rs = queryMonthlyContributions(db(), q);
@@ -131,6 +131,7 @@ TEST_P(EmployeeQuery, MonthlyContributionsWithAdjustedEmployerShares)
     EXPECT_EQ(feb[9].toString(), "0.3"); // no binary remainder of 0.1 + 0.2
     EXPECT_EQ(feb[14].toString(), "110101700101123");
     EXPECT_DOUBLE_EQ(rs.rows[1][7].toDouble(), 0);
+    EXPECT_EQ(rs.rows[0][7].toString(), "0.2"); // as doubles 0.199999999999932
 
     q.confirmBox(2, "110101197001011242"); // 18 characters are accepted
     EXPECT_EQ(staffNumbers(queryMonthlyContributions(db(), q), "工号"), QStringList{"9"});
