@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSqlQuery>
+#include <cmath>
 #include <initializer_list>
 
 namespace tas::declaration {
@@ -75,21 +76,51 @@ QString shown(const QVariant &v)
     return hasValue(v) ? numberText(val(v)) : QStringLiteral("0");
 }
 
-// The exact sum of the values of texts and sums, written like every other figure:
-// at most 15 significant digits.
-QString total(std::initializer_list<QVariant> parts)
+// The exact sum of the values of texts and sums, rounded to the nearest double.
+double sumOf(std::initializer_list<QVariant> parts)
 {
     ExactSum s;
     for (const QVariant &p : parts)
         if (hasValue(p))
             s.add(val(p));
-    return numberText(s.value());
+    return s.value();
 }
 
-// An employer amount: the base times the rate in percent, raised to the next 0.1.
-QString employerAmount(const QString &base, const QString &ratePercent)
+// A figure of a computed line. One whose 15 digits are beyond the largest number has
+// no text (it would be written as 0): the sheet is refused, naming the line.
+double checked(double x, int line)
 {
-    return numberText(F2j(val(QStringView(base)) * val(QStringView(ratePercent)) / 100));
+    if (fifteenDigitsInRange(x))
+        return x;
+    const QString name = QStringLiteral("申报表第%1行").arg(line);
+    throw DbError(DbCause::SumOutOfRange,
+                  QStringLiteral("%1的金额超出了数值范围，操作未完成。请检查职工的缴费基数、缴费额和补缴金额中"
+                                 "是否有过大的金额。")
+                      .arg(name),
+                  QString::fromUtf8(sumOutOfRangeWords(name.toUtf8())), QString());
+}
+
+// A computed line as shown: at most 15 significant digits.
+QString figure(double x, int line)
+{
+    return numberText(checked(x, line));
+}
+
+QString total(std::initializer_list<QVariant> parts, int line)
+{
+    return figure(sumOf(parts), line);
+}
+
+// An employer amount: the base times the rate in percent, raised to the next 0.1. A
+// base near the largest number times the rate overflows before the division brings
+// it back: the same amount is then the base times the rate's fraction.
+QString employerAmount(const QString &base, const QString &ratePercent, int line)
+{
+    const double b = val(QStringView(base)), rate = val(QStringView(ratePercent));
+    double amount = b * rate / 100;
+    if (!std::isfinite(amount))
+        amount = b * (rate / 100);
+    return figure(F2j(checked(amount, line)), line);
 }
 
 // The two stored sums in one statement: grb_sum at 0 to 4, bjb_sum at 5 to 10.
@@ -205,14 +236,14 @@ Sheet computePensionSheet(const QSqlDatabase &db)
     // Each back-payment sum counts on its own: an empty one counts 0.
     l[5] = shown(sums.bjb[3]);
     l[13] = shown(sums.bjb[5]);
-    l[6] = total({l[7], sums.bjb[0]});
-    l[14] = total({l[15], sums.bjb[2]});
+    l[6] = total({l[7], sums.bjb[0]}, 6);
+    l[14] = total({l[15], sums.bjb[2]}, 14);
     // Both employer amounts are taken on the base of line 1.
-    l[4] = employerAmount(l[1], l[3]);
-    l[12] = employerAmount(l[1], l[11]);
-    l[8] = total({l[4], l[5], l[6]});
-    l[16] = total({l[12], l[13], l[14]});
-    l[17] = total({l[8], l[16]});
+    l[4] = employerAmount(l[1], l[3], 4);
+    l[12] = employerAmount(l[1], l[11], 12);
+    l[8] = total({l[4], l[5], l[6]}, 8);
+    l[16] = total({l[12], l[13], l[14]}, 16);
+    l[17] = total({l[8], l[16]}, 17);
     for (int i = 1; i <= kPensionLines; ++i)
         s.lines << l[i];
     return s;
@@ -229,14 +260,14 @@ Sheet computeMedicalSheet(const QSqlDatabase &db)
     l[1] = shown(sums.grb[0]);
     l[9] = shown(sums.grb[2]);
     l[7] = shown(sums.bjb[4]);
-    l[8] = total({l[9], sums.bjb[1]});
+    l[8] = total({l[9], sums.bjb[1]}, 8);
     l[2] = QStringLiteral("0");
     l[3] = dwel1;
     l[5] = dwel2;
-    const QString base = total({l[2], l[1]});
-    l[4] = employerAmount(base, l[3]);
-    l[6] = employerAmount(base, l[5]);
-    l[10] = total({l[4], l[6], l[7], l[8]});
+    const QString base = total({l[2], l[1]}, 1);
+    l[4] = employerAmount(base, l[3], 4);
+    l[6] = employerAmount(base, l[5], 6);
+    l[10] = total({l[4], l[6], l[7], l[8]}, 10);
     for (int i = 1; i <= kMedicalLines; ++i)
         s.lines << l[i];
     return s;
@@ -309,7 +340,7 @@ QStringList archivedMedicalLines(const QStringList &row)
 
 QString medicalTotal(const QString &l4, const QString &l6, const QString &l7, const QString &l8)
 {
-    return total({l4, l6, l7, l8});
+    return numberText(sumOf({l4, l6, l7, l8}));
 }
 
 void fillPensionWorkbook(Worksheet &sheet, const QString &label, const QStringList &lines)

@@ -44,7 +44,8 @@ QString periodLabel(const QString &ny);
 
 // Compute the sheets of the current period. Throw SheetError when a parameter is
 // missing or unusable (a rate that is not a number, a period that is not YYYYMM),
-// DbError when the database fails.
+// DbError when the database fails, and DbError with the cause SumOutOfRange naming
+// the sum or the line when a sum or a computed line is beyond the largest number.
 Sheet computePensionSheet(const QSqlDatabase &db);
 Sheet computeMedicalSheet(const QSqlDatabase &db);
 

@@ -119,9 +119,13 @@ RebuildResult rebuildApportionment(const QSqlDatabase &db, const QString &period
     result.rows = insert.numRowsAffected();
     insert.finish();
     exec(db, QStringLiteral("DROP TABLE %1").arg(shares));
-    guard.commit();
     if (result.rows < 0)
         result.rows = scalar(db, QStringLiteral("SELECT COUNT(*) FROM grb_fz")).toInt();
+    // The totals the window shows, summed before the commit: a base out of all measure
+    // whose sums are beyond the largest number fails the rebuild here, leaving the
+    // apportionment as it was, instead of after a rebuild that could not be shown.
+    result.totals = apportionmentTotals(db);
+    guard.commit();
     return result;
 }
 

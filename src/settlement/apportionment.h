@@ -35,15 +35,26 @@ EmployerRates readEmployerRates(const QSqlDatabase &db);
 // Rows of grb_fz holding a typed adjustment; a rebuild would discard them.
 int typedAdjustmentRows(const QSqlDatabase &db);
 
+// The month's totals before and after the adjustments (grb_fz_check).
+struct ApportionmentTotals {
+    double pjgz = 0, dwyl1 = 0, gryl = 0, dwel1 = 0, grel = 0, dwsy1 = 0, grsy = 0;
+    double dwyl2 = 0, dwel2 = 0, dwsy2 = 0;
+};
+ApportionmentTotals apportionmentTotals(const QSqlDatabase &db);
+
 struct RebuildResult {
     bool busy = false; // another workstation is writing the apportionment: nothing done
     bool periodChanged = false; // the current period is no longer the given one: nothing done
     int rows = 0;      // persons apportioned
+    ApportionmentTotals totals; // the month's totals of the rebuilt table
 };
 // Replaces grb_fz by one row per employee contributing this month (bybz "1"), with
 // the given period and the employer shares of the current rates, in one transaction
 // under the apportionment's write lock, only while the given period is still the
-// current one (another workstation may have closed the month meanwhile). Throws reference::ParameterError when the
+// current one (another workstation may have closed the month meanwhile). The month's
+// totals are summed before the commit: a total beyond the largest number fails the
+// rebuild (DbError, cause SumOutOfRange, naming the sum) and nothing is written.
+// Throws reference::ParameterError when the
 // period is not a period YYYYMM or a rate is unusable (nothing changed), DbError.
 // lockWaitSeconds: how long to wait for another workstation writing the apportionment.
 RebuildResult rebuildApportionment(const QSqlDatabase &db, const QString &period, int lockWaitSeconds = 30);
@@ -57,12 +68,6 @@ PackedRows apportionmentRow(const QSqlDatabase &db, qint64 rid);
 PackedRows personDifferences(const QSqlDatabase &db);
 ResultSet unitDifferences(const QSqlDatabase &db);
 
-// The month's totals before and after the adjustments (grb_fz_check).
-struct ApportionmentTotals {
-    double pjgz = 0, dwyl1 = 0, gryl = 0, dwel1 = 0, grel = 0, dwsy1 = 0, grsy = 0;
-    double dwyl2 = 0, dwel2 = 0, dwsy2 = 0;
-};
-ApportionmentTotals apportionmentTotals(const QSqlDatabase &db);
 
 enum class AdjustmentKind { Pension, Medical, Unemployment };
 enum class AdjustmentOutcome { Saved, NotAnAmount, RowGone, PeriodChanged };

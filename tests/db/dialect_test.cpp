@@ -170,6 +170,10 @@ TEST_P(Dialects, MoneySumBeyondTheLargestNumberIsRefusedNamingTheSum)
         texts({" 1e308", "1e308", "5"}),            // each amount a number, their total none
         texts({"-1.7e308", "-1.7e308", "1"}),
         texts({"1.79769313486231e308", "0.00000000000001e308"}),
+        // A total that is itself a number, 1.7976931348623155e308 (below the largest
+        // double), whose 15 digits 1.79769313486232e308 are not: a check that refuses
+        // only a total beyond the double lets it through.
+        texts({"1.79769313486231e308", "0.0000000000000055e308"}),
     };
     for (const auto &amounts : beyond) {
         store(amounts);

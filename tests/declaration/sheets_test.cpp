@@ -157,6 +157,74 @@ TEST_P(Sheets, FiguresOfTheMonth)
     }
 }
 
+// The text of a number d.ddd x 10^exponent written with every digit, as figures of
+// the size of the largest number are shown.
+QString huge(const char *digits, int exponent)
+{
+    const QString d = QString::fromLatin1(digits);
+    return d + QString(exponent + 1 - d.size(), QLatin1Char('0'));
+}
+
+// A base stored before typed amounts were checked, near the largest number: its
+// employer amounts are shown as they are, though the base times a rate in percent is
+// beyond the largest number before it is divided by 100.
+TEST_P(Sheets, AnEmployerAmountOfAHugeBaseIsShown)
+{
+    addEmployees({{"1e308", " 16", " 10", " 1", "1"}});
+    const Sheet pension = computePensionSheet(db());
+    const Sheet medical = computeMedicalSheet(db());
+    EXPECT_EQ(pension.line(1), huge("1", 308));
+    EXPECT_EQ(pension.line(4), huge("225", 307));
+    EXPECT_EQ(pension.line(8), huge("225", 307));
+    EXPECT_EQ(pension.line(12), huge("2", 306));
+    EXPECT_EQ(pension.line(17), huge("245", 307));
+    EXPECT_EQ(medical.line(4), huge("2", 306));
+    EXPECT_EQ(medical.line(6), huge("1", 307));
+    EXPECT_EQ(medical.line(10), huge("12", 307));
+}
+
+// A line whose figure is beyond the largest number, though every sum it is made of is
+// within it, refuses the sheet naming the line, never showing 0.
+TEST_P(Sheets, ALineBeyondTheLargestNumberRefusesTheSheetNamingIt)
+{
+    struct Case {
+        const char *name;
+        Employee employee;
+        std::vector<BackPayment> backPayments;
+        const char *rates[4];
+        Sheet (*compute)(const QSqlDatabase &);
+        int line;
+    };
+    const Case cases[] = {
+        {"employer amount", {"1e308", " 16", " 10", " 1", "1"}, {}, {"200", "2", "2", "10"}, computePensionSheet, 4},
+        {"pension total", {"100", "1e308", " 10", " 1", "1"}, {{"1e308", nullptr, nullptr, nullptr, nullptr, nullptr}},
+         {"22.5", "2", "2", "10"}, computePensionSheet, 6},
+        // A total that is itself a number below the largest double whose 15 digits are not.
+        {"total just beyond", {"100", "1.79769313486231e308", " 10", " 1", "1"},
+         {{"0.0000000000000055e308", nullptr, nullptr, nullptr, nullptr, nullptr}}, {"22.5", "2", "2", "10"},
+         computePensionSheet, 6},
+        {"medical total", {"100", " 16", "1e308", " 1", "1"}, {{nullptr, "1e308", nullptr, nullptr, nullptr, nullptr}},
+         {"22.5", "2", "2", "10"}, computeMedicalSheet, 8},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(db(), "DELETE FROM grb_d");
+        exec(db(), "DELETE FROM BJB");
+        test::setEmployerRates(db(), c.rates);
+        addEmployees({c.employee});
+        addBackPayments(c.backPayments);
+        try {
+            const Sheet s = c.compute(db());
+            ADD_FAILURE() << "line " << c.line << " shown as " << s.line(c.line).left(40).toStdString();
+        } catch (const DbError &e) {
+            EXPECT_EQ(e.cause(), DbCause::SumOutOfRange);
+            EXPECT_EQ(e.message(), QStringLiteral("申报表第%1行的金额超出了数值范围，操作未完成。"
+                                                  "请检查职工的缴费基数、缴费额和补缴金额中是否有过大的金额。")
+                                       .arg(c.line));
+        }
+    }
+}
+
 // A nil return: a month without contributors and back payments saves its zero sheet.
 TEST_P(Sheets, EmptyMonthSavesItsZeroSheet)
 {

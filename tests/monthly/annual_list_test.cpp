@@ -151,6 +151,20 @@ TEST_P(AnnualList, WindowShowsEditsTotalsAndExports)
     w->reject();
 }
 
+// Wages stored before typed amounts were checked can add up to more than the largest
+// number: 计算合计 names the sum, as every money sum beyond it is named.
+TEST_P(AnnualList, WindowNamesATotalBeyondTheLargestNumber)
+{
+    exec(db(), "UPDATE NDQSB SET pjgz = '1e308'");
+    test::MessageRecorder rec;
+    ndqs *w = open();
+    w->findChild<QPushButton *>("Command1")->click();
+    EXPECT_EQ(rec.texts(),
+              QStringList{"pjgz 的金额合计超出了数值范围，操作未完成。请检查 pjgz 中是否有过大的金额。"});
+    EXPECT_EQ(rec.last().title, "提示");
+    w->reject();
+}
+
 TEST_P(AnnualList, WindowRefusesAWageThatIsNoAmount)
 {
     test::MessageRecorder rec;

@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 
@@ -158,7 +159,8 @@ TEST_P(ZhMxWindow, RebuildAsksBeforeDiscardingAdjustments)
 }
 
 // The rebuild and the reading of its rows run as busy work: the wait cursor, input
-// dropped; the question before it is asked with the window at rest.
+// dropped; the question before it is asked, and the message after it shown, with the
+// window at rest.
 TEST_P(ZhMxWindow, TheRebuildShowsItselfBusy)
 {
     typeIntoCell(0, 7, "0.5");
@@ -170,11 +172,57 @@ TEST_P(ZhMxWindow, TheRebuildShowsItselfBusy)
     });
     control<QPushButton>(*w, "Command1")->click();
     EXPECT_EQ(rec.texts(), QStringList({"本月已有1人的手工调整，重新分解到个人将清除这些调整。确实需要重新分解吗？", "计算已完成！"}));
-    EXPECT_EQ(busyAtMessage, QList<bool>({false, true}));
+    EXPECT_EQ(busyAtMessage, QList<bool>({false, false}));
     ASSERT_FALSE(cursorAtRead.isEmpty());
     EXPECT_EQ(cursorAtRead.last(), Qt::WaitCursor);
     EXPECT_FALSE(BusyWork::active());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// "计算已完成！" comes when the work is done: the rebuilt grids and totals are shown
+// by then. An Escape pressed while the work runs is dropped, as in every wait, and
+// closes neither the message unread nor the window; one pressed once the message is
+// answered closes the window.
+TEST_P(ZhMxWindow, TheRebuildSaysItIsDoneOnceTheGridsAndTotalsAreShown)
+{
+    typeIntoCell(0, 7, "0.5");
+    ASSERT_EQ(labelText(*w, "yl2"), "281.3");
+    const auto postEscape = [this] {
+        QCoreApplication::postEvent(w.get(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        QCoreApplication::postEvent(w.get(), new QKeyEvent(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier));
+    };
+    QMetaObject::Connection duringTheWork =
+        QObject::connect(grid()->model(), &QAbstractItemModel::modelReset, w.get(), postEscape);
+    QStringList shownAtDone;
+    rec.onMessage([&](const Message &m) {
+        if (m.text != QStringLiteral("计算已完成！"))
+            return;
+        shownAtDone << labelText(*w, "yl2") << grid()->value(0, 7).toString() << labelText(*w, "yl1");
+        QObject::disconnect(duringTheWork);
+        postEscape();
+    });
+    control<QPushButton>(*w, "Command1")->click();
+    EXPECT_EQ(rec.texts().last(), "计算已完成！");
+    EXPECT_EQ(shownAtDone, QStringList({"280.8", "", "280.8"}));
+    EXPECT_TRUE(w->isVisible());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(w->isVisible());
+}
+
+// A base stored before typed amounts were checked whose sums are beyond the largest
+// number: the rebuild is refused naming the sum before it is committed, the
+// apportionment and the totals on screen stay as they were.
+TEST_P(ZhMxWindow, ARebuildWhoseSumIsBeyondTheLargestNumberWritesNothing)
+{
+    exec(db(), "UPDATE grb_d SET pjgz = '1e308'");
+    control<QPushButton>(*w, "Command1")->click();
+    ASSERT_EQ(rec.messages().size(), 1) << rec.texts().join(" / ").toStdString();
+    EXPECT_TRUE(rec.last().text.contains(QStringLiteral(" 的金额合计超出了数值范围，操作未完成。")))
+        << rec.last().text.toStdString();
+    EXPECT_EQ(scalar(db(), "SELECT pjgz FROM grb_fz WHERE gh = '2'").toString(), "234.5");
+    EXPECT_EQ(labelText(*w, "pjgz"), "1247.5");
+    EXPECT_EQ(labelText(*w, "yl1"), "280.8");
+    EXPECT_EQ(grid()->value(0, 4).toString(), "200");
 }
 
 TEST_P(ZhMxWindow, RebuildWithoutAPeriodIsRefused)

@@ -152,8 +152,9 @@ void ndqs::Command1_Click()
     try {
         tota->setText(monthly::annualListTotal(g_conn()));
     } catch (const DbError &e) {
+        // A total beyond the largest number is named as every money sum is.
         logFailure(e);
-        warning(this, QStringLiteral("无法计算合计。"), kTitle);
+        warning(this, e.cause() == DbCause::SumOutOfRange ? e.message() : QStringLiteral("无法计算合计。"), kTitle);
     }
 }
 

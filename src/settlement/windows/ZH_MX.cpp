@@ -18,7 +18,6 @@
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QVBoxLayout>
-#include <optional>
 
 namespace tas {
 
@@ -189,7 +188,11 @@ void ZH_MX::readGrids()
 
 void ZH_MX::refreshTotals()
 {
-    const ApportionmentTotals t = apportionmentTotals(g_conn());
+    showTotals(apportionmentTotals(g_conn()));
+}
+
+void ZH_MX::showTotals(const ApportionmentTotals &t)
+{
     const double values[] = {t.pjgz, t.dwyl1, t.gryl, t.dwel1, t.grel, t.dwsy1, t.grsy, t.dwyl2, t.dwel2, t.dwsy2};
     for (int i = 0; i < 10; ++i)
         m_totals[i]->setText(numberText(values[i]));
@@ -197,34 +200,36 @@ void ZH_MX::refreshTotals()
 
 void ZH_MX::Command1_Click()
 {
-    // The apportionment and the reading of its grids take seconds: the window shows
-    // itself busy once the question is answered.
-    std::optional<BusyWork> busy;
-    {
-        const int typed = typedAdjustmentRows(g_conn());
-        if (typed > 0
-            && !question(this, QStringLiteral("本月已有%1人的手工调整，重新分解到个人将清除这些调整。确实需要重新分解吗？").arg(typed),
-                         QStringLiteral("提示"))) {
-            return;
-        }
-        busy.emplace(this);
-        const RebuildResult r = rebuildApportionment(g_conn(), LAB_BGNY->text());
-        if (r.busy) {
-            warning(this, QStringLiteral("其他工作站正在分解到个人或生成单位报表，请稍后再试！"), kTitle);
-            return;
-        }
-        if (r.periodChanged) {
-            warning(this, monthly::periodChangedNotice(), kTitle);
-            return;
-        }
-        if (r.rows == 0)
-            notice(this, QStringLiteral("本月没有数据!"), QStringLiteral("提示 "));
-        else
-            warning(this, QStringLiteral("计算已完成！"), kTitle);
+    const int typed = typedAdjustmentRows(g_conn());
+    if (typed > 0
+        && !question(this, QStringLiteral("本月已有%1人的手工调整，重新分解到个人将清除这些调整。确实需要重新分解吗？").arg(typed),
+                     QStringLiteral("提示"))) {
+        return;
     }
-    // The totals are those of the rebuilt table, without waiting for an Enter in the grid.
-    readGrids();
-    refreshTotals();
+    RebuildResult r;
+    {
+        // The apportionment and the reading of its grids take seconds: the window shows
+        // itself busy once the question is answered, and the keys and clicks that arrive
+        // meanwhile are dropped when the work ends, as in every wait of the program. The
+        // work ends with the rebuilt grids and totals drawn (their totals summed before
+        // the commit), so that the message after it tells the truth, and a key pressed
+        // once it is answered reaches the window.
+        BusyWork busy(this);
+        r = rebuildApportionment(g_conn(), LAB_BGNY->text());
+        if (!r.busy && !r.periodChanged) {
+            readGrids();
+            showTotals(r.totals);
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        }
+    }
+    if (r.busy)
+        warning(this, QStringLiteral("其他工作站正在分解到个人或生成单位报表，请稍后再试！"), kTitle);
+    else if (r.periodChanged)
+        warning(this, monthly::periodChangedNotice(), kTitle);
+    else if (r.rows == 0)
+        notice(this, QStringLiteral("本月没有数据!"), QStringLiteral("提示 "));
+    else
+        warning(this, QStringLiteral("计算已完成！"), kTitle);
 }
 
 void ZH_MX::Command2_Click()

@@ -11,6 +11,9 @@ class QTabWidget;
 namespace tas {
 
 class DataGrid;
+namespace settlement {
+struct ApportionmentTotals;
+}
 
 class ZH_MX : public TasDialog
 {
@@ -30,6 +33,7 @@ private:
     void DataGrid1_SelChange();
     void readGrids();
     void refreshTotals();
+    void showTotals(const settlement::ApportionmentTotals &totals);
 
     QPushButton *Command1 = nullptr;
     QPushButton *Command2 = nullptr;
