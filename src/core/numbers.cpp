@@ -596,6 +596,11 @@ QString typedNumberText(QStringView text)
     return out;
 }
 
+QString typedKeyText(QStringView text)
+{
+    return typedNumberText(text).trimmed();
+}
+
 TypedAmount readTypedAmount(QStringView typed, QString *stored, double *value)
 {
     const QString ascii = typedNumberText(typed);

@@ -108,6 +108,10 @@ private:
 // (＋) become their ASCII forms, the ideographic and no-break blanks a plain blank.
 // Every other character stays as it is; the length does not change.
 QString typedNumberText(QStringView text);
+// A key (a unit code, a staff number, an ID number) as typed through a Chinese input
+// method: typedNumberText without the blanks of any kind before and after it ("　００７"
+// is "007"). A text of blanks only is no key: the empty text.
+QString typedKeyText(QStringView text);
 
 // What a box for an amount, a base or a count holds, read strictly: after
 // typedNumberText, a plain decimal number with an optional minus sign ("-12.5",

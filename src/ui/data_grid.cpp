@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 namespace tas {
 
@@ -351,19 +352,28 @@ void DataGrid::keyboardSearch(const QString &)
     // the next adjustment goes to the person the user chose.
 }
 
+void DataGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    // The view gives the focus back to the grid as the editor closes: that focus comes
+    // from inside the grid, and the cursor stays in the cell edited.
+    const bool closing = std::exchange(m_editorClosing, true);
+    QTableView::closeEditor(editor, hint);
+    m_editorClosing = closing;
+}
+
 void DataGrid::focusInEvent(QFocusEvent *event)
 {
     // Entering the grid by keyboard (or by a window moving the focus, or the window
     // opening with the focus on it) puts the cursor in the cell that takes input; a click
     // chooses its own cell, and the focus coming back after a message box leaves the
-    // cursor where it was.
+    // cursor where it was, as does the focus coming back from the grid's own editor.
     const bool hadCurrent = currentIndex().isValid();
     QTableView::focusInEvent(event);
     const Qt::FocusReason r = event->reason();
     const QModelIndex current = currentIndex();
     const bool entered = r == Qt::TabFocusReason || r == Qt::BacktabFocusReason || r == Qt::OtherFocusReason ||
                          r == Qt::ShortcutFocusReason || (!hadCurrent && r != Qt::MouseFocusReason);
-    if (!entered || !current.isValid() || m_model->firstUnlockedColumn() < 0)
+    if (!entered || m_editorClosing || !current.isValid() || m_model->firstUnlockedColumn() < 0)
         return;
     if (current.column() != entryColumn() && (m_model->locked(current.column()) || m_entryColumn >= 0))
         setCurrentIndex(m_model->index(current.row(), entryColumn()));

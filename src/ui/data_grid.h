@@ -7,7 +7,9 @@
 // (no search of the rows by their first letters): only an unlocked cell takes typed
 // text. A grid with an unlocked column is entered (by Tab, Shift+Tab, a window
 // moving the focus there or the window opening on it) in the first unlocked column of
-// the current row, or in the column the window names (setEntryColumn). While the
+// the current row, or in the column the window names (setEntryColumn); the focus coming
+// back from the grid's own cell editor (an edit committed or abandoned) is no entry:
+// the cursor stays in the column edited. While the
 // grid has the focus, a frame marks its current cell inside the selected row.
 //
 // The grid's model holds the result's rows packed (their texts in one buffer) and makes
@@ -70,6 +72,7 @@ signals:
 protected:
     void keyboardSearch(const QString &search) override;
     void focusInEvent(QFocusEvent *event) override;
+    void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
     void paintEvent(QPaintEvent *event) override;
     // The width a column's texts need, as the view measures it over the rows in and
     // around view.
@@ -83,6 +86,7 @@ private:
 
     GridModel *m_model;
     int m_entryColumn = -1;
+    bool m_editorClosing = false; // the cell editor is handing the focus back
 };
 
 } // namespace tas

@@ -6,11 +6,15 @@
 #include <QLineEdit>
 #include <QValidator>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tas::controls {
 
 namespace {
+
+// QLineEdit's own "no limit" (its default maxLength).
+constexpr int kNoLengthLimit = 32767;
 
 // Refuses nothing: it only rewrites the text the box is about to hold.
 class TypedNumberValidator : public QValidator
@@ -24,13 +28,18 @@ public:
     }
 };
 
-// Reads a key as the number boxes read a number (full-width digits, points, signs and
-// blanks in their ASCII form) and drops the blanks (any kind of space) before and after
-// it.
+// The one reader of the key boxes: reads a key as the number boxes read a number
+// (full-width digits, points, signs and blanks in their ASCII form) and drops the
+// blanks (any kind of space) before and after it, as typedKeyText does. The longest
+// key the box takes counts the key read, not what was typed: "　００７" is a code of
+// three characters. What goes beyond it is refused as a box's own length limit
+// refuses it: the characters just entered, before the cursor.
 class KeyValidator : public QValidator
 {
 public:
-    using QValidator::QValidator;
+    KeyValidator(QObject *parent, int longest) : QValidator(parent), m_longest(longest) {}
+    int longest() const { return m_longest; }
+    void setLongest(int longest) { m_longest = longest; }
     State validate(QString &input, int &pos) const override
     {
         input = typedNumberText(input); // same length: the cursor stays where it was
@@ -40,24 +49,50 @@ public:
         while (end > begin && input[end - 1].isSpace())
             --end;
         // A box of blanks only (as a window leaves it after a key not found) holds no key.
-        if (begin == end)
-            return Acceptable;
-        if (begin > 0 || end < input.size()) {
+        if (begin < end && (begin > 0 || end < input.size())) {
             input = input.mid(begin, end - begin);
             pos = int(qBound<qsizetype>(0, pos - begin, input.size()));
         }
+        if (m_longest > 0 && input.size() > m_longest) {
+            const qsizetype over = input.size() - m_longest;
+            const qsizetype from = qMax<qsizetype>(0, qMin<qsizetype>(pos, input.size()) - over);
+            input.remove(from, over);
+            pos = int(from);
+        }
         return Acceptable;
     }
+
+private:
+    int m_longest;
 };
 
 } // namespace
 
-void keyBox(QLineEdit *box)
+void keyBox(QLineEdit *box, int longest)
 {
-    if (dynamic_cast<const KeyValidator *>(box->validator()))
-        return;
-    box->setValidator(new KeyValidator(box));
-    box->setText(box->text());
+    // A length limit of the box itself would cut what is typed (a leading ideographic
+    // blank would cost the last digit): the reader takes it over.
+    if (longest <= 0 && box->maxLength() < kNoLengthLimit)
+        longest = box->maxLength();
+    box->setMaxLength(kNoLengthLimit);
+    if (auto *v = dynamic_cast<KeyValidator *>(const_cast<QValidator *>(box->validator()))) {
+        if (longest > 0)
+            v->setLongest(longest);
+    } else {
+        box->setValidator(new KeyValidator(box, std::max(longest, 0)));
+    }
+    // The text the box already holds is read too (a text set again unchanged is not).
+    QString text = box->text();
+    int pos = int(text.size());
+    box->validator()->validate(text, pos);
+    if (text != box->text())
+        box->setText(text);
+}
+
+int keyLength(const QLineEdit *box)
+{
+    const auto *v = dynamic_cast<const KeyValidator *>(box->validator());
+    return v ? v->longest() : -1;
 }
 
 void numberBox(QLineEdit *box)

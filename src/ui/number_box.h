@@ -19,12 +19,18 @@ void numberBox(QLineEdit *box);
 // Makes it a plain text box again (a box that shows numbers and texts in turn).
 void textBox(QLineEdit *box);
 
-// Makes the box a key box (a unit code, a staff number): full-width characters become
-// ASCII as in a number box ("００１" is "001"), and the blanks before and after what is
-// typed or set are dropped at once, so that a key that differs only by blanks or by
-// the width of its digits is the same key for the look-ups and the saves. A text of
-// blanks only is left as it is (it names no key either way).
-void keyBox(QLineEdit *box);
+// Makes the box a key box (a unit code, a staff number, an ID number): every text
+// that enters it, typed or set, and the text it holds already, is read by the one key
+// reader (typedKeyText): full-width characters become ASCII as in a number box ("００１"
+// is "001"), and the blanks before and after it are dropped at once, so that a key
+// that differs only by blanks or by the width of its digits is the same key for the
+// look-ups, the queries and the saves. A text of blanks only is left as it is (it names
+// no key either way). longest (or, when it is 0, the box's own length limit, which the
+// reader then takes over) is the longest key the box holds, counted on the key read:
+// "　００７" fits a box of three.
+void keyBox(QLineEdit *box, int longest = 0);
+// The longest key of a key box (0: no limit); -1 when the box is no key box.
+int keyLength(const QLineEdit *box);
 
 // How the column an amount box is saved into holds its numbers: the plain text
 // (numberText), or with the leading blank before a number that is not negative

@@ -276,4 +276,28 @@ TEST_P(AnnualList, TypedWagesGoToTheWageColumnAndTypedUnitsMustExist)
     });
 }
 
+// After a unit typed into 单位 is committed the cursor stays in 单位: the next unit code
+// typed on the row below goes there, never into 月平均工资.
+TEST_P(AnnualList, AfterAUnitIsTypedTheCursorStaysInTheUnitColumn)
+{
+    exec(db(), "INSERT INTO DWB (DWBM, dwmc) VALUES ('003', '四厂')");
+    test::MessageRecorder rec;
+    test::throughTheSeam("ndqs", [&](TasDialog *w) {
+        auto *grid = w->findChild<DataGrid *>("data1");
+        ASSERT_TRUE(grid->hasFocus());
+        test::press(Qt::Key_Home);
+        test::typeText(QStringLiteral("A02"));
+        test::press(Qt::Key_Return);
+        QApplication::processEvents();
+        test::press(Qt::Key_Down);
+        test::typeText(QStringLiteral("003"));
+        test::press(Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_EQ(grid->currentIndex().column(), 0);
+    });
+    EXPECT_TRUE(rec.messages().isEmpty()) << rec.texts().join(' ').toStdString();
+    EXPECT_EQ(scalar(db(), "SELECT dwbm || '/' || pjgz FROM NDQSB WHERE xm = '张三'").toString(), "A02/2000");
+    EXPECT_EQ(scalar(db(), "SELECT dwbm || '/' || pjgz FROM NDQSB WHERE xm = '王五'").toString(), "003/1000.5");
+}
+
 TAS_BOTH_ENGINES(AnnualList);

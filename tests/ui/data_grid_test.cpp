@@ -3,6 +3,7 @@
 // columns fitted to their texts.
 #include "ui/data_grid.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTest>
@@ -153,6 +154,53 @@ TEST(DataGrid, TabLeavesTheGridBothWaysAndArrowsMoveBetweenCells)
     grid->setFocus();
     QTest::keyClick(grid, Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_TRUE(before->hasFocus());
+}
+
+// Entering the grid from outside puts the cursor in its entry column; the grid's own
+// editor handing the focus back after an edit (committed with Enter or abandoned with
+// Escape) is no entry: the cursor stays in the column edited, so that the next row's
+// cell of that column takes the next text typed.
+TEST(DataGrid, TheCursorStaysInTheColumnEditedAndOnlyAnEntryMovesIt)
+{
+    QWidget window;
+    auto *before = new QLineEdit(&window);
+    auto *grid = new DataGrid(&window);
+    auto *layout = new QVBoxLayout(&window);
+    layout->addWidget(before);
+    layout->addWidget(grid);
+    grid->setColumns(designed());
+    grid->setResult(sample());
+    grid->setEntryColumn(1); // of two unlocked columns, the one the window exists for
+    QSignalSpy edited(grid, &DataGrid::cellEdited);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    before->setFocus();
+    QTest::keyClick(before, Qt::Key_Tab);
+    ASSERT_TRUE(grid->hasFocus());
+    EXPECT_EQ(grid->currentIndex(), grid->model()->index(0, 1)) << "entered by Tab";
+    QTest::keyClick(grid, Qt::Key_Right);
+    for (Qt::Key end : {Qt::Key_Return, Qt::Key_Escape}) {
+        SCOPED_TRACE(end == Qt::Key_Return ? "Enter" : "Escape");
+        const int row = grid->currentIndex().row();
+        QTest::keyClicks(grid, "x");
+        QWidget *editor = QApplication::focusWidget();
+        ASSERT_NE(editor, grid);
+        QTest::keyClick(editor, end);
+        QApplication::processEvents();
+        ASSERT_TRUE(grid->hasFocus());
+        EXPECT_EQ(grid->currentIndex(), grid->model()->index(row, 2));
+        QTest::keyClick(grid, Qt::Key_Down);
+        EXPECT_EQ(grid->currentIndex(), grid->model()->index(row + 1, 2));
+    }
+    ASSERT_EQ(edited.size(), 1);
+    EXPECT_EQ(edited[0][1].toInt(), 2);
+    // Leaving and entering again lands in the entry column once more.
+    QTest::keyClick(grid, Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_TRUE(before->hasFocus());
+    QTest::keyClick(before, Qt::Key_Tab);
+    EXPECT_EQ(grid->currentIndex().column(), 1);
 }
 
 // The fitted width is the view's own measure of the rows in and around view, only

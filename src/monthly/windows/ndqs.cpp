@@ -106,9 +106,8 @@ void ndqs::data1_CellEdited(int row, int column, const QVariant &oldValue, const
         readTypedAmount(newValue.toString(), &stored);
         typed = stored;
     } else if (kColumns[column].field == QLatin1String("dwbm")) {
-        // A unit code typed as in a key box: full-width digits read as ASCII, no blanks
-        // around it.
-        typed = typedNumberText(newValue.toString()).trimmed();
+        // A unit code, read as a key box reads it.
+        typed = typedKeyText(newValue.toString());
     }
     QString current;
     monthly::ListEdit result = monthly::ListEdit::Gone;

@@ -7,6 +7,7 @@
 #include "ui/unit_pair.h"
 #include "ui/data_grid.h"
 #include "ui/form_controls.h"
+#include "ui/number_box.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -24,6 +25,7 @@ query::query() : TasDialog(QStringLiteral("query"))
     Check1 = new QCheckBox(this);
     Check1->setObjectName(QStringLiteral("Check1"));
     Textdwbm = box(this, QStringLiteral("Textdwbm"));
+    keyBox(Textdwbm);
     Textdwmc = box(this, QStringLiteral("Textdwmc"));
     bgny = box(this, QStringLiteral("bgny"));
     Command2 = button(this, QStringLiteral("Command2"), QStringLiteral("查询"));

@@ -43,6 +43,10 @@ EmployeeQueryDialog::EmployeeQueryDialog(const QString &formName, const QString 
                {&Text1[2], element("Text1", 2), "身份证号（18位）", element("Label2", 2), 18},
                {&Text1[3], element("Text1", 3), "出生年月", element("Label2", 3), 4}});
     numberBox(Text1[3]); // the year of birth
+    // The staff number and the ID number are keys: typed in full width or with blanks
+    // around them they find the same employees.
+    keyBox(Text1[0]);
+    keyBox(Text1[2]);
     QGroupBox *sex = frame(Frame1, QStringLiteral("Frame2"), QStringLiteral("性别"));
     Check1 = new QCheckBox(QStringLiteral("男"), sex);
     Check1->setObjectName(QStringLiteral("Check1"));
