@@ -37,11 +37,13 @@ struct SyntheticMonthCounts {
 // outlay raised to whole thousands. The closes take no copy of the database: the
 // copies are the office's safety net, not part of its history.
 // All of it is one transaction under the database's write lock (joining the caller's
-// when one is open), and so is every close within it: the whole history is made, or
-// the database is left as it was, also when the process is killed part way. Throws
-// DbError (a close that does not complete as its message; LockBusy when another
-// workstation holds the lock); std::invalid_argument, before any change, when the
-// current period is not a valid YYYYMM or a month to be archived is archived already.
+// when one is open: on PostgreSQL one that reads one snapshot, as generate's or a
+// write-lock transaction's), and every close within it joins it too: the whole history
+// is made, or the database is left as it was, also when the process is killed part
+// way. Throws DbError (a close that does not complete as its message; LockBusy when
+// another workstation holds the lock); std::invalid_argument, before any change, when
+// the current period is not a valid YYYYMM or a month to be archived is archived
+// already.
 SyntheticMonthCounts generateMonth(const QSqlDatabase &db, const SyntheticMonthOptions &options = {});
 
 struct GenerationCounts {
@@ -52,8 +54,9 @@ struct GenerationCounts {
 // What tas-generate makes: the schema where missing or older, a synthetic installation
 // (reference::generateInstallation), and with month true the worked month and the
 // closed months before it (generateMonth), all in one transaction under the write
-// lock: it completes, or leaves the database as it was. Months archived already are
-// refused before anything is written. Throws as the two.
+// lock, begun here (call it outside a transaction): it completes, or leaves the
+// database as it was. Months archived already are refused before anything is written.
+// Throws as the two.
 GenerationCounts generate(const QSqlDatabase &db, const reference::SyntheticOptions &installation, bool month,
                           const SyntheticMonthOptions &monthOptions = {});
 
