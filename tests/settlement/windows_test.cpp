@@ -217,7 +217,8 @@ TEST_P(ZhMxWindow, ARebuildWhoseSumIsBeyondTheLargestNumberWritesNothing)
     exec(db(), "UPDATE grb_d SET pjgz = '1e308'");
     control<QPushButton>(*w, "Command1")->click();
     ASSERT_EQ(rec.messages().size(), 1) << rec.texts().join(" / ").toStdString();
-    EXPECT_TRUE(rec.last().text.contains(QStringLiteral(" 的金额合计超出了数值范围，操作未完成。")))
+    EXPECT_TRUE(rec.last().text.startsWith(
+        QStringLiteral("pjgz 的金额合计超出了数值范围，操作未完成。请检查 pjgz 中是否有过大的金额。")))
         << rec.last().text.toStdString();
     EXPECT_EQ(scalar(db(), "SELECT pjgz FROM grb_fz WHERE gh = '2'").toString(), "234.5");
     EXPECT_EQ(labelText(*w, "pjgz"), "1247.5");
