@@ -242,6 +242,20 @@ TEST_P(DwjeWindow, SavesOnlyToTheUnitLookedUp)
               "001|1000|备注|202603");
 }
 
+// A unit code handed over at once by a Chinese input method, after an ideographic blank
+// and in full width, is looked up as the code it reads.
+TEST_P(DwjeWindow, ACodeTypedThroughAChineseInputMethodIsLookedUp)
+{
+    auto *code = control<QLineEdit>(*w, "Textdwbm");
+    code->setFocus();
+    commitText(QStringLiteral("　００１"));
+    QTest::keyClick(code, Qt::Key_Return);
+    EXPECT_EQ(code->text(), "001");
+    EXPECT_EQ(control<QLineEdit>(*w, "Text1")->text(), "0");
+    EXPECT_EQ(focusName(), "Text2");
+    EXPECT_TRUE(control<QPushButton>(*w, "Csave")->isEnabled());
+}
+
 TEST_P(DwjeWindow, AfterTheMonthClosedElsewhereTheAccountIsNotWritten)
 {
     typeAndEnter(*w, "Textdwbm", "001");
