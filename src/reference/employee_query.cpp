@@ -1,7 +1,7 @@
 #include "reference/employee_query.h"
 
+#include "db/dialect.h"
 #include "db/schema.h"
-#include "core/numbers.h"
 #include "workbook/workbook.h"
 
 namespace tas::reference {
@@ -158,25 +158,25 @@ PackedRows queryEmployees(const QSqlDatabase &db, const gr_query &criteria)
                         "养老记帐", "医疗个人", "失业个人", "部门说明"});
 }
 
-ResultSet queryMonthlyContributions(const QSqlDatabase &db, const gr_query &criteria)
+PackedRows queryMonthlyContributions(const QSqlDatabase &db, const gr_query &criteria)
 {
     Condition w = criteria.where(false);
-    ResultSet rs = fetchAll(
+    // The employer shares are sums, written at 15 significant digits so that no binary
+    // remainder shows, and given back as numbers.
+    const Dialect &d = dialectOf(db);
+    auto share = [&d](const char *amount, const char *adjustment) {
+        return d.numberText(QStringLiteral("val(%1) + val(%2)").arg(QLatin1String(amount), QLatin1String(adjustment)));
+    };
+    PackedRows rows = fetchPacked(
         db,
-        QStringLiteral("SELECT dwbm AS \"单位号\", dwmc AS \"单位名称\", bgny AS \"年月\", gh AS \"工号\", xm AS \"姓名\","
-                       " val(dwyl) + val(tz_yb) AS \"单位养老\", yl AS \"个人养老\","
-                       " val(dwel) + val(tz_el) AS \"单位医疗\", el AS \"个人医疗\","
-                       " val(dwsy) + val(tz_sy) AS \"单位失业\", sy AS \"个人失业\","
-                       " dwgjj AS \"单位公积金\", grgjj AS \"个人公积金\", bz AS \"备注\", sfzh AS \"身份证号\""
-                       " FROM grb_fz_view_bak") +
-            w.sql + QStringLiteral(" ORDER BY val(gh), bgny, rid"),
-        w.values);
-    // The employer shares are sums: numbers (a driver may hand them over as text),
-    // written at 15 significant digits so that no binary remainder shows.
-    for (QVariantList &row : rs.rows)
-        for (int c : {5, 7, 9})
-            row[c] = val(QStringView(numberText(val(row[c]))));
-    return rs;
+        {"dwbm", "dwmc", "bgny", "gh", "xm", share("dwyl", "tz_yb"), "yl", share("dwel", "tz_el"), "el",
+         share("dwsy", "tz_sy"), "sy", "dwgjj", "grgjj", "bz", "sfzh"},
+        QStringLiteral("FROM grb_fz_view_bak") + w.sql + QStringLiteral(" ORDER BY val(gh), bgny, rid"), w.values,
+        {"单位号", "单位名称", "年月", "工号", "姓名", "单位养老", "个人养老", "单位医疗", "个人医疗", "单位失业", "个人失业",
+         "单位公积金", "个人公积金", "备注", "身份证号"});
+    for (int c : {5, 7, 9})
+        rows.setColumnType(c, QMetaType(QMetaType::Double));
+    return rows;
 }
 
 void fillEmployeeSheet(Worksheet &ws, const PackedRows &employees)
