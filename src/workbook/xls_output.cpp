@@ -14,8 +14,8 @@ namespace tas {
 namespace {
 
 const QString kWarningTitle = QStringLiteral("报表输出");
-// An export of this many cells takes about a second to fill and as long again to save.
-constexpr qsizetype kCellsOfLongWork = 200000;
+// An export of this many cells takes about a second to fill and save.
+constexpr qsizetype kCellsOfLongWork = 500000;
 
 // LibreOffice marks a file it has open with a lock file beside it.
 QString officeLockFile(const QString &path)

@@ -245,7 +245,7 @@ TEST_P(EmployeeExports, ALargeExportDrawsItsProgressWindowBeforeTheFirstRow)
     const struct {
         int rows;
         bool progress;
-    } cases[] = {{1, false}, {13334, true}}; // 15 cells a row: the second writes 200,010
+    } cases[] = {{1, false}, {33334, true}}; // 15 cells a row: the second writes 500,010
     for (const auto &c : cases) {
         SCOPED_TRACE(c.rows);
         exec(db(), "DELETE FROM grb_fz_view_bak");
