@@ -2,7 +2,6 @@
 
 #include "db/dialect.h"
 #include "db/schema.h"
-#include "core/numbers.h"
 #include "workbook/workbook.h"
 
 namespace tas::reference {
@@ -159,34 +158,27 @@ PackedRows queryEmployees(const QSqlDatabase &db, const gr_query &criteria)
                         "养老记帐", "医疗个人", "失业个人", "部门说明"});
 }
 
-ResultSet queryMonthlyContributions(const QSqlDatabase &db, const gr_query &criteria)
+PackedRows queryMonthlyContributions(const QSqlDatabase &db, const gr_query &criteria)
 {
     Condition w = criteria.where(false);
-    // An employer share with its adjustment is money: their exact sum, so that no
-    // binary remainder shows (1000.3 less 1000.1 is 0.2), named if it is beyond the
-    // largest number.
+    // An employer share with its adjustment is money: their exact sum at 15 significant
+    // digits, so that no binary remainder shows (1000.3 less 1000.1 is 0.2), named if it
+    // is beyond the largest number; given back as numbers.
     const Dialect &d = dialectOf(db);
-    const auto share = [&d](const char *caption, const char *amount, const char *adjustment) {
+    auto share = [&d](const char *caption, const char *amount, const char *adjustment) {
         const QString a = QString::fromLatin1(amount), j = QString::fromLatin1(adjustment);
-        return QStringLiteral("%1 AS \"%2\"")
-            .arg(d.moneyTotal({a, j}, {}, QStringLiteral("%1（%2、%3）").arg(QString::fromUtf8(caption), a, j)),
-                 QString::fromUtf8(caption));
+        return d.moneyTotal({a, j}, {}, QStringLiteral("%1（%2、%3）").arg(QString::fromUtf8(caption), a, j));
     };
-    ResultSet rs = fetchAll(
+    PackedRows rows = fetchPacked(
         db,
-        QStringLiteral("SELECT dwbm AS \"单位号\", dwmc AS \"单位名称\", bgny AS \"年月\", gh AS \"工号\", xm AS \"姓名\","
-                       " %1, yl AS \"个人养老\", %2, el AS \"个人医疗\", %3, sy AS \"个人失业\","
-                       " dwgjj AS \"单位公积金\", grgjj AS \"个人公积金\", bz AS \"备注\", sfzh AS \"身份证号\""
-                       " FROM grb_fz_view_bak")
-                .arg(share("单位养老", "dwyl", "tz_yb"), share("单位医疗", "dwel", "tz_el"),
-                     share("单位失业", "dwsy", "tz_sy")) +
-            w.sql + QStringLiteral(" ORDER BY val(gh), bgny, rid"),
-        w.values);
-    // The employer shares are shown as numbers.
-    for (QVariantList &row : rs.rows)
-        for (int c : {5, 7, 9})
-            row[c] = val(QStringView(numberText(val(row[c]))));
-    return rs;
+        {"dwbm", "dwmc", "bgny", "gh", "xm", share("单位养老", "dwyl", "tz_yb"), "yl", share("单位医疗", "dwel", "tz_el"),
+         "el", share("单位失业", "dwsy", "tz_sy"), "sy", "dwgjj", "grgjj", "bz", "sfzh"},
+        QStringLiteral("FROM grb_fz_view_bak") + w.sql + QStringLiteral(" ORDER BY val(gh), bgny, rid"), w.values,
+        {"单位号", "单位名称", "年月", "工号", "姓名", "单位养老", "个人养老", "单位医疗", "个人医疗", "单位失业", "个人失业",
+         "单位公积金", "个人公积金", "备注", "身份证号"});
+    for (int c : {5, 7, 9})
+        rows.setColumnType(c, QMetaType(QMetaType::Double));
+    return rows;
 }
 
 void fillEmployeeSheet(Worksheet &ws, const PackedRows &employees)

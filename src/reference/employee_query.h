@@ -70,9 +70,10 @@ PackedRows queryEmployees(const QSqlDatabase &db, const gr_query &criteria);
 
 // The archived monthly contributions of the employees that the criteria select (no
 // departments), from grb_fz_view_bak, with the 15 captioned columns, ordered by the
-// numeric staff number and then by year-month. The employer shares include their
-// manual adjustments.
-ResultSet queryMonthlyContributions(const QSqlDatabase &db, const gr_query &criteria);
+// numeric staff number and then by year-month, held packed as the grid shows them. The
+// employer shares include their manual adjustments and are numbers (their 15-digit
+// texts); every other cell is its text as stored, NULL kept.
+PackedRows queryMonthlyContributions(const QSqlDatabase &db, const gr_query &criteria);
 
 // The workbook rows of the two queries: title, header row 3, one row per result row
 // from row 4 on.

@@ -375,11 +375,24 @@ int rewriteFromTemporaryTables(const QSqlDatabase &db, const RecomputeParameters
     return employees;
 }
 
+std::function<void()> &recomputeHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
 } // namespace
+
+void setRecomputeHook(std::function<void()> hook)
+{
+    recomputeHook() = std::move(hook);
+}
 
 int recomputeEmployees(const QSqlDatabase &db)
 {
     TransactionGuard tx(db);
+    if (recomputeHook())
+        recomputeHook()();
     const RecomputeParameters p = readRecomputeParameters(db);
     const int employees = dialectOf(db).hasProgramFunctions() ? rewriteInPlace(db, p) : rewriteFromTemporaryTables(db, p);
     tx.commit();

@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 
 namespace tas::reference {
 
@@ -94,5 +95,9 @@ EmployeeAmounts employeeAmounts(const RecomputeParameters &p, double base, doubl
 // leading blank of non-negative amounts. Returns the number of employee rows.
 // Throws ParameterError (parameters unusable: nothing written) or DbError.
 int recomputeEmployees(const QSqlDatabase &db);
+
+// For tests: called as each recomputation of the employees begins, inside its
+// transaction, so that a test can see what the program shows while the work runs.
+void setRecomputeHook(std::function<void()> hook);
 
 } // namespace tas::reference

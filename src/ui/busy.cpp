@@ -17,7 +17,8 @@ namespace {
 constexpr qint64 kShowAfterMs = 1000;
 constexpr qint64 kRepaintEveryMs = 200;
 // How long a new progress window may take to be mapped before it is painted anyway.
-constexpr qint64 kExposeWaitMs = 300;
+// A window manager on a loaded machine may take most of a second.
+constexpr qint64 kExposeWaitMs = 2000;
 
 const QString kDefaultText = QStringLiteral("正在处理，请稍候……");
 
@@ -86,7 +87,9 @@ void pumpWithoutInput()
 // Shows the progress window and has it draw its text and bar at once: the work may not
 // come back to repaint it for seconds (the save of a workbook), and a window that is
 // only mapped would stay an empty frame until then. A window manager maps and exposes
-// a new window some events later: wait for that a moment, then paint.
+// a new window some events later: wait for that, then paint. A window painted before
+// it is exposed keeps only its frame on screen until the work next comes back, so the
+// wait is for the exposure itself, not for a fixed moment.
 void showDrawn(QProgressDialog *p)
 {
     p->show();
@@ -98,6 +101,26 @@ void showDrawn(QProgressDialog *p)
         pumpWithoutInput();
     }
     p->repaint();
+}
+
+// The progress window of the work under way with the text, shown and drawn.
+void showIndicator(State &s, const QString &text)
+{
+    if (!s.indicator) {
+        auto *p = new QProgressDialog(s.window);
+        p->setObjectName(QStringLiteral("busyProgress"));
+        p->setWindowTitle(s.window ? s.window->windowTitle() : QString());
+        p->setCancelButton(nullptr);
+        p->setRange(0, 0); // no end known: a moving bar
+        p->setMinimumDuration(0);
+        p->setAutoClose(false);
+        p->setAutoReset(false);
+        p->setMinimumWidth(360);
+        s.indicator = p;
+    }
+    s.indicator->setLabelText(text.isEmpty() ? s.text : text);
+    if (!s.indicator->isVisible())
+        showDrawn(s.indicator);
 }
 
 } // namespace
@@ -150,24 +173,18 @@ void BusyWork::progress(const QString &text)
     State &s = state();
     if (!progressDue())
         return;
-    if (s.started.elapsed() >= kShowAfterMs) {
-        if (!s.indicator) {
-            auto *p = new QProgressDialog(s.window);
-            p->setObjectName(QStringLiteral("busyProgress"));
-            p->setWindowTitle(s.window ? s.window->windowTitle() : QString());
-            p->setCancelButton(nullptr);
-            p->setRange(0, 0); // no end known: a moving bar
-            p->setMinimumDuration(0);
-            p->setAutoClose(false);
-            p->setAutoReset(false);
-            p->setMinimumWidth(360);
-            s.indicator = p;
-        }
-        s.indicator->setLabelText(text.isEmpty() ? s.text : text);
-        if (!s.indicator->isVisible())
-            showDrawn(s.indicator);
-    }
+    if (s.started.elapsed() >= kShowAfterMs)
+        showIndicator(s, text);
     pumpWithoutInput();
+    s.lastRepaint.start();
+}
+
+void BusyWork::showProgressNow()
+{
+    State &s = state();
+    if (s.depth == 0 || s.dropper->paused > 0)
+        return;
+    showIndicator(s, QString());
     s.lastRepaint.start();
 }
 

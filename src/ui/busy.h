@@ -1,7 +1,7 @@
 #pragma once
 // Work that holds the program while it runs in a handler (writing a workbook, printing
 // it). While it runs the program shows a wait cursor, and once the work has taken a
-// second a small progress window; the keys and clicks that arrive meanwhile are
+// second (at once for work known to be long) a small progress window; the keys and clicks that arrive meanwhile are
 // dropped when the work ends, instead of being replayed onto the window (a queued
 // Enter would press the button that started the work a second time). A message box
 // opened during the work (through ui/messages.h) first drops the input queued so far
@@ -32,6 +32,10 @@ public:
     // window shows the text (the work's own when empty); at most a few times a second
     // the windows are repainted, without taking user input.
     static void progress(const QString &text = QString());
+    // Work known to take seconds (a workbook of many rows) calls this before it starts:
+    // the progress window shows at once, its text and bar drawn, instead of after a
+    // second (no-op when no work is under way or a message box is open over it).
+    static void showProgressNow();
     // Drops the keys and clicks queued so far (no-op when no work is under way).
     static void dropQueuedInput();
 

@@ -14,6 +14,8 @@ namespace tas {
 namespace {
 
 const QString kWarningTitle = QStringLiteral("报表输出");
+// An export of this many cells takes about a second to fill and save.
+constexpr qsizetype kCellsOfLongWork = 500000;
 
 // LibreOffice marks a file it has open with a lock file beside it.
 QString officeLockFile(const QString &path)
@@ -55,7 +57,10 @@ QString xls_output(QWidget *parent, const ExportSpec &spec, const std::function<
         return QString();
     }
 
-    // Step 4: the export's own cells.
+    // Step 4: the export's own cells. Long work shows its progress window first: once
+    // the cells are being written nothing draws it until the workbook is saved.
+    if (spec.cells >= kCellsOfLongWork)
+        BusyWork::showProgressNow();
     try {
         if (fill)
             fill(*sheet);

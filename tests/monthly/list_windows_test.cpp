@@ -4,6 +4,7 @@
 #include "monthly/windows/gjj.h"
 #include "monthly/windows/query.h"
 #include "ui/data_grid.h"
+#include "ui/unit_pair.h"
 
 #include <QCheckBox>
 #include <QTabWidget>
@@ -113,6 +114,17 @@ TEST_P(QueryWindow, FiltersByCodeOrNameAndPeriod)
     edit("Textdwmc")->setText("%");
     pushButton("Command2")->click();
     EXPECT_EQ(rec.last().text, "找不到符合条件的数据！请重新查询 ");
+}
+
+// A unit code typed through a Chinese input method finds the changes its ASCII code finds.
+TEST_P(QueryWindow, AFullWidthUnitCodeFindsTheUnitsChanges)
+{
+    edit("Textdwbm")->setFocus();
+    test::commitText(QStringLiteral("　００１"));
+    QTest::keyClick(edit("Textdwbm"), Qt::Key_Return);
+    EXPECT_NE(edit("Textdwmc")->text(), kNoSuchUnit);
+    pushButton("Command2")->click();
+    EXPECT_EQ(rec.last().text, "共找到符合条件的数据2 条     ");
 }
 
 TAS_BOTH_ENGINES(GjjWindow);

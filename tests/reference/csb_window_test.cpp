@@ -6,6 +6,7 @@
 #include "reference/seed.h"
 #include "recorders.h"
 #include "core/globals.h"
+#include "ui/busy.h"
 #include "test_database.h"
 
 #include <QApplication>
@@ -260,6 +261,38 @@ TEST_P(CsbWindow, AnUnusableLimitLeavesTheEmployeesAsTheyWereAndSaysSo)
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(yld(), " 450");
     EXPECT_EQ(reference::csb_val(db(), "ylgr"), "9");
+}
+
+// The recomputation of every employee takes seconds in a large office: the store of a
+// rate and the recomputation on leaving run with the wait cursor, each message before
+// them shown with the window at rest.
+TEST_P(CsbWindow, TheRecomputationRunsWithTheWaitCursor)
+{
+    test::MessageRecorder rec;
+    QList<bool> busyAtMessage;
+    rec.onMessage([&](const Message &) { busyAtMessage << BusyWork::active(); });
+    QList<Qt::CursorShape> cursorDuring;
+    reference::setRecomputeHook([&] {
+        cursorDuring << (QApplication::overrideCursor() ? QApplication::overrideCursor()->shape() : Qt::ArrowCursor);
+    });
+    csb *w = open();
+    w->findChild<QScrollBar *>("HScroll1")->setValue(2); // ylgr: stored with the recomputation
+    box(w, 2)->setText("9");
+    QTest::keyClick(box(w, 2), Qt::Key_Return);
+    EXPECT_EQ(cursorDuring, QList<Qt::CursorShape>{Qt::WaitCursor});
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    w->findChild<QScrollBar *>("HScroll1")->setValue(18); // qymc: recomputed on leaving
+    box(w, 2)->setText("新名称");
+    QTest::keyClick(box(w, 2), Qt::Key_Return);
+    button(w, 2)->click();
+    reference::setRecomputeHook({});
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(cursorDuring, (QList<Qt::CursorShape>{Qt::WaitCursor, Qt::WaitCursor}));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    ASSERT_EQ(rec.texts().size(), 3); // the two notices of a stored value, the exit's
+    EXPECT_EQ(rec.last().text, "参数值已作修改，现在进行个人基本信息初始化！");
+    EXPECT_EQ(busyAtMessage, QList<bool>({false, false, false}));
+    EXPECT_EQ(yld(), " 450");
 }
 
 // Keys only: Tab from the value box reaches the parameter bar ("前一个" / "下一个"),

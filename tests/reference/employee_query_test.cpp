@@ -21,11 +21,6 @@ QStringList staffNumbers(const PackedRows &rs, const QString &column)
     return out;
 }
 
-QStringList staffNumbers(const ResultSet &rs, const QString &column)
-{
-    return staffNumbers(PackedRows::fromResult(rs), column);
-}
-
 } // namespace
 
 class EmployeeQuery : public tas::test::DbTest
@@ -109,29 +104,43 @@ TEST_P(EmployeeQuery, EmployeeColumnsAndDepartmentTexts)
     EXPECT_EQ(d[2].bm, "00");
 }
 
+// The grid's rows held packed: every cell its stored text, NULL kept (also where a
+// text holds the character that joins a row's texts on the way), the employer shares
+// numbers at 15 digits.
 TEST_P(EmployeeQuery, MonthlyContributionsWithAdjustedEmployerShares)
 {
     exec(db(), "INSERT INTO grb_fz_view_bak (dwbm, dwmc, gh, xm, sfzh, dwyl, tz_yb, yl, dwel, tz_el, el, dwsy, tz_sy, sy,"
                " dwgjj, grgjj, bz, bgny) VALUES"
                " ('001', '第一分公司', '10', '张三', '110101700101123', '120.5', ' 0.5', ' 24', '60', 'abc', ' 6', '0.1', '0.2',"
                " ' 3', '100', '100', '备', '202602'),"
-               " ('001', '第一分公司', '10', '张三', '110101700101123', '100', '', ' 20', '', NULL, '', '', '', '', '', '', '', '202601'),"
-               " ('001', '第一分公司', '9', '李四', '110101197001011242', '1', '2', '', '1000.3', '-1000.1', '', '', '', '', '', '', '', '202601')");
+               " ('001', '第一分公司', '10', '张三', '110101700101123', '100', '', ' 20', '', NULL, '', '', '', '', '', '',"
+               " ?, '202601'),"
+               " ('001', '第一分公司', '9', '李四', '110101197001011242', '1', '2', '', '1000.3', '-1000.1', '', '', '', NULL,"
+               " '', '', NULL, '202601')",
+         {QStringLiteral("甲\u001F乙")});
     gr_query q;
     q.setDepartments({"77"}); // departments take no part here
-    ResultSet rs = queryMonthlyContributions(db(), q);
-    EXPECT_EQ(rs.columns, (QStringList{"单位号", "单位名称", "年月", "工号", "姓名", "单位养老", "个人养老", "单位医疗",
+    const PackedRows rs = queryMonthlyContributions(db(), q);
+    EXPECT_EQ(rs.columns(), (QStringList{"单位号", "单位名称", "年月", "工号", "姓名", "单位养老", "个人养老", "单位医疗",
                                        "个人医疗", "单位失业", "个人失业", "单位公积金", "个人公积金", "备注", "身份证号"}));
-    ASSERT_EQ(rs.rows.size(), 3);
-    EXPECT_EQ(staffNumbers(rs, "工号"), (QStringList{"9", "10", "10"}));
-    EXPECT_EQ(staffNumbers(rs, "年月"), (QStringList{"202601", "202601", "202602"}));
-    const QVariantList &feb = rs.rows[2];
-    EXPECT_DOUBLE_EQ(feb[5].toDouble(), 121);
-    EXPECT_DOUBLE_EQ(feb[7].toDouble(), 60);
-    EXPECT_EQ(feb[9].toString(), "0.3"); // no binary remainder of 0.1 + 0.2
-    EXPECT_EQ(feb[14].toString(), "110101700101123");
-    EXPECT_DOUBLE_EQ(rs.rows[1][7].toDouble(), 0);
-    EXPECT_EQ(rs.rows[0][7].toString(), "0.2"); // as doubles 0.199999999999932
+    const char *expected[3][15] = {
+        // 1000.3 less 1000.1 is 0.2, not the doubles' 0.199999999999932.
+        {"001", "第一分公司", "202601", "9", "李四", "3", "", "0.2", "", "0", nullptr, "", "", nullptr, "110101197001011242"},
+        {"001", "第一分公司", "202601", "10", "张三", "100", " 20", "0", "", "0", "", "", "", "甲\u001F乙", "110101700101123"},
+        // 60 + "abc" reads the text as 0; 0.1 + 0.2 shows no binary remainder.
+        {"001", "第一分公司", "202602", "10", "张三", "121", " 24", "60", " 6", "0.3", " 3", "100", "100", "备",
+         "110101700101123"},
+    };
+    ASSERT_EQ(rs.rowCount(), 3);
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 15; ++c) {
+            EXPECT_EQ(rs.isNull(r, c), expected[r][c] == nullptr) << r << "," << c;
+            EXPECT_EQ(rs.text(r, c), QString::fromUtf8(expected[r][c])) << r << "," << c;
+            const bool share = c == 5 || c == 7 || c == 9;
+            EXPECT_EQ(rs.value(r, c).typeId(), share ? QMetaType::Double : QMetaType::QString) << r << "," << c;
+        }
+    }
+    EXPECT_DOUBLE_EQ(rs.value(2, 5).toDouble(), 121);
 
     q.confirmBox(2, "110101197001011242"); // 18 characters are accepted
     EXPECT_EQ(staffNumbers(queryMonthlyContributions(db(), q), "工号"), QStringList{"9"});

@@ -14,9 +14,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QListWidget>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace tas;
 using tas::test::control;
@@ -209,6 +212,58 @@ TEST_P(EmployeeExports, MonthlyExportPutsTheIdentityNumberSixth)
     for (auto [column, amount] : shares) {
         EXPECT_EQ(ws->cell(4, column).type, CellType::Number) << column;
         EXPECT_DOUBLE_EQ(ws->cell(4, column).number, amount) << column;
+    }
+}
+
+namespace {
+
+// The month-by-month query noting, as the export starts to write its rows, whether its
+// progress window is there and has drawn its text.
+class ProgressProbe : public qy_grbfz
+{
+public:
+    std::optional<test::PaintRecorder> paints;
+    mutable std::optional<bool> shownAtFirstRow, drawnAtFirstRow;
+
+protected:
+    void fill(Worksheet &ws, const PackedRows &rs) const override
+    {
+        auto *indicator = findChild<QProgressDialog *>(QStringLiteral("busyProgress"));
+        QLabel *text = indicator ? indicator->findChild<QLabel *>() : nullptr;
+        shownAtFirstRow = indicator && indicator->isVisible();
+        drawnAtFirstRow = text && paints && paints->painted(text);
+        qy_grbfz::fill(ws, rs);
+    }
+};
+
+} // namespace
+
+// "输出查询结果" of many rows runs for seconds without coming back to draw: its progress
+// window is shown and drawn before the first row is written. A few rows show none.
+TEST_P(EmployeeExports, ALargeExportDrawsItsProgressWindowBeforeTheFirstRow)
+{
+    const struct {
+        int rows;
+        bool progress;
+    } cases[] = {{1, false}, {33334, true}}; // 15 cells a row: the second writes 500,010
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.rows);
+        exec(db(), "DELETE FROM grb_fz_view_bak");
+        exec(db(), QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1)"
+                                  " INSERT INTO grb_fz_view_bak (dwbm, dwmc, gh, xm, dwyl, yl, bgny)"
+                                  " SELECT '001', '第一分公司', CAST(i AS TEXT), '张三', '120.5', ' 24', '202601' FROM n")
+                       .arg(c.rows));
+        test::MessageRecorder rec;
+        ProgressProbe w;
+        test::openActive(w);
+        control<QPushButton>(w, "Command1")->click();
+        w.paints.emplace();
+        control<QPushButton>(w, "Command2")->click();
+        w.paints.reset();
+        EXPECT_TRUE(rec.last().text.startsWith("文件已输出至：")) << rec.last().text.toStdString();
+        EXPECT_EQ(w.shownAtFirstRow, std::optional<bool>(c.progress));
+        EXPECT_EQ(w.drawnAtFirstRow, std::optional<bool>(c.progress));
+        EXPECT_EQ(w.findChild<QProgressDialog *>(QStringLiteral("busyProgress")), nullptr);
     }
 }
 

@@ -45,6 +45,42 @@ protected:
         tas::test::openActive(*w);
         return w;
     }
+    // Three archived months of the employees' contributions (the monthly query's rows).
+    void archiveMonths()
+    {
+        exec(db(), "INSERT INTO grb_fz_view_bak (dwbm, dwmc, gh, xm, sfzh, dwyl, tz_yb, bgny) VALUES"
+                   " ('001', '第一分公司', '10', '张三', '110101700101123', '120.5', '0.5', '202602'),"
+                   " ('001', '第一分公司', '10', '张三', '110101700101123', '100', '', '202601'),"
+                   " ('001', '第一分公司', '9', '李四', '110101197001011242', '1', '', '202601')");
+    }
+    // The keys of the criteria typed through a Chinese input method find what their ASCII
+    // text finds, something in each case.
+    template <class W> void expectFullWidthKeysFindAsASCII()
+    {
+        struct Case {
+            const char *box;
+            QString ascii, typed;
+        };
+        const Case cases[] = {
+            {"Textdwbm", "001", QStringLiteral("　００１")},
+            {"Text1(0)", "9", QStringLiteral("　９")},
+            {"Text1(2)", "110101197001011242", QStringLiteral("　１１０１０１１９７００１０１１２４２")},
+        };
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.box);
+            auto w = open<W>();
+            typeAndEnter(*w, c.box, c.ascii);
+            const QStringList found = query(*w);
+            EXPECT_FALSE(found.isEmpty());
+            auto *box = control<QLineEdit>(*w, c.box);
+            box->clear();
+            box->setFocus();
+            tas::test::commitText(c.typed);
+            EXPECT_EQ(box->text(), c.ascii);
+            QTest::keyClick(box, Qt::Key_Return);
+            EXPECT_EQ(query(*w), found);
+        }
+    }
     static QPushButton *button(QWidget &w, const char *name) { return control<QPushButton>(w, name); }
     // Runs "查询" and gives the staff numbers shown, in order.
     QStringList query(QWidget &w)
@@ -161,6 +197,14 @@ TEST_P(QueryWindows, ABirthYearTypedThroughAChineseInputMethodSelects)
     QApplication::sendEvent(birth, &typed);
     EXPECT_EQ(birth->text(), "8512");
     EXPECT_EQ(query(*w), QStringList{"11"});
+}
+
+TEST_P(QueryWindows, KeysTypedThroughAChineseInputMethodFindTheSameRows)
+{
+    archiveMonths();
+    test::MessageRecorder rec;
+    expectFullWidthKeysFindAsASCII<query_gr>();
+    expectFullWidthKeysFindAsASCII<qy_grbfz>();
 }
 
 TEST_P(QueryWindows, CountNoticeLastRowAndButtons)
@@ -282,10 +326,7 @@ TEST_P(QueryWindows, PointingAtTheQuestionMarkShowsTheTip)
 
 TEST_P(QueryWindows, MonthlyQueryShowsTheArchivedMonths)
 {
-    exec(db(), "INSERT INTO grb_fz_view_bak (dwbm, dwmc, gh, xm, sfzh, dwyl, tz_yb, bgny) VALUES"
-               " ('001', '第一分公司', '10', '张三', '110101700101123', '120.5', '0.5', '202602'),"
-               " ('001', '第一分公司', '10', '张三', '110101700101123', '100', '', '202601'),"
-               " ('001', '第一分公司', '9', '李四', '110101197001011242', '1', '', '202601')");
+    archiveMonths();
     test::MessageRecorder rec;
     auto w = open<qy_grbfz>();
     EXPECT_EQ(w->findChild<QCheckBox *>("Check3"), nullptr);

@@ -83,12 +83,12 @@ TEST_P(Synthetic, AnArchivedMonthListsEveryEmployeeWithHisUnitAndAmounts)
 {
     generateInstallation(db(), {2, 30, 1, 3});
     EXPECT_EQ(archiveSyntheticMonth(db(), "202512"), 30);
-    const ResultSet months = queryMonthlyContributions(db(), gr_query());
-    ASSERT_EQ(months.rows.size(), 30);
+    const PackedRows months = queryMonthlyContributions(db(), gr_query());
+    ASSERT_EQ(months.rowCount(), 30);
     const ResultSet employees =
         fetchAll(db(), "SELECT g.gh, d.dwmc, g.yld, g.yl2d FROM grb_d g JOIN DWB d ON d.DWBM = g.dwbm ORDER BY val(g.gh)");
-    for (qsizetype i = 0; i < months.rows.size(); ++i) {
-        const QVariantList &m = months.rows[i];
+    for (qsizetype i = 0; i < months.rowCount(); ++i) {
+        const QVariantList m = months.row(i);
         const QVariantList &e = employees.rows[i];
         EXPECT_EQ(m[months.column("年月")].toString(), "202512");
         EXPECT_EQ(m[months.column("工号")].toString(), e[0].toString());

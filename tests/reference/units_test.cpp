@@ -6,6 +6,7 @@
 #include "reference/windows/reference_windows.h"
 #include "reference/units.h"
 #include "test_database.h"
+#include "ui/number_box.h"
 
 #include <QPushButton>
 
@@ -110,7 +111,7 @@ TEST_P(UnitWindow, FoundUnitIsLoadedEditedThroughTheEnterChainAndSaved)
 {
     EXPECT_EQ(focusName(), QStringLiteral("Textdwbm"));
     EXPECT_FALSE(save->isEnabled());
-    EXPECT_EQ(code->maxLength(), 3);
+    EXPECT_EQ(controls::keyLength(code), 3);
 
     typeAndEnter(*w, QStringLiteral("Textdwbm"), QStringLiteral("001"));
     EXPECT_TRUE(rec.messages().isEmpty());
@@ -148,6 +149,19 @@ TEST_P(UnitWindow, FoundUnitIsLoadedEditedThroughTheEnterChainAndSaved)
     box(QStringLiteral("bz"))->setFocus();
     QTest::keyClick(box(QStringLiteral("bz")), Qt::Key_Return);
     EXPECT_EQ(focusName(), QStringLiteral("bz"));
+}
+
+// A code handed over at once by a Chinese input method, after an ideographic blank and
+// in full width, is the code: the box's limit of three counts the code read.
+TEST_P(UnitWindow, ACodeTypedThroughAChineseInputMethodFindsTheUnit)
+{
+    code->setFocus();
+    commitText(QStringLiteral("　００１"));
+    EXPECT_EQ(code->text(), QStringLiteral("001"));
+    QTest::keyClick(code, Qt::Key_Return);
+    EXPECT_TRUE(rec.messages().isEmpty()) << rec.texts().join(' ').toStdString();
+    EXPECT_EQ(w->addNew(), QStringLiteral("NO"));
+    EXPECT_EQ(box(QStringLiteral("Textdwmc"))->text(), QStringLiteral("机械厂"));
 }
 
 TEST_P(UnitWindow, NewCodeIsAddedOnYes)

@@ -217,7 +217,8 @@ TEST_P(ZhMxWindow, ARebuildWhoseSumIsBeyondTheLargestNumberWritesNothing)
     exec(db(), "UPDATE grb_d SET pjgz = '1e308'");
     control<QPushButton>(*w, "Command1")->click();
     ASSERT_EQ(rec.messages().size(), 1) << rec.texts().join(" / ").toStdString();
-    EXPECT_TRUE(rec.last().text.contains(QStringLiteral(" 的金额合计超出了数值范围，操作未完成。")))
+    EXPECT_TRUE(rec.last().text.startsWith(
+        QStringLiteral("pjgz 的金额合计超出了数值范围，操作未完成。请检查 pjgz 中是否有过大的金额。")))
         << rec.last().text.toStdString();
     EXPECT_EQ(scalar(db(), "SELECT pjgz FROM grb_fz WHERE gh = '2'").toString(), "234.5");
     EXPECT_EQ(labelText(*w, "pjgz"), "1247.5");
@@ -288,6 +289,20 @@ TEST_P(DwjeWindow, SavesOnlyToTheUnitLookedUp)
     EXPECT_EQ(focusName(), "Command1");
     EXPECT_EQ(scalar(db(), "SELECT dwbm || '|' || byxz || '|' || qtzcbz || '|' || bgny FROM DWje").toString(),
               "001|1000|备注|202603");
+}
+
+// A unit code handed over at once by a Chinese input method, after an ideographic blank
+// and in full width, is looked up as the code it reads.
+TEST_P(DwjeWindow, ACodeTypedThroughAChineseInputMethodIsLookedUp)
+{
+    auto *code = control<QLineEdit>(*w, "Textdwbm");
+    code->setFocus();
+    commitText(QStringLiteral("　００１"));
+    QTest::keyClick(code, Qt::Key_Return);
+    EXPECT_EQ(code->text(), "001");
+    EXPECT_EQ(control<QLineEdit>(*w, "Text1")->text(), "0");
+    EXPECT_EQ(focusName(), "Text2");
+    EXPECT_TRUE(control<QPushButton>(*w, "Csave")->isEnabled());
 }
 
 TEST_P(DwjeWindow, AfterTheMonthClosedElsewhereTheAccountIsNotWritten)

@@ -8,6 +8,7 @@
 #include "test_database.h"
 
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -60,6 +61,17 @@ inline void typeText(const QString &text)
         else
             QTest::sendKeyEvent(QTest::Click, f, Qt::Key_unknown, QString(ch), Qt::NoModifier);
     }
+}
+
+// A text handed over at once by a Chinese input method (the word composed), into the
+// control that has the focus.
+inline void commitText(const QString &text)
+{
+    QWidget *f = QApplication::focusWidget();
+    ASSERT_NE(f, nullptr) << "no control has the focus";
+    QInputMethodEvent commit;
+    commit.setCommitString(text);
+    QApplication::sendEvent(f, &commit);
 }
 
 inline QString focusName()

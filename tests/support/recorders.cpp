@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QEvent>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -66,6 +67,25 @@ WindowRecorder::WindowRecorder(std::function<int(TasDialog *)> driver) : m_drive
 WindowRecorder::~WindowRecorder()
 {
     setWindowHandler({});
+}
+
+PaintRecorder::PaintRecorder()
+{
+    qApp->installEventFilter(this);
+}
+
+void PaintRecorder::stop()
+{
+    if (m_on)
+        qApp->removeEventFilter(this);
+    m_on = false;
+}
+
+bool PaintRecorder::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Paint)
+        m_painted.insert(watched);
+    return false;
 }
 
 } // namespace tas::test

@@ -5,6 +5,8 @@
 #include "ui/windows.h"
 
 #include <QList>
+#include <QObject>
+#include <QSet>
 #include <QStringList>
 #include <deque>
 #include <functional>
@@ -49,6 +51,23 @@ public:
 private:
     QStringList m_opened;
     std::function<int(TasDialog *)> m_driver;
+};
+
+// The widgets painted while one lives (or until stop), of every window of the program.
+class PaintRecorder : public QObject
+{
+public:
+    PaintRecorder();
+    ~PaintRecorder() override { stop(); }
+    void stop();
+    bool painted(const QObject *widget) const { return m_painted.contains(widget); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QSet<const QObject *> m_painted;
+    bool m_on = true;
 };
 
 } // namespace tas::test

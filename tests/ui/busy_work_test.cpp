@@ -2,6 +2,7 @@
 // arrive meanwhile are dropped instead of replayed onto the window, a message box
 // shown during the work still takes its keys, the work shows a wait cursor and, once
 // it has taken a second, a progress window.
+#include "recorders.h"
 #include "ui/busy.h"
 #include "ui/messages.h"
 #include "ui/windows.h"
@@ -12,7 +13,6 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QProgressDialog>
-#include <QSet>
 #include <QPushButton>
 #include <QTest>
 #include <QThread>
@@ -54,6 +54,14 @@ void postClick(QWidget *to)
                                                     Qt::NoButton, Qt::NoModifier));
 }
 
+// The window loaded and on screen, its first events handled.
+void showAtRest(Window &w)
+{
+    w.load();
+    w.show();
+    QApplication::processEvents();
+}
+
 } // namespace
 
 TEST(BusyWork, InputArrivingDuringTheWorkIsDroppedNotReplayed)
@@ -71,9 +79,7 @@ TEST(BusyWork, InputArrivingDuringTheWorkIsDroppedNotReplayed)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         Window w;
-        w.load();
-        w.show();
-        QApplication::processEvents();
+        showAtRest(w);
         int presses = 0;
         Qt::CursorShape during = Qt::ArrowCursor;
         QObject::connect(w.button, &QPushButton::clicked, &w, [&] {
@@ -100,9 +106,7 @@ TEST(BusyWork, InputArrivingDuringTheWorkIsDroppedNotReplayed)
 TEST(BusyWork, AMessageDuringTheWorkTakesKeysButNotThoseQueuedBeforeIt)
 {
     Window w;
-    w.load();
-    w.show();
-    QApplication::processEvents();
+    showAtRest(w);
     QString typedWhileOpen;
     setMessageHandler([&](QWidget *, const Message &) {
         // The box is open: what the user types now reaches it.
@@ -126,9 +130,7 @@ TEST(BusyWork, AMessageDuringTheWorkTakesKeysButNotThoseQueuedBeforeIt)
 TEST(BusyWork, WorkOfMoreThanASecondShowsItsProgress)
 {
     Window w;
-    w.load();
-    w.show();
-    QApplication::processEvents();
+    showAtRest(w);
     auto indicator = [&] { return w.findChild<QProgressDialog *>(QStringLiteral("busyProgress")); };
     {
         BusyWork busy(&w, QStringLiteral("正在输出报表，请稍候……"));
@@ -155,40 +157,44 @@ TEST(BusyWork, WorkOfMoreThanASecondShowsItsProgress)
 }
 
 // Work that calls progress once and then runs on for seconds without coming back (the
-// save of a workbook): the progress window has drawn its text and its bar before
-// progress returns, not only an empty frame.
+// save of a workbook), and work known to be long that asks for its progress window
+// before it starts: the progress window has drawn its text and its bar before the call
+// returns, not only an empty frame.
 TEST(BusyWork, TheProgressWindowDrawsItsTextAndBarWhenItShows)
 {
-    Window w;
-    w.load();
-    w.show();
-    QApplication::processEvents();
-    struct PaintCounter : QObject {
-        QSet<QObject *> painted;
-        bool eventFilter(QObject *o, QEvent *e) override
+    const struct {
+        const char *what;
+        void (*shows)();
+    } cases[] = {
+        {"after a second, at the first progress", [] {
+             QThread::msleep(1050);
+             BusyWork::progress();
+         }},
+        {"at once, before long work starts", [] { BusyWork::showProgressNow(); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Window w;
+        showAtRest(w);
+        test::PaintRecorder paints;
+        QLabel *text = nullptr;
+        QProgressBar *bar = nullptr;
         {
-            if (e->type() == QEvent::Paint)
-                painted.insert(o);
-            return false;
+            BusyWork busy(&w, QStringLiteral("正在输出报表，请稍候……"));
+            c.shows();
+            if (auto *indicator = w.findChild<QProgressDialog *>(QStringLiteral("busyProgress"))) {
+                text = indicator->findChild<QLabel *>();
+                bar = indicator->findChild<QProgressBar *>();
+            }
+            paints.stop(); // what had been drawn when the work went on
+            ASSERT_NE(text, nullptr);
+            ASSERT_NE(bar, nullptr);
+            EXPECT_EQ(text->text(), "正在输出报表，请稍候……");
+            EXPECT_TRUE(paints.painted(text));
+            EXPECT_TRUE(paints.painted(bar));
+            EXPECT_TRUE(text->isVisible());
+            EXPECT_GE(text->width(), text->fontMetrics().horizontalAdvance(text->text()));
         }
-    } counter;
-    qApp->installEventFilter(&counter);
-    QLabel *text = nullptr;
-    QProgressBar *bar = nullptr;
-    {
-        BusyWork busy(&w, QStringLiteral("正在输出报表，请稍候……"));
-        QThread::msleep(1050);
-        BusyWork::progress();
-        auto *indicator = w.findChild<QProgressDialog *>(QStringLiteral("busyProgress"));
-        ASSERT_NE(indicator, nullptr);
-        text = indicator->findChild<QLabel *>();
-        bar = indicator->findChild<QProgressBar *>();
-        ASSERT_NE(text, nullptr);
-        ASSERT_NE(bar, nullptr);
-        EXPECT_TRUE(counter.painted.contains(text));
-        EXPECT_TRUE(counter.painted.contains(bar));
-        EXPECT_TRUE(text->isVisible());
-        EXPECT_GE(text->width(), text->fontMetrics().horizontalAdvance(text->text()));
+        EXPECT_EQ(w.findChild<QProgressDialog *>(QStringLiteral("busyProgress")), nullptr);
     }
-    qApp->removeEventFilter(&counter);
 }

@@ -9,8 +9,6 @@
 #include "recorders.h"
 #include "ui/number_box.h"
 
-#include <QApplication>
-#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -41,14 +39,6 @@ QString digits(int n)
 QString typedLonger(int n)
 {
     return QStringLiteral("　") + fullWidth(digits(n));
-}
-
-// The text a Chinese input method commits at once, as it hands over a word composed.
-void commitText(QLineEdit *box, const QString &text)
-{
-    QInputMethodEvent commit;
-    commit.setCommitString(text);
-    QApplication::sendEvent(box, &commit);
 }
 
 } // namespace
@@ -84,7 +74,7 @@ TEST(KeyBox, ReadsTheKeyTypedAndCountsItsLengthOnTheKeyRead)
         typeText(c.typed);
         EXPECT_EQ(box->text(), c.read);
         box->clear();
-        commitText(box, c.typed);
+        commitText(c.typed);
         EXPECT_EQ(box->text(), c.read);
         // Set by a window, the same text is the same key.
         box->setText(c.typed);
@@ -173,7 +163,7 @@ TEST_P(EveryWindowKeyBox, ReadsFullWidthKeysWholeAsTheirASCIIForm)
                         if (byKeys)
                             typeText(typed);
                         else
-                            commitText(box, typed);
+                            commitText(typed);
                         EXPECT_EQ(box->text(), read) << (byKeys ? "typed key by key" : "committed at once");
                     }
                 }

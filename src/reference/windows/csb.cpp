@@ -1,6 +1,7 @@
 #include "reference/windows/csb.h"
 
 #include "core/globals.h"
+#include "ui/busy.h"
 #include "ui/form_controls.h"
 #include "ui/messages.h"
 #include "ui/number_box.h"
@@ -204,7 +205,9 @@ bool csb::confirmValue()
     information(this, description + QStringLiteral("   ") + value, QStringLiteral("关键参数，请仔细核对 ！"));
     try {
         // A value stored with the recomputation leaves every employee following the
-        // parameters as they now stand, earlier changes included.
+        // parameters as they now stand, earlier changes included. Over many employees
+        // that takes seconds: the window shows itself busy.
+        BusyWork busy(this);
         m_recomputePending = !reference::storeParameter(g_conn(), row.rid, description, value);
     } catch (const DbError &e) {
         logFailure(e);
@@ -241,6 +244,7 @@ void csb::reject()
     // the employees already follow it, and the clerk does not wait for it twice.
     if (m_recomputePending) {
         try {
+            BusyWork busy(this);
             reference::recomputeEmployees(g_conn());
             m_recomputePending = false;
         } catch (const DbError &e) {

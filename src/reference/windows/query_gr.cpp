@@ -171,6 +171,7 @@ void EmployeeQueryDialog::Command1_Click()
 void EmployeeQueryDialog::Command2_Click()
 {
     // The export writes the rows the grid shows, whatever was typed since.
+    m_export.cells = m_shown.rowCount() * m_shown.columnCount();
     m_fiName = xls_output(this, m_export, [&](Worksheet &ws) { fill(ws, m_shown); });
 }
 

@@ -17,7 +17,7 @@ qy_grbfz::qy_grbfz()
 
 PackedRows qy_grbfz::runQuery() const
 {
-    return PackedRows::fromResult(reference::queryMonthlyContributions(g_conn(), m_criteria));
+    return reference::queryMonthlyContributions(g_conn(), m_criteria);
 }
 
 void qy_grbfz::fill(Worksheet &ws, const PackedRows &rs) const
