@@ -106,6 +106,7 @@ QString figure(double x, int line)
     return numberText(checked(x, line));
 }
 
+// A computed line that adds texts and sums exactly.
 QString total(std::initializer_list<QVariant> parts, int line)
 {
     return figure(sumOf(parts), line);

@@ -54,8 +54,8 @@ struct RebuildResult {
 // current one (another workstation may have closed the month meanwhile). The month's
 // totals are summed before the commit: a total beyond the largest number fails the
 // rebuild (DbError, cause SumOutOfRange, naming the sum) and nothing is written.
-// Throws reference::ParameterError when the
-// period is not a period YYYYMM or a rate is unusable (nothing changed), DbError.
+// Throws reference::ParameterError when the period is not a period YYYYMM or a rate
+// is unusable (nothing changed), DbError.
 // lockWaitSeconds: how long to wait for another workstation writing the apportionment.
 RebuildResult rebuildApportionment(const QSqlDatabase &db, const QString &period, int lockWaitSeconds = 30);
 
@@ -67,7 +67,6 @@ PackedRows apportionmentRow(const QSqlDatabase &db, qint64 rid);
 // The persons and the units with differences, in unit and staff-number order.
 PackedRows personDifferences(const QSqlDatabase &db);
 ResultSet unitDifferences(const QSqlDatabase &db);
-
 
 enum class AdjustmentKind { Pension, Medical, Unemployment };
 enum class AdjustmentOutcome { Saved, NotAnAmount, RowGone, PeriodChanged };
