@@ -212,4 +212,35 @@ TEST_P(EmployeeExports, MonthlyExportPutsTheIdentityNumberSixth)
     }
 }
 
+// Keys only: three fields ticked by Down and Space are input: Escape asks before throwing
+// them away (No keeps them), and closes on Yes.
+TEST_P(EmployeeExports, FieldsTickedByKeysAreInputThatEscapeAsksAbout)
+{
+    using tas::test::press;
+    output w;
+    tas::test::openActive(w);
+    tas::test::MessageRecorder rec;
+    auto *list = control<QListWidget>(w, "List1");
+    ASSERT_GE(list->count(), 3);
+    list->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < 3; ++i) {
+        press(Qt::Key_Down);
+        press(Qt::Key_Space);
+    }
+    const auto ticked = [list] {
+        int n = 0;
+        for (int i = 0; i < list->count(); ++i)
+            n += list->item(i)->checkState() == Qt::Checked;
+        return n;
+    };
+    EXPECT_EQ(ticked(), 3);
+    rec.answer(MsgAnswer::No);
+    press(Qt::Key_Escape);
+    EXPECT_EQ(rec.texts(), QStringList({"放弃已输入的内容吗？"}));
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(ticked(), 3);
+    press(Qt::Key_Escape); // Yes
+    EXPECT_FALSE(w.isVisible());
+}
+
 TAS_BOTH_ENGINES(EmployeeExports);
