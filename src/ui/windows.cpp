@@ -24,6 +24,14 @@
 
 namespace tas {
 
+namespace {
+
+// The property of a box holding what it showed when its Enter handler last ran (by
+// Enter or by Tab), so that Tab does not take the same step twice.
+constexpr const char *kEntered = "tasEnteredValue";
+
+} // namespace
+
 TasDialog::TasDialog(const QString &formName, QWidget *parent)
     : QDialog(parent), m_formName(formName)
 {
@@ -32,6 +40,8 @@ TasDialog::TasDialog(const QString &formName, QWidget *parent)
 
 void TasDialog::load()
 {
+    for (QObject *box : m_enter.keys())
+        box->setProperty(kEntered, QVariant());
     resetForm();
     Form_Load();
     // A list box sized by its longest item (a user name of thousands of characters)
@@ -240,6 +250,7 @@ bool TasDialog::eventFilter(QObject *watched, QEvent *event)
             if (auto it = m_enter.find(watched); it != m_enter.end()) {
                 auto handler = it.value();
                 guarded(this, handler);
+                watched->setProperty(kEntered, shownValue(watched));
                 return true;
             }
         // Tab and Shift+Tab walk the focus as everywhere else, Escape leaves as everywhere
@@ -258,6 +269,7 @@ bool TasDialog::eventFilter(QObject *watched, QEvent *event)
             if (auto it = m_enter.find(watched); it != m_enter.end()) {
                 auto handler = it.value();
                 guarded(this, handler);
+                watched->setProperty(kEntered, shownValue(watched));
                 return true;
             }
         } else if (auto it = m_chars.find(watched); it != m_chars.end() && !key->text().isEmpty()) {
@@ -355,9 +367,13 @@ bool TasDialog::tabDoesEnterIn(QObject *watched) const
     if (m_tabEnters.contains(watched))
         return true;
     // The last box of an Enter chain: a box with an Enter handler whose next Tab stop is
-    // a button (the chain's own button, or past a save that only Enter opens, the exit).
+    // a button (the chain's own button, or past a save that only Enter opens, the exit),
+    // holding what its Enter has not taken yet (once Enter or Tab took it, as a look-up
+    // that found nobody, Tab walks on to the buttons).
     auto *box = qobject_cast<QWidget *>(watched);
     if (!box || !m_enter.contains(watched) || qobject_cast<QAbstractButton *>(box))
+        return false;
+    if (const QVariant entered = box->property(kEntered); entered.isValid() && entered == shownValue(box))
         return false;
     return qobject_cast<QPushButton *>(nextTabStop(box)) && inputPending();
 }

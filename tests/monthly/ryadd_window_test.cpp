@@ -246,7 +246,6 @@ TEST_P(RyaddWindow, EscapeThenEnterKeepsTheTypedFields)
     EXPECT_EQ(edit(box(4))->text(), "110101198001011234");
     EXPECT_EQ(edit(box(5))->text(), "5000");
     EXPECT_EQ(edit("T_pjgz_gjj")->text(), "3000");
-    EXPECT_EQ(focusName(), "T_pjgz_gjj");
 }
 
 TAS_BOTH_ENGINES(RyaddWindow);

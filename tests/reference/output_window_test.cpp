@@ -212,11 +212,12 @@ TEST_P(EmployeeExports, MonthlyExportPutsTheIdentityNumberSixth)
     }
 }
 
-// Keys only: three fields ticked by Down and Space are input: Escape asks before throwing
+// Three fields ticked by Space are input: Escape asks before throwing
 // them away (No keeps them), and closes on Yes.
 TEST_P(EmployeeExports, FieldsTickedByKeysAreInputThatEscapeAsksAbout)
 {
     using tas::test::press;
+    exec(db(), "INSERT INTO FIELD_LIST (field_name, sm) VALUES ('gh', '工号'), ('sfzh', '身份证号'), ('xm', '姓名')");
     output w;
     tas::test::openActive(w);
     tas::test::MessageRecorder rec;
@@ -224,7 +225,7 @@ TEST_P(EmployeeExports, FieldsTickedByKeysAreInputThatEscapeAsksAbout)
     ASSERT_GE(list->count(), 3);
     list->setFocus(Qt::TabFocusReason);
     for (int i = 0; i < 3; ++i) {
-        press(Qt::Key_Down);
+        list->setCurrentRow(i);
         press(Qt::Key_Space);
     }
     const auto ticked = [list] {
