@@ -136,8 +136,10 @@ static MsgAnswer showRealBox(QWidget *parent, const Message &m)
     }
     fitTitle(box, m.title);
     if (m.buttons == MsgButtons::YesNo) {
-        QAbstractButton *yes = box.addButton(QStringLiteral("是(&Y)"), QMessageBox::YesRole);
-        box.addButton(QStringLiteral("否(&N)"), QMessageBox::NoRole);
+        QPushButton *yes = box.addButton(QStringLiteral("是(&Y)"), QMessageBox::YesRole);
+        QPushButton *no = box.addButton(QStringLiteral("否(&N)"), QMessageBox::NoRole);
+        box.setDefaultButton(m.byDefault == MsgAnswer::No ? no : yes);
+        box.setEscapeButton(no);
         box.exec();
         return box.clickedButton() == yes ? MsgAnswer::Yes : MsgAnswer::No;
     }
@@ -161,9 +163,9 @@ void notice(QWidget *parent, const QString &text, const QString &title)
     showMessage(parent, {text, title, MsgIcon::Question, MsgButtons::Ok});
 }
 
-bool question(QWidget *parent, const QString &text, const QString &title)
+bool question(QWidget *parent, const QString &text, const QString &title, MsgAnswer byDefault)
 {
-    return showMessage(parent, {text, title, MsgIcon::Question, MsgButtons::YesNo}) == MsgAnswer::Yes;
+    return showMessage(parent, {text, title, MsgIcon::Question, MsgButtons::YesNo, byDefault}) == MsgAnswer::Yes;
 }
 
 void warning(QWidget *parent, const QString &text, const QString &title)

@@ -17,6 +17,9 @@ struct Message {
     QString title;
     MsgIcon icon = MsgIcon::None;
     MsgButtons buttons = MsgButtons::Ok;
+    // The answer of a yes/no question that Enter gives (its default button); Escape
+    // always answers No.
+    MsgAnswer byDefault = MsgAnswer::Yes;
 };
 
 // Shows a message and returns the button pressed. The real box shows a file path named
@@ -31,8 +34,9 @@ MsgAnswer showMessage(QWidget *parent, const Message &m);
 // The system's kinds of message.
 // Notices and success messages: question icon, OK.
 void notice(QWidget *parent, const QString &text, const QString &title);
-// Yes/no questions: question icon, Yes and No; true for Yes.
-bool question(QWidget *parent, const QString &text, const QString &title);
+// Yes/no questions: question icon, Yes and No; true for Yes. Enter answers byDefault
+// (a question whose Yes throws something away has No), Escape answers No.
+bool question(QWidget *parent, const QString &text, const QString &title, MsgAnswer byDefault = MsgAnswer::Yes);
 // Warnings: exclamation icon, OK.
 void warning(QWidget *parent, const QString &text, const QString &title);
 // Information icon, OK.

@@ -11,6 +11,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -23,6 +24,14 @@
 
 namespace tas {
 
+namespace {
+
+// The property of a box holding what it showed when its Enter handler last ran (by
+// Enter or by Tab), so that Tab does not take the same step twice.
+constexpr const char *kEntered = "tasEnteredValue";
+
+} // namespace
+
 TasDialog::TasDialog(const QString &formName, QWidget *parent)
     : QDialog(parent), m_formName(formName)
 {
@@ -31,6 +40,8 @@ TasDialog::TasDialog(const QString &formName, QWidget *parent)
 
 void TasDialog::load()
 {
+    for (QObject *box : m_enter.keys())
+        box->setProperty(kEntered, QVariant());
     resetForm();
     Form_Load();
     // A list box sized by its longest item (a user name of thousands of characters)
@@ -45,8 +56,8 @@ void TasDialog::load()
 
 namespace {
 
-// What a box, a list or a check box shows, to tell whether the user's change still
-// stands; an invalid value for any other widget.
+// What a box, a list, a check box or an option shows, to tell whether the user's change
+// still stands; an invalid value for any other widget.
 QVariant shownValue(const QObject *o)
 {
     if (auto *e = qobject_cast<const QLineEdit *>(o))
@@ -55,7 +66,22 @@ QVariant shownValue(const QObject *o)
         return QStringList{QString::number(c->currentIndex()), c->currentText()};
     if (auto *b = qobject_cast<const QCheckBox *>(o))
         return int(b->checkState());
+    if (auto *r = qobject_cast<const QRadioButton *>(o))
+        return r->isChecked();
+    if (auto *l = qobject_cast<const QListWidget *>(o)) {
+        // The ticks of a list's entries (a list to tick from is short).
+        QString ticks;
+        for (int i = 0; i < l->count(); ++i)
+            ticks += QChar(u'0' + int(l->item(i)->checkState()));
+        return ticks;
+    }
     return {};
+}
+
+// A tick box or an option: a button whose state is input.
+bool isTick(const QObject *o)
+{
+    return qobject_cast<const QCheckBox *>(o) || qobject_cast<const QRadioButton *>(o);
 }
 
 } // namespace
@@ -74,7 +100,10 @@ void TasDialog::watchInput()
         };
     };
     // Only the signals of the user's own acts: typing (not setText), picking an item,
-    // clicking or pressing Space on a check box.
+    // ticking a check box or choosing an option by mouse or keys (a click, Space, the
+    // arrow keys of a group, the key that moves on from a check box of an Enter chain:
+    // they all click it; not setChecked), ticking an entry of a list by mouse or Space
+    // (the list has the focus then; the window filling or ticking its list does not).
     for (QWidget *w : findChildren<QWidget *>()) {
         if (watched(w))
             continue;
@@ -82,8 +111,14 @@ void TasDialog::watchInput()
             connect(e, &QLineEdit::textEdited, this, changedByUser(e));
         } else if (auto *c = qobject_cast<QComboBox *>(w)) {
             connect(c, &QComboBox::activated, this, changedByUser(c));
-        } else if (auto *b = qobject_cast<QCheckBox *>(w)) {
-            connect(b, &QCheckBox::clicked, this, changedByUser(b));
+        } else if (isTick(w)) {
+            auto *b = static_cast<QAbstractButton *>(w);
+            connect(b, &QAbstractButton::clicked, this, changedByUser(b));
+        } else if (auto *l = qobject_cast<QListWidget *>(w)) {
+            connect(l, &QListWidget::itemChanged, this, [l, changed = changedByUser(l)] {
+                if (l->hasFocus())
+                    changed();
+            });
         } else {
             continue;
         }
@@ -125,7 +160,9 @@ void TasDialog::keyPressEvent(QKeyEvent *event)
     if (!m_escapeLeaves)
         return;
     guarded(this, [this] {
-        if (inputPending() && !question(this, QStringLiteral("放弃已输入的内容吗？"), QStringLiteral("提示")))
+        // Enter answers No: a clerk who presses Escape and then Enter keeps his input.
+        if (inputPending() &&
+            !question(this, QStringLiteral("放弃已输入的内容吗？"), QStringLiteral("提示"), MsgAnswer::No))
             return;
         reject();
     });
@@ -207,20 +244,24 @@ bool TasDialog::eventFilter(QObject *watched, QEvent *event)
             }
         if (auto *radio = qobject_cast<QRadioButton *>(watched); radio && moveWithinOptions(radio, key))
             return true;
-        // Tab in a box that takes it as Enter: the Enter handler moves the focus on.
-        if (key->key() == Qt::Key_Tab && key->modifiers() == Qt::NoModifier && m_tabEnters.contains(watched))
+        // Tab in a box that takes it as Enter, or in the last box of an Enter chain while
+        // the user's input is pending: the Enter handler takes the step Enter takes.
+        if (key->key() == Qt::Key_Tab && key->modifiers() == Qt::NoModifier && tabDoesEnterIn(watched))
             if (auto it = m_enter.find(watched); it != m_enter.end()) {
                 auto handler = it.value();
                 guarded(this, handler);
+                watched->setProperty(kEntered, shownValue(watched));
                 return true;
             }
-        // Tab and Shift+Tab walk the focus as everywhere else, and a key that types
-        // nothing (Shift alone, an arrow) is no answer to the check box.
-        const bool typesSomething = !key->text().isEmpty() && key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab;
+        // Tab and Shift+Tab walk the focus as everywhere else, Escape leaves as everywhere
+        // else, and a key that types nothing (Shift alone, an arrow, Backspace) is no
+        // answer to the check box; Enter is one.
+        const bool typesSomething = enter || (!key->text().isEmpty() && key->text().at(0).isPrint());
         if (auto it = m_anyKey.find(watched); it != m_anyKey.end() && typesSomething) {
             QWidget *next = it.value();
+            // Space ticks it as a click does, so that the tick counts as the user's input.
             if (key->key() == Qt::Key_Space)
-                static_cast<QCheckBox *>(watched)->toggle();
+                guarded(this, [box = static_cast<QCheckBox *>(watched)] { box->click(); });
             next->setFocus(Qt::TabFocusReason);
             return true;
         }
@@ -228,6 +269,7 @@ bool TasDialog::eventFilter(QObject *watched, QEvent *event)
             if (auto it = m_enter.find(watched); it != m_enter.end()) {
                 auto handler = it.value();
                 guarded(this, handler);
+                watched->setProperty(kEntered, shownValue(watched));
                 return true;
             }
         } else if (auto it = m_chars.find(watched); it != m_chars.end() && !key->text().isEmpty()) {
@@ -306,18 +348,42 @@ bool TasDialog::moveWithinOptions(QRadioButton *radio, const QKeyEvent *key)
     return true;
 }
 
+bool TasDialog::isTabStop(const QWidget *w) const
+{
+    return w->window() == this && (w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled() &&
+           !w->focusProxy();
+}
+
+QWidget *TasDialog::nextTabStop(QWidget *from) const
+{
+    for (QWidget *w = from->nextInFocusChain(); w && w != from; w = w->nextInFocusChain())
+        if (isTabStop(w))
+            return w;
+    return nullptr;
+}
+
+bool TasDialog::tabDoesEnterIn(QObject *watched) const
+{
+    if (m_tabEnters.contains(watched))
+        return true;
+    // The last box of an Enter chain: a box with an Enter handler whose next Tab stop is
+    // a button (the chain's own button, or past a save that only Enter opens, the exit),
+    // holding what its Enter has not taken yet (once Enter or Tab took it, as a look-up
+    // that found nobody, Tab walks on to the buttons).
+    auto *box = qobject_cast<QWidget *>(watched);
+    if (!box || !m_enter.contains(watched) || qobject_cast<QAbstractButton *>(box))
+        return false;
+    if (const QVariant entered = box->property(kEntered); entered.isValid() && entered == shownValue(box))
+        return false;
+    return qobject_cast<QPushButton *>(nextTabStop(box)) && inputPending();
+}
+
 bool TasDialog::focusNextPrevChild(bool next)
 {
     if (!next) {
         // The first control Tab can reach now, in the window's focus order; when it is a
         // box, Shift+Tab stays there.
-        QWidget *first = nullptr;
-        for (QWidget *w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain())
-            if (w->window() == this && (w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled() &&
-                !w->focusProxy()) {
-                first = w;
-                break;
-            }
+        QWidget *first = nextTabStop(this);
         QWidget *f = focusWidget();
         if (qobject_cast<QLineEdit *>(first) && f && (f == first || first->isAncestorOf(f)))
             return true;

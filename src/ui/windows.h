@@ -5,8 +5,9 @@
 // up, Enter in a data box moves on, a check box in an Enter chain moves on at any key,
 // Enter on the focused button presses it, the arrow keys choose among the options of a
 // group, Tab and Shift+Tab leave a grid, every Tab stop is a control that takes keys,
-// Shift+Tab does not wrap from the first box round to the last control, Escape never
-// discards what the user typed without asking). Every
+// Shift+Tab does not wrap from the first box round to the last control, Tab in the last
+// box of an Enter chain does what Enter does while input is pending, Escape never
+// discards what the user typed, picked or ticked without asking). Every
 // handler a window registers here runs guarded (ui/application.h); its signals are
 // connected through guardedSlot, so that no failure unwinds through Qt's own code.
 #include "ui/application.h"
@@ -38,9 +39,10 @@ public:
     // their design state (resetForm) and then runs the window's load handler.
     void load();
 
-    // The user changed a box, a list or a check box of the window (typed, picked or
-    // ticked it; a text the window set itself does not count) since the window was
-    // loaded or last saved, and it no longer shows what it showed then.
+    // The user changed a box, a list, a check box, an option or the ticks of a list's
+    // entries (typed, picked, ticked or chose it, by mouse or keys; what the window set
+    // itself does not count) since the window was loaded or last saved, and it no longer
+    // shows what it showed then.
     bool inputPending() const;
 
 protected:
@@ -57,7 +59,8 @@ protected:
     // Enter in w moves the focus to next.
     void enterMovesTo(QWidget *w, QWidget *next);
     // Any key that types a character in the check box, Enter included (Space still
-    // ticks it), moves the focus to next; Tab and Shift+Tab move the focus as usual.
+    // ticks it, as a click), moves the focus to next; Tab and Shift+Tab move the focus
+    // and Escape leaves as usual.
     void anyKeyMovesTo(QCheckBox *box, QWidget *next);
     // A character typed in w runs the handler with its text (for key-press handlers
     // that react to typed characters); Enter, Tab, Esc and other keys that type no
@@ -76,7 +79,11 @@ protected:
     void inputSaved();
     // Tab in w does what Enter does there (its onEnter handler runs and the key is
     // consumed), so that leaving the last box of an Enter chain by Tab does not skip
-    // the step that offers the save. Shift+Tab walks back as usual.
+    // the step that offers the save. Shift+Tab walks back as usual. Every window does
+    // this by itself while the user's input is pending, in the last box of an Enter
+    // chain: a box with an Enter handler whose next Tab stop is a button (the chain's
+    // button, or the exit when the save stays closed until Enter opens it); tabDoesEnter
+    // makes a box do it always.
     void tabDoesEnter(QWidget *w);
 
     // The focus left w for another control of this window (Tab, a click, a handler
@@ -98,7 +105,8 @@ protected:
     void showEvent(QShowEvent *event) override;
     // Escape: in a window without an exit it does nothing; otherwise it closes the window
     // as the exit does, first asking "放弃已输入的内容吗？" when the user's input is pending
-    // (inputPending) and staying open unless the answer is Yes.
+    // (inputPending) and staying open unless the answer is Yes (No is the default answer:
+    // Enter keeps the input).
     void keyPressEvent(QKeyEvent *event) override;
     // Shift+Tab in the window's first box (when its first control is a box, a key box as
     // a rule) stays there instead of wrapping round to the last control (an exit button,
@@ -108,6 +116,12 @@ protected:
 
 private:
     bool moveWithinOptions(QRadioButton *radio, const QKeyEvent *key);
+    // A control of this window that Tab stops at now.
+    bool isTabStop(const QWidget *w) const;
+    // The control Tab moves to from the given one, as Qt walks the focus order.
+    QWidget *nextTabStop(QWidget *from) const;
+    // Tab in the control does what Enter does (see tabDoesEnter and keyPressEvent).
+    bool tabDoesEnterIn(QObject *watched) const;
     void watchInput();
 
     QString m_formName;

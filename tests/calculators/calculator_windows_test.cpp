@@ -174,6 +174,22 @@ TEST_P(EmptyWagesWindow, OpensWithAnEmptyListAndAWageOfZero)
     EXPECT_EQ(text("Text4"), "0");
 }
 
+// Keys only: the last amount typed and left by Tab is computed as by Enter, and the focus
+// goes on to the retirement year instead of "退出", where the next Enter would lose it.
+TEST_P(YljjsqWindow, TabFromTheLastAmountComputesAsEnterDoes)
+{
+    using tas::test::press;
+    edit("Text1(4)")->setFocus(Qt::TabFocusReason);
+    tas::test::typeText("50000");
+    press(Qt::Key_Tab);
+    const QString computed = text("Text3");
+    EXPECT_FALSE(computed.isEmpty());
+    EXPECT_EQ(focusName(), "COMBO1");
+    edit("Text3")->clear();
+    typeAndEnter(*w, "Text1(4)", "50000");
+    EXPECT_EQ(text("Text3"), computed);
+}
+
 TEST_P(LljsqWindow, ReadsFullWidthDigitsAndHoldsAHugeBaseAtTheUpperLimit)
 {
     typeAndEnter(*w, "Text1(10)", "１０２４．２"); // 1998: 51.21 rises to 51.3

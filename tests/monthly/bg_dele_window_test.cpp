@@ -70,4 +70,14 @@ TEST_P(BgDeleWindow, OnlyABackPaymentOrNothing)
     EXPECT_FALSE(pushButton("Command1")->isEnabled());
 }
 
+// Keys only: Tab from the staff number typed looks the employee's records up as Enter
+// does and offers "确认删除", instead of landing on "退出" with the number unread.
+TEST_P(BgDeleWindow, TabFromTheStaffNumberLooksUpAsEnterDoes)
+{
+    typeStaffNumberAndLeave("7", Qt::Key_Tab);
+    EXPECT_EQ(rec.texts(), QStringList({"此工号人员本月有变更！   此工号人员本月有补缴！"}));
+    EXPECT_TRUE(control<QPushButton>(*w, "Command1")->isEnabled());
+    EXPECT_EQ(focusName(), "Command1");
+}
+
 TAS_BOTH_ENGINES(BgDeleWindow);

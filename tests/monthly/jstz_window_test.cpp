@@ -131,4 +131,26 @@ TEST_P(JstzWindow, ABackPaymentSumBeyondItsBoxIsNotStored)
     }
 }
 
+// Keys only: a new base typed and the boxes left by Tab, eight times. "确认" opens only by
+// Enter in the fund base, so Tab from the last back payment takes Enter's step there (to
+// the closed "确认": the focus stays) instead of landing on "退出", and the next Enter
+// throws nothing away.
+TEST_P(JstzWindow, TabPastTheLastBackPaymentNeverReachesTheExitWithTheNewBase)
+{
+    using test::press;
+    using test::typeText;
+    typeStaffNumberAndLeave("7", Qt::Key_Return);
+    ASSERT_EQ(focusName(), "newjs");
+    press(Qt::Key_A, Qt::ControlModifier);
+    typeText("17000");
+    for (int i = 0; i < 8; ++i)
+        press(Qt::Key_Tab);
+    EXPECT_EQ(focusName(), "bjgrsy");
+    EXPECT_FALSE(saveEnabled());
+    press(Qt::Key_Return);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(edit("newjs")->text(), "17000");
+    EXPECT_TRUE(rec.messages().isEmpty());
+}
+
 TAS_BOTH_ENGINES(JstzWindow);

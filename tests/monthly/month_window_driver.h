@@ -23,6 +23,16 @@ protected:
         QTest::keyClicks(edit(name), text);
     }
     int count(const char *sql) { return scalar(this->db(), sql).toInt(); }
+    // Keys only: the unit code typed and Enter, then the staff number typed and left by
+    // the key given.
+    void typeStaffNumberAndLeave(const QString &gh, Qt::Key leave)
+    {
+        typeText(QStringLiteral("001"));
+        press(Qt::Key_Return);
+        ASSERT_EQ(focusName(), "Text1");
+        typeText(gh);
+        press(leave);
+    }
 };
 
 } // namespace tas::test

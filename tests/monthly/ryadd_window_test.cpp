@@ -6,6 +6,8 @@
 #include "monthly/windows/ryadd.h"
 #include "ui/form_controls.h"
 
+#include <QMessageBox>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace tas;
@@ -33,6 +35,17 @@ protected:
         typeAndEnter(*w, box(4), "110101198001011234");
         typeAndEnter(*w, box(5), base);
         typeAndEnter(*w, "T_pjgz_gjj", fundBase);
+    }
+    // Keys only: name, start of work and service left empty, identity number and base
+    // typed, each left by Enter; the fund base selected for typing over.
+    void typeUpToTheFundBase()
+    {
+        for (const char *typed : {"赵六", "", "", "110101198001011234", "5000"}) {
+            test::typeText(QString::fromUtf8(typed));
+            test::press(Qt::Key_Return);
+        }
+        ASSERT_EQ(focusName(), "T_pjgz_gjj");
+        test::press(Qt::Key_A, Qt::ControlModifier);
     }
 };
 
@@ -190,12 +203,7 @@ TEST_P(RyaddWindow, TabFromTheFundBaseOffersTheSaveAsEnterDoes)
 {
     using test::press;
     using test::typeText;
-    for (const char *name : {"赵六", "", "", "110101198001011234", "5000"}) {
-        typeText(QString::fromUtf8(name));
-        press(Qt::Key_Return);
-    }
-    ASSERT_EQ(focusName(), "T_pjgz_gjj");
-    press(Qt::Key_A, Qt::ControlModifier);
+    typeUpToTheFundBase();
     typeText("abc");
     press(Qt::Key_Tab);
     EXPECT_EQ(rec.texts(), QStringList({"公积金缴费基数必须是数字（可带负号），未计算！"}));
@@ -219,6 +227,25 @@ TEST_P(RyaddWindow, TabFromTheFundBaseOffersTheSaveAsEnterDoes)
     press(Qt::Key_Tab, Qt::ShiftModifier);
     EXPECT_EQ(focusName(), box(5));
     EXPECT_FALSE(pushButton("Command1")->isEnabled());
+}
+
+// Keys only: six fields typed, then Escape and Enter on the real question: its default
+// answer is No, so the window and the fields stay.
+TEST_P(RyaddWindow, EscapeThenEnterKeepsTheTypedFields)
+{
+    using test::press;
+    typeUpToTheFundBase();
+    test::typeText("3000");
+    test::onTheRealBox([] { press(Qt::Key_Escape); },
+                       [](QMessageBox &box) {
+                           QWidget *focused = box.focusWidget();
+                           QTest::keyClick(focused ? focused : &box, Qt::Key_Return);
+                       });
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(edit(box(1))->text(), "赵六");
+    EXPECT_EQ(edit(box(4))->text(), "110101198001011234");
+    EXPECT_EQ(edit(box(5))->text(), "5000");
+    EXPECT_EQ(edit("T_pjgz_gjj")->text(), "3000");
 }
 
 TAS_BOTH_ENGINES(RyaddWindow);

@@ -162,4 +162,21 @@ TEST_P(YlgrbgWindow, HandsANewPersonOverToTheNewPersonEntry)
     EXPECT_EQ(edit("Text2")->text(), ""); // not the person looked up before
 }
 
+// Keys only: Tab from the staff number typed looks the employee up as Enter does, instead
+// of passing the closed change types for "退出" with the number unread.
+TEST_P(YlgrbgWindow, TabFromTheStaffNumberLooksUpAsEnterDoes)
+{
+    using test::press;
+    typeStaffNumberAndLeave("7", Qt::Key_Tab);
+    EXPECT_TRUE(rec.messages().isEmpty());
+    EXPECT_EQ(edit("Text2")->text(), "张三");
+    EXPECT_EQ(enabled(8), QList<bool>({false, false, true, true, true, true, true, true}));
+    // With nothing typed Tab only walks on.
+    test::openActive(*w);
+    edit("Text1")->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Tab);
+    EXPECT_EQ(focusName(), "c(8)");
+    EXPECT_TRUE(rec.messages().isEmpty());
+}
+
 TAS_BOTH_ENGINES(YlgrbgWindow);

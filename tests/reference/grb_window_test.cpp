@@ -352,3 +352,30 @@ TEST_P(GrbWindow, ClickedCheckBoxesMoveOnAndReopeningStartsAfresh)
 }
 
 TAS_BOTH_ENGINES(GrbWindow);
+
+// Keys only: a check box of the Enter chain ticked by Space is input: Escape asks before
+// throwing it away, and Escape on a check box of the chain asks as everywhere else,
+// instead of moving on.
+TEST_P(GrbWindow, ATickBySpaceIsInputThatEscapeAsksAbout)
+{
+    using test::press;
+    test::MessageRecorder rec;
+    lookUp("7");
+    text(12)->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < 3; ++i)
+        press(Qt::Key_Tab, Qt::ShiftModifier);
+    ASSERT_EQ(focusName(), "Check1"); // 养老个人缴费, ticked for him
+    press(Qt::Key_Space);
+    EXPECT_FALSE(control<QCheckBox>(*w, "Check1")->isChecked());
+    EXPECT_EQ(focusName(), "Check2");
+    for (const char *on : {"Check2", "Text2"}) {
+        control<QWidget>(*w, on)->setFocus(Qt::TabFocusReason);
+        rec.clear();
+        rec.answer(MsgAnswer::No);
+        press(Qt::Key_Escape);
+        EXPECT_EQ(rec.texts(), QStringList({"放弃已输入的内容吗？"})) << on;
+        EXPECT_TRUE(w->isVisible()) << on;
+        EXPECT_EQ(focusName(), on);
+    }
+    EXPECT_FALSE(control<QCheckBox>(*w, "Check1")->isChecked());
+}

@@ -267,4 +267,36 @@ TEST_P(EmployeeExports, ALargeExportDrawsItsProgressWindowBeforeTheFirstRow)
     }
 }
 
+// Three fields ticked by Space are input: Escape asks before throwing
+// them away (No keeps them), and closes on Yes.
+TEST_P(EmployeeExports, FieldsTickedByKeysAreInputThatEscapeAsksAbout)
+{
+    using tas::test::press;
+    exec(db(), "INSERT INTO FIELD_LIST (field_name, sm) VALUES ('gh', '工号'), ('sfzh', '身份证号'), ('xm', '姓名')");
+    output w;
+    tas::test::openActive(w);
+    tas::test::MessageRecorder rec;
+    auto *list = control<QListWidget>(w, "List1");
+    ASSERT_GE(list->count(), 3);
+    list->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < 3; ++i) {
+        list->setCurrentRow(i);
+        press(Qt::Key_Space);
+    }
+    const auto ticked = [list] {
+        int n = 0;
+        for (int i = 0; i < list->count(); ++i)
+            n += list->item(i)->checkState() == Qt::Checked;
+        return n;
+    };
+    EXPECT_EQ(ticked(), 3);
+    rec.answer(MsgAnswer::No);
+    press(Qt::Key_Escape);
+    EXPECT_EQ(rec.texts(), QStringList({"放弃已输入的内容吗？"}));
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(ticked(), 3);
+    press(Qt::Key_Escape); // Yes
+    EXPECT_FALSE(w.isVisible());
+}
+
 TAS_BOTH_ENGINES(EmployeeExports);

@@ -372,4 +372,36 @@ TEST_P(QueryWindows, ReopeningStartsWithNeutralCriteria)
     EXPECT_EQ(query(*w), (QStringList{"9", "10", "11"}));
 }
 
+// Keys only: the sex ticked by Space after five Tabs from the unit code is input: Escape
+// asks before throwing it away, in both query windows.
+template <class W> void expectATickBySpaceIsInput(std::unique_ptr<W> w)
+{
+    using tas::test::press;
+    tas::test::MessageRecorder rec;
+    ASSERT_EQ(focusName(), "Textdwbm");
+    for (int i = 0; i < 5; ++i)
+        press(Qt::Key_Tab);
+    ASSERT_EQ(focusName(), "Check1");
+    press(Qt::Key_Space);
+    EXPECT_TRUE(control<QCheckBox>(*w, "Check1")->isChecked());
+    rec.answer(MsgAnswer::No);
+    press(Qt::Key_Escape);
+    EXPECT_EQ(rec.texts(), QStringList({"放弃已输入的内容吗？"}));
+    EXPECT_TRUE(w->isVisible());
+    press(Qt::Key_Escape); // Yes
+    EXPECT_FALSE(w->isVisible());
+}
+
+TEST_P(QueryWindows, ASexTickedBySpaceIsInputThatEscapeAsksAbout)
+{
+    {
+        SCOPED_TRACE("query_gr");
+        expectATickBySpaceIsInput(open<query_gr>());
+    }
+    {
+        SCOPED_TRACE("qy_grbfz");
+        expectATickBySpaceIsInput(open<qy_grbfz>());
+    }
+}
+
 TAS_BOTH_ENGINES(QueryWindows);

@@ -18,7 +18,8 @@ void onTheRealBox(const std::function<void()> &show, const std::function<void(QM
             return;
         timer.stop();
         look(*box);
-        box->buttons().first()->click();
+        if (box->isVisible())
+            box->buttons().first()->click();
     });
     timer.start(10);
     show();

@@ -16,7 +16,8 @@ class QMessageBox;
 namespace tas::test {
 
 // Lets show open the real message box (no recording seam), runs look on the box once
-// it is up and then presses its first button. The recording seam is gone afterwards.
+// it is up and then, unless look answered it, presses its first button. The recording
+// seam is gone afterwards.
 void onTheRealBox(const std::function<void()> &show, const std::function<void(QMessageBox &)> &look);
 
 class MessageRecorder

@@ -9,10 +9,16 @@
 #include "seed_rows.h"
 #include "shell/users.h"
 
+#include "keyboard_walk.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
 #include <functional>
@@ -37,13 +43,19 @@ public:
         list = new QComboBox(this);
         list->addItems({QStringLiteral("一"), QStringLiteral("二")});
         tick = new QCheckBox(QStringLiteral("是否"), this);
+        chained = new QCheckBox(QStringLiteral("养老"), this);
+        chained->setObjectName(QStringLiteral("chained"));
+        option1 = new QRadioButton(QStringLiteral("按月"), this);
+        option2 = new QRadioButton(QStringLiteral("按年"), this);
+        entries = new QListWidget(this);
         save = new QPushButton(QStringLiteral("保存"), this);
         save->setObjectName(QStringLiteral("save"));
         exit = new QPushButton(QStringLiteral("退出"), this);
         auto *layout = new QVBoxLayout(this);
-        for (QWidget *w : {static_cast<QWidget *>(box), static_cast<QWidget *>(last), static_cast<QWidget *>(list),
-                           static_cast<QWidget *>(tick), static_cast<QWidget *>(save), static_cast<QWidget *>(exit)})
+        for (QWidget *w : std::initializer_list<QWidget *>{box, last, list, tick, chained, option1, option2, entries, save, exit})
             layout->addWidget(w);
+        // A check box of an Enter chain: any key moves on to the last box.
+        anyKeyMovesTo(chained, last);
         if (withExit)
             exitButton(exit);
         // The last box offers the save only by Enter (and so by Tab too).
@@ -56,13 +68,22 @@ public:
     using TasDialog::inputSaved;
     QLineEdit *box, *last;
     QComboBox *list;
-    QCheckBox *tick;
+    QCheckBox *tick, *chained;
+    QRadioButton *option1, *option2;
+    QListWidget *entries;
     QPushButton *save, *exit;
 
 protected:
     void resetForm() override
     {
         box->setText(QStringLiteral("原值"));
+        option1->setChecked(true);
+        entries->clear();
+        for (const QString &t : {QStringLiteral("工号"), QStringLiteral("姓名")}) {
+            auto *item = new QListWidgetItem(t, entries);
+            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+            item->setCheckState(Qt::Unchecked);
+        }
         save->setEnabled(false);
         box->setFocus();
     }
@@ -109,6 +130,38 @@ TEST(EscapeKey, AsksBeforeLosingWhatTheUserChangedAndOnlyThen)
              QTest::keyClick(f.tick, Qt::Key_Space);
          },
          true},
+        {"ticked by Space in an Enter chain",
+         [](Form &f) {
+             f.chained->setFocus();
+             QTest::keyClick(f.chained, Qt::Key_Space);
+         },
+         true},
+        {"ticked by the window", [](Form &f) { f.chained->setChecked(true); }, false},
+        {"an option chosen by an arrow key",
+         [](Form &f) {
+             f.option1->setFocus();
+             QTest::keyClick(f.option1, Qt::Key_Down);
+         },
+         true},
+        {"an option chosen by a click",
+         [](Form &f) { QTest::mouseClick(f.option2, Qt::LeftButton, {}, QPoint(8, f.option2->height() / 2)); },
+         true},
+        {"an option chosen and chosen back",
+         [](Form &f) {
+             f.option1->setFocus();
+             QTest::keyClick(f.option1, Qt::Key_Down);
+             QTest::keyClick(f.option2, Qt::Key_Up);
+         },
+         false},
+        {"an option set by the window", [](Form &f) { f.option2->setChecked(true); }, false},
+        {"an entry of a list ticked by Space",
+         [](Form &f) {
+             f.entries->setFocus();
+             QTest::keyClick(f.entries, Qt::Key_Down);
+             QTest::keyClick(f.entries, Qt::Key_Space);
+         },
+         true},
+        {"an entry ticked by the window", [](Form &f) { f.entries->item(1)->setCheckState(Qt::Checked); }, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -142,6 +195,56 @@ TEST(EscapeKey, AsksBeforeLosingWhatTheUserChangedAndOnlyThen)
     }
 }
 
+// Escape on a check box of an Enter chain leaves the window as everywhere else; Enter and
+// the keys that type a character move on from it, Space ticking it.
+TEST(EscapeKey, OnACheckBoxOfAnEnterChainItLeavesAsEverywhere)
+{
+    struct Case { Qt::Key key; bool closes; const char *focus; bool ticked; };
+    const Case cases[] = {
+        {Qt::Key_Escape, true, "", false},      {Qt::Key_Return, false, "last", false},
+        {Qt::Key_A, false, "last", false},      {Qt::Key_Space, false, "last", true},
+        {Qt::Key_Backspace, false, "chained", false},
+    };
+    for (const Case &c : cases) {
+        Form f(true);
+        openActive(f);
+        f.chained->setFocus();
+        MessageRecorder rec;
+        QTest::keyClick(f.chained, c.key);
+        EXPECT_TRUE(rec.messages().isEmpty()) << c.key;
+        EXPECT_EQ(f.isVisible(), !c.closes) << c.key;
+        if (!c.closes) {
+            EXPECT_EQ(focusName(), QString::fromLatin1(c.focus)) << c.key;
+        }
+        EXPECT_EQ(f.chained->isChecked(), c.ticked) << c.key;
+    }
+}
+
+// Escape and then Enter on the real question keeps the window and what was typed: the
+// question's default answer is No.
+TEST(EscapeKey, EnterOnTheQuestionKeepsTheInput)
+{
+    Form f(true);
+    openActive(f);
+    f.box->end(false);
+    QTest::keyClicks(f.box, QStringLiteral("12"));
+    {
+        // The question as the seam records it, answered No.
+        MessageRecorder rec;
+        rec.answer(MsgAnswer::No);
+        press(Qt::Key_Escape);
+        ASSERT_EQ(rec.texts(), QStringList{kQuestion});
+        EXPECT_EQ(rec.last().byDefault, MsgAnswer::No);
+    }
+    onTheRealBox([] { press(Qt::Key_Escape); },
+                 [](QMessageBox &box) {
+                     QWidget *focused = box.focusWidget();
+                     QTest::keyClick(focused ? focused : &box, Qt::Key_Return);
+                 });
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_EQ(f.box->text(), QStringLiteral("原值12"));
+}
+
 TEST(EscapeKey, AWindowWithoutAnExitIgnoresIt)
 {
     for (bool typed : {false, true}) {
@@ -172,6 +275,85 @@ TEST(TabKey, TabInABoxThatTakesItAsEnterDoesWhatEnterDoes)
     press(Qt::Key_Tab);
     EXPECT_TRUE(f.save->isEnabled());
     EXPECT_EQ(focusName(), QStringLiteral("save"));
+}
+
+namespace {
+
+// An Enter chain of two boxes ending on a save that only Enter in the last box opens;
+// the exit after it. No box is told that Tab does Enter.
+class Chain : public TasDialog
+{
+public:
+    Chain() : TasDialog(QStringLiteral("chain"))
+    {
+        first = new QLineEdit(this);
+        first->setObjectName(QStringLiteral("first"));
+        last = new QLineEdit(this);
+        last->setObjectName(QStringLiteral("last"));
+        save = new QPushButton(QStringLiteral("保存"), this);
+        save->setObjectName(QStringLiteral("save"));
+        exit = new QPushButton(QStringLiteral("退出"), this);
+        exit->setObjectName(QStringLiteral("exit"));
+        auto *layout = new QVBoxLayout(this);
+        for (QWidget *w : std::initializer_list<QWidget *>{first, last, save, exit})
+            layout->addWidget(w);
+        onEnter(first, [this] {
+            ++firstEnters;
+            last->setFocus(Qt::TabFocusReason);
+        });
+        onEnter(last, [this] {
+            save->setEnabled(true);
+            save->setFocus(Qt::TabFocusReason);
+        });
+        exitButton(exit);
+    }
+    QLineEdit *first, *last;
+    QPushButton *save, *exit;
+    int firstEnters = 0;
+
+protected:
+    void resetForm() override
+    {
+        save->setEnabled(false);
+        first->setFocus();
+    }
+};
+
+} // namespace
+
+// Leaving the last box of an Enter chain by Tab while input is pending takes the step
+// Enter takes (here it opens the save), instead of passing the closed save for the exit;
+// with nothing pending Tab walks on, and Tab in a box followed by a box only moves on.
+TEST(TabKey, TabFromTheLastBoxOfAnEnterChainDoesWhatEnterDoes)
+{
+    struct Case {
+        const char *what;
+        const char *in;
+        QString typed;
+        Qt::KeyboardModifiers modifiers;
+        const char *focus;
+        bool saveOpen;
+    };
+    const Case cases[] = {
+        {"nothing typed", "last", {}, Qt::NoModifier, "exit", false},
+        {"typed in the last box", "last", QStringLiteral("5"), Qt::NoModifier, "save", true},
+        {"typed and taken back", "last", QStringLiteral("5\b"), Qt::NoModifier, "exit", false},
+        {"typed, Shift+Tab", "last", QStringLiteral("5"), Qt::ShiftModifier, "first", false},
+        {"typed in the first box", "first", QStringLiteral("5"), Qt::NoModifier, "last", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Chain w;
+        openActive(w);
+        auto *box = w.findChild<QLineEdit *>(QString::fromLatin1(c.in));
+        box->setFocus(Qt::TabFocusReason);
+        for (QChar ch : c.typed)
+            QTest::keyClick(box, ch == u'\b' ? Qt::Key_Backspace : Qt::Key(ch.unicode()));
+        press(Qt::Key_Tab, c.modifiers);
+        EXPECT_EQ(focusName(), QString::fromLatin1(c.focus));
+        EXPECT_EQ(w.save->isEnabled(), c.saveOpen);
+        EXPECT_EQ(w.firstEnters, 0);
+    }
 }
 
 namespace {
@@ -271,6 +453,188 @@ TEST_P(EveryWindowEscape, NeverDiscardsTypedInputWithoutAsking)
     }
     // Among them the new person's window and the employee record.
     EXPECT_TRUE(asked.contains(QStringLiteral("ryadd")) && asked.contains(QStringLiteral("grb"))) << asked.join(' ').toStdString();
+}
+
+namespace {
+
+// Opens the window through the seam as the menu does, built afresh and shown active,
+// runs drive on it and closes it.
+void drive(const QString &form, const std::function<void(TasDialog *)> &driveIt)
+{
+    destroyAllWindows();
+    WindowRecorder windows([&](TasDialog *w) {
+        if (w->formName() != form)
+            return 0;
+        w->show();
+        w->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+        driveIt(w);
+        w->hide();
+        return 0;
+    });
+    showWindow(form);
+}
+
+// A control whose state the user changes by ticking or choosing: a check box, an option,
+// a list whose entries are ticked.
+bool isTickable(QWidget *c)
+{
+    return qobject_cast<QCheckBox *>(c) || qobject_cast<QRadioButton *>(c) || qobject_cast<QListWidget *>(c);
+}
+
+// What such a control shows: the tick, the option chosen, the entries ticked.
+QString tickState(QWidget *c)
+{
+    if (auto *b = qobject_cast<QAbstractButton *>(c))
+        return QString::number(b->isChecked());
+    QString ticks;
+    if (auto *l = qobject_cast<QListWidget *>(c))
+        for (int i = 0; i < l->count(); ++i)
+            ticks += QString::number(int(l->item(i)->checkState()));
+    return ticks;
+}
+
+// Ticks by keys as a clerk does: Space on a check box or an option not chosen, Down on
+// the option chosen (the next one of the group), Down and Space on a list (the first
+// entry ticked).
+void tickByKeys(QWidget *c)
+{
+    if (qobject_cast<QListWidget *>(c))
+        QTest::keyClick(c, Qt::Key_Down);
+    auto *option = qobject_cast<QRadioButton *>(c);
+    QTest::keyClick(c, option && option->isChecked() ? Qt::Key_Down : Qt::Key_Space);
+}
+
+// The windows with an exit, each with the places in its Tab order of the Tab stops that
+// match, as the window opens.
+QList<std::pair<QString, QList<int>>> stopsOfEveryWindow(const std::function<bool(const QList<QWidget *> &, int)> &match)
+{
+    QList<std::pair<QString, QList<int>>> out;
+    MessageRecorder rec; // the notices of a window's loading
+    for (const QString &form : registeredWindows()) {
+        if (kWithoutExit.contains(form))
+            continue;
+        QList<int> at;
+        drive(form, [&](TasDialog *w) {
+            const QList<QWidget *> stops = tabStops(w);
+            for (int i = 0; i < stops.size(); ++i)
+                if (match(stops, i))
+                    at << i;
+        });
+        out.append({form, at});
+    }
+    return out;
+}
+
+QString describe(const QString &form, QWidget *c)
+{
+    QString text;
+    if (auto *b = qobject_cast<QAbstractButton *>(c))
+        text = b->text();
+    return form + QLatin1Char(' ') + c->metaObject()->className() + QLatin1Char(' ') + c->objectName() +
+           QLatin1Char(' ') + text;
+}
+
+} // namespace
+
+// In every window with an exit: a check box, an option or an entry of a list that Tab
+// reaches, ticked by keys, is input: Escape, on the control itself, asks before losing
+// it (No keeps the window and the tick, Yes closes). Untouched, Escape on it closes the
+// window at once, also on a check box of an Enter chain.
+TEST_P(EveryWindowEscape, TicksByKeysCountAsInput)
+{
+    QStringList ticked;
+    const auto windows = stopsOfEveryWindow([](const QList<QWidget *> &stops, int i) { return isTickable(stops[i]); });
+    for (const auto &[form, tickables] : windows) {
+        SCOPED_TRACE(form.toStdString());
+        for (int at : tickables) {
+            for (bool tick : {false, true}) {
+                MessageRecorder rec;
+                drive(form, [&](TasDialog *w) {
+                    const QList<QWidget *> stops = tabStops(w);
+                    ASSERT_LT(at, stops.size());
+                    QWidget *c = stops[at];
+                    const QString what = describe(form, c);
+                    c->setFocus(Qt::TabFocusReason);
+                    if (!tick) {
+                        QTest::keyClick(c, Qt::Key_Escape);
+                        EXPECT_TRUE(rec.messages().isEmpty()) << what.toStdString();
+                        EXPECT_FALSE(w->isVisible()) << what.toStdString();
+                        return;
+                    }
+                    const QString before = tickState(c);
+                    tickByKeys(c);
+                    const QString after = tickState(c);
+                    if (after == before)
+                        return; // an empty list, an option alone
+                    ticked << what;
+                    if (!w->isVisible())
+                        return;
+                    c->setFocus(Qt::TabFocusReason);
+                    rec.clear();
+                    rec.answer(MsgAnswer::No);
+                    QTest::keyClick(c, Qt::Key_Escape);
+                    EXPECT_EQ(rec.texts(), QStringList{kQuestion}) << what.toStdString();
+                    EXPECT_TRUE(w->isVisible()) << what.toStdString();
+                    EXPECT_EQ(tickState(c), after) << what.toStdString();
+                    rec.answer(MsgAnswer::Yes);
+                    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : w, Qt::Key_Escape);
+                    EXPECT_FALSE(w->isVisible()) << what.toStdString();
+                });
+            }
+        }
+    }
+    // Among them the employee record's check boxes, an option of the interest calculator
+    // and the export's list of fields.
+    const QString all = ticked.join(QLatin1Char('\n'));
+    for (const char *expected : {"grb QCheckBox Check1", "lljsq QRadioButton", "output QListWidget List1"})
+        EXPECT_TRUE(all.contains(QString::fromUtf8(expected))) << expected << '\n' << all.toStdString();
+}
+
+// In every window with an exit: a character typed into a box that Tab leaves for a
+// button, and Tab: the focus never rests on an exit while the input is pending (the
+// next Enter would throw it away); the last box of an Enter chain takes Enter's step.
+TEST_P(EveryWindowEscape, TabFromTheLastBoxNeverLeavesInputOnAnExit)
+{
+    QStringList tried;
+    // A box of an Enter chain (Enter there runs a handler of the window, which takes the
+    // key: the box never sees it) followed by a button.
+    const auto windows = stopsOfEveryWindow([](const QList<QWidget *> &stops, int i) {
+        auto *box = qobject_cast<QLineEdit *>(stops[i]);
+        if (!box || box->isReadOnly() || !qobject_cast<QPushButton *>(stops.value(i + 1)))
+            return false;
+        QSignalSpy boxSawEnter(box, &QLineEdit::returnPressed);
+        QTest::keyClick(box, Qt::Key_Return);
+        return boxSawEnter.isEmpty();
+    });
+    for (const auto &[form, lastBoxes] : windows) {
+        SCOPED_TRACE(form.toStdString());
+        for (int at : lastBoxes) {
+            MessageRecorder rec;
+            for (int i = 0; i < 8; ++i)
+                rec.answer(MsgAnswer::No);
+            drive(form, [&](TasDialog *w) {
+                auto *box = qobject_cast<QLineEdit *>(tabStops(w).value(at));
+                ASSERT_NE(box, nullptr);
+                const QString what = form + QLatin1Char(' ') + box->objectName();
+                box->setFocus(Qt::TabFocusReason);
+                box->end(false);
+                QTest::keyClick(box, Qt::Key_1);
+                if (!w->inputPending())
+                    return; // the box takes no such character
+                tried << what;
+                QTest::keyClick(box, Qt::Key_Tab);
+                QWidget *f = QApplication::focusWidget();
+                EXPECT_FALSE(w->isVisible() && isExitButton(f) && w->inputPending())
+                    << what.toStdString() << " -> " << (f ? f->objectName().toStdString() : "");
+            });
+        }
+    }
+    // Among them the base adjustment's last back payment, the pension calculator's last
+    // amount and the staff numbers of the month's changes and of the cancellation.
+    const QString all = tried.join(QLatin1Char('\n'));
+    for (const char *expected : {"jstz bjgrsy", "yljjsq Text1(4)", "ylgrbg Text1", "bg_dele Text1"})
+        EXPECT_TRUE(all.contains(QString::fromUtf8(expected))) << expected << '\n' << all.toStdString();
 }
 
 TAS_BOTH_ENGINES(EveryWindowEscape);

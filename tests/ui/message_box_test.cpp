@@ -133,3 +133,28 @@ TEST(MessageBox, OpensCentredOverTheWindowOnScreenWithItsWholeTitle)
         << shown.x() << "," << shown.y() << " " << shown.width() << "x" << shown.height();
     EXPECT_GT(shown.width(), titleWidth + 60);
 }
+
+// A yes/no question answers its default to Enter (the focused button of the box) and No
+// to Escape; a question whose Yes throws something away has No as its default.
+TEST(MessageBox, EnterGivesTheDefaultAnswerAndEscapeNo)
+{
+    struct Case { MsgAnswer byDefault; Qt::Key key; bool yes; };
+    const Case cases[] = {
+        {MsgAnswer::Yes, Qt::Key_Return, true}, {MsgAnswer::Yes, Qt::Key_Escape, false},
+        {MsgAnswer::No, Qt::Key_Return, false}, {MsgAnswer::No, Qt::Key_Enter, false},
+        {MsgAnswer::No, Qt::Key_Escape, false},
+    };
+    for (const Case &c : cases) {
+        bool yes = !c.yes;
+        QString focused;
+        onTheRealBox([&] { yes = question(nullptr, QStringLiteral("放弃已输入的内容吗？"), QStringLiteral("提示"), c.byDefault); },
+                     [&](QMessageBox &box) {
+                         QWidget *f = box.focusWidget();
+                         if (auto *b = qobject_cast<QPushButton *>(f))
+                             focused = b->text();
+                         QTest::keyClick(f ? f : &box, c.key);
+                     });
+        EXPECT_EQ(yes, c.yes) << int(c.byDefault) << ' ' << c.key;
+        EXPECT_EQ(focused, c.byDefault == MsgAnswer::No ? QStringLiteral("否(&N)") : QStringLiteral("是(&Y)"));
+    }
+}

@@ -177,6 +177,9 @@ void grb::Text1_KeyPress()
     }
     text_enable();
     showPerson(f.record);
+    // What the boxes and check boxes show now is the stored row: a change of it (a tick
+    // taken off) is the user's input from here on.
+    inputSaved();
     m_person = f.record;
     m_lookup->settle(KeyLookup::Mode::Edit);
     Text[2]->setFocus(Qt::TabFocusReason);
