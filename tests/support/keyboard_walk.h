@@ -150,6 +150,16 @@ inline void throughTheSeam(const char *form, const std::function<void(TasDialog 
     EXPECT_EQ(windows.opened(), QStringList{QString::fromLatin1(form)});
 }
 
+// The registered windows with a database behind them: all but the logins, the main menu
+// and the users (they need the users database).
+inline QStringList windowsWithADatabase()
+{
+    QStringList out = registeredWindows();
+    for (const char *form : {"caidan", "caista", "input_net", "input_sin", "USER"})
+        out.removeAll(QString::fromLatin1(form));
+    return out;
+}
+
 // One key press of a chain: Enter in the control, after typing the text (when given).
 struct KeyStep {
     const char *control;

@@ -111,10 +111,6 @@ const std::map<QString, QStringList> kKeyBoxes = {
     {QStringLiteral("ylgrbg"), {QStringLiteral("Textdwbm"), QStringLiteral("Text1")}},
 };
 
-// The windows without a database behind them (the logins, the main menu, the users).
-const QStringList kNotOpened = {QStringLiteral("caidan"), QStringLiteral("caista"), QStringLiteral("input_net"),
-                                QStringLiteral("input_sin"), QStringLiteral("USER")};
-
 } // namespace
 
 class EveryWindowKeyBox : public InstallationTest
@@ -133,12 +129,10 @@ protected:
 // window where it is not.
 TEST_P(EveryWindowKeyBox, ReadsFullWidthKeysWholeAsTheirASCIIForm)
 {
-    const QStringList forms = registeredWindows();
+    const QStringList forms = windowsWithADatabase();
     ASSERT_FALSE(forms.isEmpty());
     std::map<QString, QStringList> found;
     for (const QString &form : forms) {
-        if (kNotOpened.contains(form))
-            continue;
         SCOPED_TRACE(form.toStdString());
         MessageRecorder rec;
         throughTheSeam(form.toLatin1().constData(), [&](TasDialog *w) {
