@@ -1,11 +1,11 @@
 #pragma once
 // Work that holds the program while it runs in a handler (writing a workbook, printing
 // it). While it runs the program shows a wait cursor, and once the work has taken a
-// second (at once for work known to be long) a small progress window; the keys and clicks that arrive meanwhile are
-// dropped when the work ends, instead of being replayed onto the window (a queued
-// Enter would press the button that started the work a second time). A message box
-// opened during the work (through ui/messages.h) first drops the input queued so far
-// and then takes keys and clicks as usual.
+// second (at once for work known to be long) a small progress window; the keys and
+// clicks that arrive meanwhile are dropped when the work ends, instead of being
+// replayed onto the window (a queued Enter would press the button that started the
+// work a second time). A message box opened during the work (through ui/messages.h)
+// first drops the input queued so far and then takes keys and clicks as usual.
 #include <QString>
 
 class QWidget;

@@ -23,10 +23,9 @@ struct ExportSpec {
 };
 
 // Runs the sequence as busy work (ui/busy.h); fill writes the cells into the opened
-// sheet. On success shows
-// "文件已输出至：" + the full output path + three blanks (question icon, title "提示")
-// and returns the output path; on any failure shows a warning naming the file and
-// the cause and returns an empty string. Nothing in the database is touched.
+// sheet. On success shows "文件已输出至：" + the full output path + three blanks
+// (question icon, title "提示") and returns the output path; on any failure shows a
+// warning naming the file and the cause and returns an empty string. Nothing in the database is touched.
 QString xls_output(QWidget *parent, const ExportSpec &spec, const std::function<void(Worksheet &)> &fill);
 
 } // namespace tas
