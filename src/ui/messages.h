@@ -23,7 +23,9 @@ struct Message {
 };
 
 // Shows a message and returns the button pressed. The real box shows a file path named
-// in the text on a line of its own, unbroken; the text handed to a handler is unchanged.
+// in the text on lines of its own, broken only after its separators where it is too long
+// for one line, and lets its text be selected and copied as written; the text handed to
+// a handler is unchanged.
 using MessageHandler = std::function<MsgAnswer(QWidget *parent, const Message &)>;
 
 // Replaces the handler (tests); an empty handler restores the real message box.
