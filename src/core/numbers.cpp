@@ -596,9 +596,23 @@ QString typedNumberText(QStringView text)
     return out;
 }
 
-QString typedKeyText(QStringView text)
+QString typedKeyCharacters(QStringView text, KeyKind kind)
 {
-    return typedNumberText(text).trimmed();
+    QString out = typedNumberText(text);
+    for (QChar &c : out) {
+        const char16_t u = c.unicode();
+        // The full-width forms U+FF01..U+FF5E stand in the order of ASCII '!'..'~'.
+        if (u >= u'\uFF01' && u <= u'\uFF5E')
+            c = QChar(char16_t(u - 0xFEE0));
+        if (kind == KeyKind::IdNumber && c == QLatin1Char('x'))
+            c = QLatin1Char('X');
+    }
+    return out;
+}
+
+QString typedKeyText(QStringView text, KeyKind kind)
+{
+    return typedKeyCharacters(text, kind).trimmed();
 }
 
 TypedAmount readTypedAmount(QStringView typed, QString *stored, double *value)

@@ -108,10 +108,22 @@ private:
 // (＋) become their ASCII forms, the ideographic and no-break blanks a plain blank.
 // Every other character stays as it is; the length does not change.
 QString typedNumberText(QStringView text);
-// A key (a unit code, a staff number, an ID number) as typed through a Chinese input
-// method: typedNumberText without the blanks of any kind before and after it ("　００７"
-// is "007"). A text of blanks only is no key: the empty text.
-QString typedKeyText(QStringView text);
+// The kinds of key. A code (a unit code, a staff number) keeps the case of its
+// letters as typed; an ID number's one letter, its check letter, is stored and looked
+// up as the capital X.
+enum class KeyKind { Code, IdNumber };
+// A key's characters as typed through a Chinese input method, in the characters keys
+// are stored in: every full-width form of an ASCII character (U+FF01..U+FF5E: digits,
+// letters and signs, "Ｘ" is "X") becomes that character, and the rest as
+// typedNumberText reads it (the ideographic full stop, the typographic minus, the
+// ideographic and no-break blanks); in an ID number "x" becomes "X". Every other
+// character stays as it is; the length does not change.
+QString typedKeyCharacters(QStringView text, KeyKind kind = KeyKind::Code);
+// The one key reader: a key (a unit code, a staff number, an ID number) as typed,
+// typedKeyCharacters without the blanks of any kind before and after it ("　００７" is
+// "007", "１１０１０１１９９００１０１１２３ｘ" as an ID number "11010119900101123X").
+// A text of blanks only is no key: the empty text.
+QString typedKeyText(QStringView text, KeyKind kind = KeyKind::Code);
 
 // What a box for an amount, a base or a count holds, read strictly: after
 // typedNumberText, a plain decimal number with an optional minus sign ("-12.5",

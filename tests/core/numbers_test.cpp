@@ -76,6 +76,31 @@ TEST(TypedNumberText, ReadsWhatAChineseInputMethodTypesAsAscii)
     }
 }
 
+// The one key reader: every full-width form of an ASCII character becomes it (letters and
+// signs too), blanks around the key go; an ID number's check letter is the capital X.
+TEST(TypedKeyText, ReadsEveryFullWidthFormAsAsciiAndTheCheckLetterAsCapitalX)
+{
+    using K = KeyKind;
+    struct Case { const char16_t *typed; K kind; const char *key; };
+    const Case cases[] = {
+        {u"\u3000１１０１０１１９９００１０１１２３Ｘ", K::IdNumber, "11010119900101123X"},
+        {u"11010119900101123x", K::IdNumber, "11010119900101123X"},
+        {u"１１０１０１１９９００１０１１２３ｘ", K::IdNumber, "11010119900101123X"},
+        {u"11010119900101123X", K::IdNumber, "11010119900101123X"},
+        {u"１１０１０１１９９００１０１１２３ｘ", K::Code, "11010119900101123x"}, // codes keep their case
+        {u"ＡｂＺｚ！～＃－＿", K::Code, "AbZz!~#-_"},                             // U+FF01..U+FF5E
+        {u"\uFF00\uFF5F一", K::Code, "\uFF00\uFF5F一"},                          // beyond them: as they are
+        {u" ００７\u3000", K::Code, "007"},                                       // blanks around go
+        {u"0 7", K::Code, "0 7"},                                                // blanks inside stay
+        {u"\u3000 ", K::Code, ""},                                              // blanks only: no key
+    };
+    for (const Case &c : cases) {
+        const QString typed = QString::fromUtf16(c.typed);
+        EXPECT_EQ(typedKeyText(typed, c.kind), QString::fromUtf8(c.key)) << typed.toStdString();
+        EXPECT_EQ(typedKeyCharacters(typed, c.kind).size(), typed.size()) << typed.toStdString();
+    }
+}
+
 TEST(TypedAmount, APlainDecimalWithOptionalMinusBelowATrillionOrNothing)
 {
     using T = TypedAmount;
