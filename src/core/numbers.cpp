@@ -535,10 +535,31 @@ std::string ExactSum::exactText() const
 
 namespace {
 
+// The shortest text that reads back as x ("inf", "1.7976931348623157e+308"), for the log.
+std::string shortestText(double x)
+{
+    char buf[32];
+    const auto res = std::to_chars(buf, buf + sizeof buf, x);
+    return std::string(buf, res.ptr);
+}
+
+} // namespace
+
+NumberOutOfRange::NumberOutOfRange(double x) : std::range_error("number out of range: " + shortestText(x)) {}
+
+double numberWithText(double x)
+{
+    if (!fifteenDigitsInRange(x))
+        throw NumberOutOfRange(x);
+    return x;
+}
+
+namespace {
+
 // numberText with room for the leading blank of amountText.
 QByteArray numberBytes(double x, bool blankWhenNotNegative)
 {
-    const std::string s = decimalText15(x);
+    const std::string s = decimalText15(numberWithText(x));
     QByteArray out;
     out.reserve(qsizetype(s.size()) + 2);
     if (blankWhenNotNegative && !(x < 0))

@@ -5,6 +5,7 @@
 #include <QString>
 #include <cstdint>
 #include <QVariant>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -129,8 +130,23 @@ inline constexpr int kMonthsOfAYear = 12;
 // Empty), when the text is a Number or Empty.
 TypedAmount readTypedAmount(QStringView typed, QString *stored = nullptr, double *value = nullptr);
 
+// A figure that has no text: infinity, not-a-number, or a number whose 15 digits lie
+// beyond the largest double (fifteenDigitsInRange is false), such as an overflowed sum.
+// Any text of it would be wrong (every reading of "0" or of the 15 digits gives 0), so
+// the number texts below throw this instead; the failure handler tells the user that an
+// amount is beyond the range, and a write in progress is rolled back.
+class NumberOutOfRange : public std::range_error
+{
+public:
+    explicit NumberOutOfRange(double x);
+};
+// x itself when it has a text; throws NumberOutOfRange otherwise. For the routines
+// that write a number in a form of their own (decimalText15 gives "0" for any of them).
+double numberWithText(double x);
+
 // Plain text of a number for storage and display: 15 significant digits, positional,
-// "0.45" rather than ".45", no exponent, no trailing zeros or point.
+// "0.45" rather than ".45", no exponent, no trailing zeros or point. Throws
+// NumberOutOfRange for a number that has no such text.
 QString numberText(double x);
 // The same with a leading blank when the number is not negative, the form the
 // system writes into amount columns.

@@ -127,6 +127,24 @@ TEST(NumberText, PlainPositionalWithoutExponentOrTrailingZero)
     EXPECT_EQ(amountText(-3), "-3");
 }
 
+// A figure that has no text (an overflowed sum, not-a-number, a number whose 15 digits
+// are beyond the largest double and would read back as 0) is never written as "0":
+// every number text refuses it, and the largest 15-digit number still has its text.
+TEST(NumberText, AFigureBeyondTheRangeHasNoText)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    for (double x : {inf, -inf, std::nan(""), 1.7976931348623157e308, -std::numeric_limits<double>::max()}) {
+        EXPECT_THROW(numberText(x), NumberOutOfRange) << x;
+        EXPECT_THROW(amountText(x), NumberOutOfRange) << x;
+        EXPECT_THROW(numberTextUtf8(x), NumberOutOfRange) << x;
+        EXPECT_THROW(amountTextUtf8(x), NumberOutOfRange) << x;
+    }
+    const QString largest = numberText(1.79769313486231e308);
+    EXPECT_EQ(largest, "179769313486231" + QString(294, QLatin1Char('0')));
+    EXPECT_EQ(val(QStringView(largest)), 1.79769313486231e308);
+    EXPECT_EQ(amountTextUtf8(-1.79769313486231e308), "-" + largest.toLatin1());
+}
+
 // The exact sum works on each term's 15 digits and keeps every digit of the total.
 TEST(ExactSumTest, KeepsEveryDigitOfTheTotal)
 {
