@@ -558,8 +558,8 @@ TEST_P(RestoreTest, NetworkRestoreEndedBySignalRemovesItsTemporaryFolder)
         ASSERT_EQ(made.size(), 1);
         EXPECT_TRUE(QFileInfo(m_temp.filePath(made.first() + "/copy.sqlite")).isFile());
         endBy(*restore, sig);
-        EXPECT_EQ(QDir(m_temp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
-                  QStringList());
+        EXPECT_EQ(QDir(m_temp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).join(' '),
+                  QString());
         QString error;
         ASSERT_TRUE(reopenConnection(m_db, &error)) << error.toStdString();
         sessionsGone();
@@ -718,7 +718,7 @@ TEST_P(RestoreTest, LeavesNoTemporaryFolderHoweverANetworkRestoreEnds)
     for (const QString &named : {temp.filePath("missing"), copy}) {
         SCOPED_TRACE(named.toStdString());
         qputenv("TMPDIR", named.toUtf8());
-        EXPECT_EQ(restoreTempFolder(), QStringLiteral("/tmp"));
+        EXPECT_EQ(restoreTempFolder().toStdString(), "/tmp");
         const QString was = QDir::currentPath();
         ASSERT_TRUE(QDir::setCurrent(temp.path()));
         std::string duringTheRestore = "not reached";
