@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <memory>
+#include <regex>
 #include <stdexcept>
 #include <cstdint>
 #include <string>
@@ -139,6 +140,28 @@ public:
     PGconn *handle() const { return m_pg; }
     bool postgres() const override { return true; }
 
+    // The program keeps functions of its own inside a PostgreSQL database (and views
+    // that call them), which a bare connection reaches as well as the program does: the
+    // floor must not. From here on a statement that calls one of the database's own
+    // functions or names such a view is refused before it runs, naming it.
+    void refuseProgramFunctions()
+    {
+        std::string names;
+        for (const Row &r : fetch("SELECT DISTINCT p.proname FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace"
+                                  " WHERE n.nspname NOT IN ('pg_catalog', 'information_schema')"
+                                  " AND n.nspname NOT LIKE 'pg_toast%'"))
+            names += (names.empty() ? "" : "|") + r[0];
+        if (names.empty())
+            return;
+        std::string pattern = "\\b(" + names + ")\\s*\\(";
+        const std::string calls = "\\m(" + names + ")\\s*\\(";
+        for (const Row &r : fetch("SELECT viewname FROM pg_views WHERE schemaname = current_schema() AND definition ~* ?",
+                                  {calls}))
+            pattern += "|\\b" + r[0] + "\\b";
+        m_refused = std::regex(pattern, std::regex::ECMAScript | std::regex::icase);
+        m_refusing = true;
+    }
+
     void exec(const std::string &sql, const std::vector<std::string> &params = {}) override { PQclear(run(sql, params)); }
     Rows fetch(const std::string &sql, const std::vector<std::string> &params = {}) override
     {
@@ -176,6 +199,9 @@ public:
     // Runs sql with "?" turned into $1, $2, ...; the caller clears the result.
     PGresult *run(const std::string &sql, const std::vector<std::string> &params)
     {
+        std::smatch found;
+        if (m_refusing && std::regex_search(sql, found, m_refused))
+            throw std::runtime_error("the floor reaches the program's own " + found.str() + " in " + sql.substr(0, 200));
         std::string text;
         int n = 0;
         for (char c : sql) {
@@ -201,6 +227,8 @@ public:
 
 private:
     PGconn *m_pg = nullptr;
+    bool m_refusing = false;
+    std::regex m_refused;
 };
 
 } // namespace bare

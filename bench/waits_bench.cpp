@@ -167,10 +167,16 @@ void closeMain()
 
 std::string mainDatabase() { return postgres() ? pgDatabase() : dataPath("main.sqlite").toStdString(); }
 
+// The floor's connection. On SQLite the program's functions live in the program's
+// connection only; on PostgreSQL they live in the database, and the floor's connection
+// refuses any statement that would reach them.
 std::unique_ptr<bare::Connection> openBare(const std::string &database)
 {
-    if (postgres())
-        return std::make_unique<bare::Postgres>("dbname=" + database);
+    if (postgres()) {
+        auto c = std::make_unique<bare::Postgres>("dbname=" + database);
+        c->refuseProgramFunctions();
+        return c;
+    }
     return std::make_unique<bare::Sqlite>(database);
 }
 
@@ -184,6 +190,13 @@ std::string num(const std::string &column)
 std::string sum(const std::string &column)
 {
     return postgres() ? "sum(CAST(NULLIF(CAST(" + column + " AS text), '') AS numeric))" : "sum(CAST(" + column + " AS REAL))";
+}
+// An amount as a term of a sum of one row: numeric on PostgreSQL (an empty text counts
+// 0, as SQLite's cast reads it), the plain cast on SQLite.
+std::string term(const std::string &column)
+{
+    return postgres() ? "COALESCE(CAST(NULLIF(CAST(" + column + " AS text), '') AS numeric), 0)"
+                      : "CAST(" + column + " AS REAL)";
 }
 std::string byteOrder(const std::string &column) { return postgres() ? column + " COLLATE \"C\"" : column; }
 
@@ -288,25 +301,55 @@ struct BareStatement {
 };
 
 // The text with every call of the function replaced by what make gives for its
-// argument (the parentheses inside the argument balanced).
-QString replaceCalls(QString sql, const QString &function, const std::function<QString(const QString &)> &make)
+// arguments (split at the commas outside parentheses and quotes).
+QString replaceCalls(QString sql, const QString &function, const std::function<QString(const QStringList &)> &make)
 {
     const QRegularExpression call(QStringLiteral("\\b") + function + QStringLiteral("\\("));
     for (;;) {
         const QRegularExpressionMatch m = call.match(sql);
         if (!m.hasMatch())
             return sql;
-        qsizetype i = m.capturedEnd();
-        for (int depth = 1; i < sql.size() && depth > 0; ++i)
-            depth += sql[i] == QLatin1Char('(') ? 1 : sql[i] == QLatin1Char(')') ? -1 : 0;
-        const QString argument = sql.mid(m.capturedEnd(), i - 1 - m.capturedEnd());
-        sql.replace(m.capturedStart(), i - m.capturedStart(), make(argument));
+        QStringList arguments;
+        qsizetype i = m.capturedEnd(), from = i;
+        bool quoted = false;
+        for (int depth = 1; i < sql.size() && depth > 0; ++i) {
+            const QChar c = sql[i];
+            if (c == QLatin1Char('\''))
+                quoted = !quoted;
+            else if (quoted)
+                continue;
+            else if (c == QLatin1Char('('))
+                ++depth;
+            else if (c == QLatin1Char(')') && --depth == 0)
+                arguments << sql.mid(from, i - from).trimmed();
+            else if (c == QLatin1Char(',') && depth == 1) {
+                arguments << sql.mid(from, i - from).trimmed();
+                from = i + 1;
+            }
+        }
+        sql.replace(m.capturedStart(), i - m.capturedStart(), make(arguments));
     }
 }
 
+// The sum of a row's amounts by plain casts, the terms given with their signs ("+" or
+// "-" each).
+QString plainTotal(const QString &signs, const QStringList &terms)
+{
+    QString total;
+    for (qsizetype k = 0; k < terms.size(); ++k) {
+        const bool minus = k < signs.size() && signs[k] == QLatin1Char('-');
+        total += (total.isEmpty() ? (minus ? QStringLiteral("-") : QString()) : minus ? QStringLiteral(" - ") : QStringLiteral(" + "))
+                 + QString::fromStdString(term(terms[k].toStdString()));
+    }
+    return QStringLiteral("(%1)").arg(total.isEmpty() ? QString::fromStdString(term("0")) : total);
+}
+
 // The close as bare statements: every statement the program issues, in its order,
-// with plain casts where the program reads and writes its numbers (val, numtext) and
-// the apportionment read from its table instead of the view that orders by val.
+// with plain casts where the program reads and writes its numbers (val, numtext), the
+// year's totals and the balance carried forward added by plain casts (a sum of REAL on
+// SQLite, of numeric on PostgreSQL, written as its text) instead of the program's exact
+// totals, and the apportionment read from its table instead of the view that orders
+// by val.
 std::vector<BareStatement> floorOfClose(const QList<Logged> &log)
 {
     std::vector<BareStatement> out;
@@ -316,10 +359,18 @@ std::vector<BareStatement> floorOfClose(const QList<Logged> &log)
                     QStringLiteral("FROM (SELECT dwbm, dwmc, gh, xm, sfzh, pjgz, dwyl, TZ_YB AS tz_yb, yl, dwel,"
                                    " TZ_EL AS tz_el, el, dwsy, TZ_SY AS tz_sy, sy, dwgjj, grgjj, '' AS bz, bgny, rid"
                                    " FROM grb_fz) v"));
+        // SQLite: dtotal(name, 'signs', amount, ...), the exact total as its text.
+        sql = replaceCalls(sql, QStringLiteral("dtotal"), [](const QStringList &a) {
+            return QStringLiteral("CAST(%1 AS TEXT)").arg(plainTotal(a.value(1).remove(QLatin1Char('\'')), a.mid(2)));
+        });
+        // PostgreSQL: the exact total of valnum terms, checked against the range.
+        sql = replaceCalls(sql, QStringLiteral("money_total"), [](const QStringList &a) { return QStringLiteral("(%1)").arg(a.value(0)); });
+        sql = replaceCalls(sql, QStringLiteral("valnum"),
+                           [](const QStringList &a) { return QString::fromStdString(term(a.value(0).toStdString())); });
         sql = replaceCalls(sql, QStringLiteral("numtext"),
-                           [](const QString &e) { return QStringLiteral("CAST(%1 AS TEXT)").arg(e); });
+                           [](const QStringList &a) { return QStringLiteral("CAST(%1 AS TEXT)").arg(a.value(0)); });
         sql = replaceCalls(sql, QStringLiteral("val"),
-                           [](const QString &e) { return QString::fromStdString(num(e.toStdString())); });
+                           [](const QStringList &a) { return QString::fromStdString(num(a.value(0).toStdString())); });
         std::vector<std::string> params;
         for (const QVariant &v : l.values)
             params.push_back(v.toString().toStdString());

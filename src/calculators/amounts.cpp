@@ -11,19 +11,19 @@ double raiseToTenth(double x)
 
 double at15(double x)
 {
-    const QString t = QString::fromLatin1(decimalText15(x).c_str());
+    const QString t = QString::fromLatin1(decimalText15(numberWithText(x)).c_str());
     return val(QStringView(t));
 }
 
 QString captionNumber(double x)
 {
-    const QString t = QString::fromLatin1(decimalText15(x).c_str());
+    const QString t = QString::fromLatin1(decimalText15(numberWithText(x)).c_str());
     return x < 0 ? t : QLatin1Char(' ') + t;
 }
 
 QString totalNumber(double x)
 {
-    return QString::fromLatin1(decimalText15(x).c_str());
+    return QString::fromLatin1(decimalText15(numberWithText(x)).c_str());
 }
 
 } // namespace tas::calculators

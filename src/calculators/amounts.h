@@ -1,7 +1,8 @@
 #pragma once
 // Number rules of the calculators: the rise of an amount to the next 0.1 that is
 // symmetric for negative amounts, the value of an amount at 15 significant digits,
-// and the two number texts the windows show.
+// and the two number texts the windows show. A figure beyond the range of numbers has
+// no value and no text: each of them throws NumberOutOfRange (core/numbers.h) for it.
 #include <QString>
 
 namespace tas::calculators {

@@ -535,10 +535,31 @@ std::string ExactSum::exactText() const
 
 namespace {
 
+// The shortest text that reads back as x ("inf", "1.7976931348623157e+308"), for the log.
+std::string shortestText(double x)
+{
+    char buf[32];
+    const auto res = std::to_chars(buf, buf + sizeof buf, x);
+    return std::string(buf, res.ptr);
+}
+
+} // namespace
+
+NumberOutOfRange::NumberOutOfRange(double x) : std::range_error("number out of range: " + shortestText(x)) {}
+
+double numberWithText(double x)
+{
+    if (!fifteenDigitsInRange(x))
+        throw NumberOutOfRange(x);
+    return x;
+}
+
+namespace {
+
 // numberText with room for the leading blank of amountText.
 QByteArray numberBytes(double x, bool blankWhenNotNegative)
 {
-    const std::string s = decimalText15(x);
+    const std::string s = decimalText15(numberWithText(x));
     QByteArray out;
     out.reserve(qsizetype(s.size()) + 2);
     if (blankWhenNotNegative && !(x < 0))
@@ -596,9 +617,23 @@ QString typedNumberText(QStringView text)
     return out;
 }
 
-QString typedKeyText(QStringView text)
+QString typedKeyCharacters(QStringView text, KeyKind kind)
 {
-    return typedNumberText(text).trimmed();
+    QString out = typedNumberText(text);
+    for (QChar &c : out) {
+        const char16_t u = c.unicode();
+        // The full-width forms U+FF01..U+FF5E stand in the order of ASCII '!'..'~'.
+        if (u >= u'\uFF01' && u <= u'\uFF5E')
+            c = QChar(char16_t(u - 0xFEE0));
+        if (kind == KeyKind::IdNumber && c == QLatin1Char('x'))
+            c = QLatin1Char('X');
+    }
+    return out;
+}
+
+QString typedKeyText(QStringView text, KeyKind kind)
+{
+    return typedKeyCharacters(text, kind).trimmed();
 }
 
 TypedAmount readTypedAmount(QStringView typed, QString *stored, double *value)

@@ -5,6 +5,7 @@
 #include <QString>
 #include <cstdint>
 #include <QVariant>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -108,10 +109,22 @@ private:
 // (＋) become their ASCII forms, the ideographic and no-break blanks a plain blank.
 // Every other character stays as it is; the length does not change.
 QString typedNumberText(QStringView text);
-// A key (a unit code, a staff number, an ID number) as typed through a Chinese input
-// method: typedNumberText without the blanks of any kind before and after it ("　００７"
-// is "007"). A text of blanks only is no key: the empty text.
-QString typedKeyText(QStringView text);
+// The kinds of key. A code (a unit code, a staff number) keeps the case of its
+// letters as typed; an ID number's one letter, its check letter, is stored and looked
+// up as the capital X.
+enum class KeyKind { Code, IdNumber };
+// A key's characters as typed through a Chinese input method, in the characters keys
+// are stored in: every full-width form of an ASCII character (U+FF01..U+FF5E: digits,
+// letters and signs, "Ｘ" is "X") becomes that character, and the rest as
+// typedNumberText reads it (the ideographic full stop, the typographic minus, the
+// ideographic and no-break blanks); in an ID number "x" becomes "X". Every other
+// character stays as it is; the length does not change.
+QString typedKeyCharacters(QStringView text, KeyKind kind = KeyKind::Code);
+// The one key reader: a key (a unit code, a staff number, an ID number) as typed,
+// typedKeyCharacters without the blanks of any kind before and after it ("　００７" is
+// "007", "１１０１０１１９９００１０１１２３ｘ" as an ID number "11010119900101123X").
+// A text of blanks only is no key: the empty text.
+QString typedKeyText(QStringView text, KeyKind kind = KeyKind::Code);
 
 // What a box for an amount, a base or a count holds, read strictly: after
 // typedNumberText, a plain decimal number with an optional minus sign ("-12.5",
@@ -129,8 +142,23 @@ inline constexpr int kMonthsOfAYear = 12;
 // Empty), when the text is a Number or Empty.
 TypedAmount readTypedAmount(QStringView typed, QString *stored = nullptr, double *value = nullptr);
 
+// A figure that has no text: infinity, not-a-number, or a number whose 15 digits lie
+// beyond the largest double (fifteenDigitsInRange is false), such as an overflowed sum.
+// Any text of it would be wrong (every reading of "0" or of the 15 digits gives 0), so
+// the number texts below throw this instead; the failure handler tells the user that an
+// amount is beyond the range, and a write in progress is rolled back.
+class NumberOutOfRange : public std::range_error
+{
+public:
+    explicit NumberOutOfRange(double x);
+};
+// x itself when it has a text; throws NumberOutOfRange otherwise. For the routines
+// that write a number in a form of their own (decimalText15 gives "0" for any of them).
+double numberWithText(double x);
+
 // Plain text of a number for storage and display: 15 significant digits, positional,
-// "0.45" rather than ".45", no exponent, no trailing zeros or point.
+// "0.45" rather than ".45", no exponent, no trailing zeros or point. Throws
+// NumberOutOfRange for a number that has no such text.
 QString numberText(double x);
 // The same with a leading blank when the number is not negative, the form the
 // system writes into amount columns.

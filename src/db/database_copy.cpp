@@ -16,6 +16,7 @@
 #include <QSqlError>
 #include <QSqlRecord>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -119,6 +120,19 @@ QStringList copyColumns(const schema::Table &t)
     return cols;
 }
 
+// A cell of a copy's row as JSON. JSON has no infinite number: an infinite figure (of
+// a number column: the copy's other columns cannot hold one) travels as the server's
+// text for it, and is kept as it is.
+QJsonValue jsonCell(const QVariant &v)
+{
+    if (v.isNull())
+        return QJsonValue();
+    if (v.typeId() != QMetaType::Double || std::isfinite(v.toDouble()))
+        return QJsonValue::fromVariant(v);
+    const double x = v.toDouble();
+    return QJsonValue(std::isnan(x) ? QStringLiteral("NaN") : x > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity"));
+}
+
 // Appends rows to a server table in one statement: the rows travel as one JSON text
 // of objects named by the table's columns, which the server turns back into rows of
 // the table's type. A NULL stays NULL.
@@ -133,7 +147,7 @@ void appendToServer(const QSqlDatabase &db, const schema::Table &t, const QList<
     for (const QVariantList &row : rows) {
         QJsonObject object;
         for (int i = 0; i < row.size() && i < names.size(); ++i)
-            object.insert(names[i], row[i].isNull() ? QJsonValue() : QJsonValue::fromVariant(row[i]));
+            object.insert(names[i], jsonCell(row[i]));
         array.append(object);
     }
     const QString cols = copyColumns(t).join(QStringLiteral(", "));

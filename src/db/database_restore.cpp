@@ -4,6 +4,7 @@
 #include "db/database_copy.h"
 #include "db/db.h"
 #include "db/dialect.h"
+#include "db/restore_work_folder.h"
 #include "db/schema.h"
 
 #include <QDateTime>
@@ -13,14 +14,9 @@
 #include <QRandomGenerator>
 #include <QSet>
 #include <cerrno>
-#include <climits>
-#include <csignal>
-#include <cstdio>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sqlite3.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -213,7 +209,7 @@ QString keptName(const QString &databasePath)
         if (free)
             return name;
     }
-    throw DbError(QStringLiteral("无法在 %1 中为恢复前的数据库取名，没有恢复。").arg(shown(target.absolutePath())));
+    throw DbError(QStringLiteral("无法在 %1 中为恢复前的数据库取名。").arg(shown(target.absolutePath())));
 }
 
 // The pattern of the names of a local restore's temporary files beside the database.
@@ -223,191 +219,7 @@ QStringList leftoverPatterns(const QString &databasePath)
     return {QStringLiteral(".%1.*.restore*").arg(name), QStringLiteral(".%1.*.kept*").arg(name)};
 }
 
-// --- The private folder of a network restore in the temporary folder ---
-// "tas-restore-XXXXXX", its owner's only, locked (a lock on the folder itself) while
-// its restore runs: a folder of this name whose lock is free was left by a restore
-// killed outright, and the next restore removes it.
-
-constexpr char kWorkPrefix[] = "tas-restore-";
-// What a restore's folder holds: the checked copy and what SQLite keeps beside it.
-constexpr const char *kWorkFiles[] = {"copy.sqlite", "copy.sqlite-journal", "copy.sqlite-wal", "copy.sqlite-shm"};
-
-// The folder of the restore running in this process, as plain paths that a signal's
-// handler may remove; armed while the folder exists.
-struct WorkPaths {
-    char folder[PATH_MAX] = {};
-    char files[std::size(kWorkFiles)][PATH_MAX] = {};
-};
-WorkPaths g_work;
-volatile std::sig_atomic_t g_workArmed = 0;
-
-// Only what may be called in a signal's handler.
-void removeWorkNow()
-{
-    if (!g_workArmed)
-        return;
-    for (const char *file : g_work.files)
-        ::unlink(file);
-    ::rmdir(g_work.folder);
-}
-
-extern "C" void removeWorkAndEnd(int sig)
-{
-    removeWorkNow();
-    // Ended by the signal as it would have been: the default action, once this
-    // handler returns (the signal is blocked until then).
-    ::signal(sig, SIG_DFL);
-    ::raise(sig);
-}
-
-// Removes what the open folder holds, never following a link.
-void removeContents(int folder)
-{
-    const int listed = ::dup(folder);
-    if (listed < 0)
-        return;
-    DIR *d = ::fdopendir(listed);
-    if (!d) {
-        ::close(listed);
-        return;
-    }
-    while (const dirent *e = ::readdir(d)) {
-        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0)
-            continue;
-        struct stat st {};
-        if (::fstatat(folder, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-            continue;
-        if (S_ISDIR(st.st_mode)) {
-            const int sub = ::openat(folder, e->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            if (sub >= 0) {
-                removeContents(sub);
-                ::close(sub);
-            }
-            ::unlinkat(folder, e->d_name, AT_REMOVEDIR);
-        } else {
-            ::unlinkat(folder, e->d_name, 0);
-        }
-    }
-    ::closedir(d);
-}
-
-// Whether the name is one of a restore's folders: the prefix and six letters or digits
-// (as this release and earlier ones name them).
-bool isWorkName(const char *name)
-{
-    const size_t prefix = std::strlen(kWorkPrefix);
-    if (std::strncmp(name, kWorkPrefix, prefix) != 0 || std::strlen(name) != prefix + 6)
-        return false;
-    for (const char *c = name + prefix; *c; ++c)
-        if (!((*c >= '0' && *c <= '9') || (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z')))
-            return false;
-    return true;
-}
-
-bool sameInode(const struct stat &a, const struct stat &b)
-{
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-// Removes the folders of restores that were killed outright from the temporary folder:
-// a folder of a restore's name, this user's, not a link, whose lock is free (no restore
-// runs in it). Earlier releases locked none; their folders are removed too.
-void clearAbandonedWork(const QString &tempFolder)
-{
-    const int top = ::open(QFile::encodeName(tempFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (top < 0)
-        return;
-    const int listed = ::dup(top);
-    DIR *d = listed >= 0 ? ::fdopendir(listed) : nullptr;
-    if (!d) {
-        if (listed >= 0)
-            ::close(listed);
-        ::close(top);
-        return;
-    }
-    while (const dirent *e = ::readdir(d)) {
-        if (!isWorkName(e->d_name))
-            continue;
-        struct stat named {}, opened {};
-        if (::fstatat(top, e->d_name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(named.st_mode)
-            || named.st_uid != ::geteuid())
-            continue;
-        const int fd = ::openat(top, e->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0)
-            continue;
-        if (::fstat(fd, &opened) == 0 && sameInode(named, opened) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            removeContents(fd);
-            ::unlinkat(top, e->d_name, AT_REMOVEDIR);
-        }
-        ::close(fd); // the lock with it
-    }
-    ::closedir(d);
-    ::close(top);
-}
-
-// The private folder of one network restore, removed with what it holds when the
-// restore ends (also by a failure, or by a signal once removeRestoreWorkOnSignals is
-// in force); the folders of restores killed outright are cleared first.
-class WorkFolder
-{
-public:
-    WorkFolder()
-    {
-        const QString tempFolder = QDir::tempPath();
-        clearAbandonedWork(tempFolder);
-        for (int attempt = 0; attempt < 5 && m_fd < 0; ++attempt) {
-            QByteArray path = QFile::encodeName(QDir(tempFolder).filePath(QLatin1String(kWorkPrefix) + QStringLiteral("XXXXXX")));
-            if (!::mkdtemp(path.data()))
-                throw DbError(fileCause(errno), QStringLiteral("无法建立临时文件夹，没有恢复。"),
-                              QString::fromLocal8Bit(std::strerror(errno)), QStringLiteral("mkdtemp [%1]").arg(shown(tempFolder)));
-            const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            // Locked, and still there: another restore clearing the temporary folder
-            // between its making and its lock may have taken it for abandoned.
-            struct stat named {}, opened {};
-            if (fd >= 0 && ::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &opened) == 0 && opened.st_nlink > 0
-                && ::lstat(path.constData(), &named) == 0 && sameInode(named, opened)) {
-                m_fd = fd;
-                m_path = path;
-            } else if (fd >= 0) {
-                ::close(fd);
-            }
-        }
-        if (m_fd < 0 || size_t(m_path.size()) + 32 >= PATH_MAX)
-            throw DbError(QStringLiteral("无法建立临时文件夹，没有恢复。"));
-        g_workArmed = 0;
-        std::strcpy(g_work.folder, m_path.constData());
-        for (size_t i = 0; i < std::size(kWorkFiles); ++i)
-            std::snprintf(g_work.files[i], PATH_MAX, "%s/%s", m_path.constData(), kWorkFiles[i]);
-        g_workArmed = 1;
-    }
-    ~WorkFolder()
-    {
-        g_workArmed = 0;
-        removeContents(m_fd);
-        ::rmdir(m_path.constData());
-        ::close(m_fd);
-    }
-    WorkFolder(const WorkFolder &) = delete;
-    WorkFolder &operator=(const WorkFolder &) = delete;
-    QString filePath(const char *name) const { return QFile::decodeName(m_path) + QLatin1Char('/') + QLatin1String(name); }
-
-private:
-    QByteArray m_path;
-    int m_fd = -1;
-};
-
 } // namespace
-
-void removeRestoreWorkOnSignals()
-{
-    struct sigaction action {};
-    action.sa_handler = removeWorkAndEnd;
-    ::sigemptyset(&action.sa_mask);
-    for (const int sig : {SIGINT, SIGTERM, SIGHUP})
-        ::sigaddset(&action.sa_mask, sig);
-    for (const int sig : {SIGINT, SIGTERM, SIGHUP})
-        ::sigaction(sig, &action, nullptr);
-}
 
 void setRestoreStepHook(std::function<void(const char *step)> hook)
 {
@@ -540,10 +352,10 @@ QString restoreDatabaseFileFromCopy(const QString &databasePath, const QString &
             try {
                 writeAsReaderSees(databasePath, SQLITE_OPEN_READWRITE, keptTemp,
                                   QStringLiteral("无法读取数据库文件 %1。").arg(shown(databasePath)),
-                                  QStringLiteral("无法保存恢复前的数据库（磁盘已满或文件夹不可写），没有恢复。"));
+                                  QStringLiteral("无法保存恢复前的数据库（磁盘已满或文件夹不可写）。"));
                 flushToDisk(keptTemp, "kept-made");
                 if (!QFile::rename(keptTemp, name))
-                    throw DbError(QStringLiteral("无法保存恢复前的数据库 %1，没有恢复。").arg(shown(name)));
+                    throw DbError(QStringLiteral("无法保存恢复前的数据库 %1。").arg(shown(name)));
                 kept = name;
             } catch (const DbError &e) {
                 if (e.cause() == DbCause::DiskFull)
@@ -552,14 +364,14 @@ QString restoreDatabaseFileFromCopy(const QString &databasePath, const QString &
                 // second name of the same file, with what SQLite keeps beside it.
                 removeWithSidecars(keptTemp);
                 if (::link(QFile::encodeName(databasePath).constData(), QFile::encodeName(name).constData()) != 0)
-                    throw DbError(QStringLiteral("无法将数据库文件 %1 保存为 %2，没有恢复。").arg(shown(databasePath), shown(name)));
+                    throw DbError(QStringLiteral("无法将数据库文件 %1 保存为 %2。").arg(shown(databasePath), shown(name)));
                 kept = name;
                 for (const char *suffix : kSidecars) {
                     const QString s = QString::fromLatin1(suffix);
                     if (!QFileInfo::exists(databasePath + s))
                         continue;
                     if (!QFile::rename(databasePath + s, kept + s))
-                        throw DbError(QStringLiteral("无法将数据库的日志文件 %1 改名保存，没有恢复。").arg(shown(databasePath + s)));
+                        throw DbError(QStringLiteral("无法将数据库的日志文件 %1 改名保存。").arg(shown(databasePath + s)));
                     movedAside << s;
                 }
             }
@@ -570,7 +382,7 @@ QString restoreDatabaseFileFromCopy(const QString &databasePath, const QString &
         for (const char *suffix : kSidecars) {
             const QString s = databasePath + QLatin1String(suffix);
             if (QFileInfo::exists(s) && !QFile::remove(s))
-                throw DbError(QStringLiteral("无法删除数据库的日志文件 %1，没有恢复。").arg(shown(s)));
+                throw DbError(QStringLiteral("无法删除数据库的日志文件 %1。").arg(shown(s)));
         }
         stepDone("journals-removed");
         // The leftovers of an earlier restore cut short are done with: this one is about
@@ -579,7 +391,7 @@ QString restoreDatabaseFileFromCopy(const QString &databasePath, const QString &
             if (left != temp && !sameFile(left, copyPath))
                 QFile::remove(left);
         if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(databasePath).constData()) != 0)
-            throw DbError(QStringLiteral("无法将备份放到 %1，没有恢复。").arg(shown(databasePath)));
+            throw DbError(QStringLiteral("无法将备份放到 %1。").arg(shown(databasePath)));
     } catch (...) {
         undo();
         throw;
@@ -632,12 +444,10 @@ QString interruptedRestoreMessage(const QString &databasePath)
 QString restoreServerFromCopy(const QSqlDatabase &db, const QString &copyPath, const QString &keepFolder, CopyCheck *checked)
 {
     const CopyCheck given = checkDatabaseCopy(copyPath);
-    const int others = dialectOf(db).otherSessions(db);
-    if (others > 0)
-        throw DbError(QStringLiteral("还有 %1 个其他连接正在使用该数据库（其他工作站的程序）。\n请先让所有工作站退出程序，再恢复。").arg(others));
+    refuseWhileOthersConnected(db, QStringLiteral("恢复"));
     // The copy is brought back from a private temporary file, as checked there.
-    const WorkFolder work;
-    const QString source = work.filePath(kWorkFiles[0]);
+    const RestoreWorkFolder work;
+    const QString source = work.copyPath();
     prepareCopy(copyPath, source);
     if (checked)
         *checked = given;

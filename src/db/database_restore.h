@@ -50,16 +50,12 @@ QString interruptedRestoreMessage(const QString &databasePath);
 // ("before-restore-<date>-<time>.sqlite"); the copy is written as a reader sees it
 // into a private temporary file, upgraded there when it is of an older release, and
 // checked: that file is what is brought back. That file's folder in the temporary
-// folder ("tas-restore-XXXXXX") is removed when the restore ends, and the folders of
-// restores killed outright are removed before. Returns the path of the kept copy;
+// folder (db/restore_work_folder.h) is removed when the restore ends, and what restores
+// killed outright left is removed before. Returns the path of the kept copy;
 // checked (when given) receives the copy's check. Throws DbError; on failure the
 // database is unchanged.
 QString restoreServerFromCopy(const QSqlDatabase &db, const QString &copyPath, const QString &keepFolder,
                               CopyCheck *checked = nullptr);
-
-// For tas-restore: a process ended by SIGINT, SIGTERM or SIGHUP while a network
-// restore runs removes the restore's temporary folder first.
-void removeRestoreWorkOnSignals();
 
 // For tests: called with the name of each step of a restore once it is done
 // ("copy-started", "copy-flushed" (the checked file on the disk), then, local mode

@@ -94,6 +94,15 @@ QSqlDatabase openOdbc(const QString &connectionName, const QString &dsn, QString
     return db;
 }
 
+void refuseWhileOthersConnected(const QSqlDatabase &db, const QString &verb)
+{
+    const int others = dialectOf(db).otherSessions(db);
+    if (others > 0)
+        throw DbError(QStringLiteral("还有 %1 个其他连接正在使用该数据库（其他工作站的程序）。\n请先让所有工作站退出程序，再%2。")
+                          .arg(others)
+                          .arg(verb));
+}
+
 bool reopenConnection(QSqlDatabase &db, QString *error)
 {
     db.close();

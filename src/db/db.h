@@ -116,6 +116,12 @@ bool withSqliteFile(const QString &path, SqliteFileOpen how, const std::function
 // data source), with the command time-out in place.
 QSqlDatabase openOdbc(const QString &connectionName, const QString &dsn, QString *error);
 
+// Refuses work that replaces or adds to the whole database (a restore, a generated
+// installation) while other sessions are connected to it (other workstations'
+// programs): throws DbError naming how many, with what to do before the work (verb:
+// "恢复", "生成"). Never on SQLite, whose file the program folder's lock guards.
+void refuseWhileOthersConnected(const QSqlDatabase &db, const QString &verb);
+
 // Closes the connection and opens it again with the same settings (the month-end
 // close does this around its copy of the database file). Every query on it must be
 // finished first.

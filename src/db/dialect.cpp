@@ -319,18 +319,20 @@ void sqliteVal(sqlite3_context *ctx, int, sqlite3_value **argv)
 }
 
 // A sum or product that overflowed is infinity in SQLite's arithmetic (PostgreSQL's
-// fails the statement): it has no text, and "0" would be a wrong one.
+// fails the statement), and a number whose 15 digits are beyond the largest double
+// reads back as 0: neither has a text, and "0" would be a wrong one.
 void sqliteNumtext(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
         sqlite3_result_null(ctx);
         return;
     }
-    if (sqlite3_value_type(argv[0]) == SQLITE_FLOAT && !std::isfinite(sqlite3_value_double(argv[0]))) {
+    const double x = sqlite3_value_type(argv[0]) == SQLITE_FLOAT ? sqlite3_value_double(argv[0]) : numberOf(argv[0]);
+    if (!fifteenDigitsInRange(x)) {
         sqlite3_result_error(ctx, kSumOutOfRange, -1);
         return;
     }
-    const QByteArray text = tas::numberText(numberOf(argv[0])).toLatin1();
+    const QByteArray text = tas::numberText(x).toLatin1();
     sqlite3_result_text(ctx, text.constData(), int(text.size()), SQLITE_TRANSIENT);
 }
 
@@ -461,6 +463,10 @@ void callTextFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     try {
         const QByteArray text = (*f)(SqliteArguments(argc, argv));
         sqlite3_result_text(ctx, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+    } catch (const NumberOutOfRange &) {
+        // A figure beyond the range fails the statement as an unnamed sum does: the same
+        // words as the same work gives on the server, where it runs in the program.
+        sqlite3_result_error(ctx, kSumOutOfRange, -1);
     } catch (const std::exception &e) {
         sqlite3_result_error(ctx, e.what(), -1);
     } catch (...) {

@@ -35,6 +35,8 @@ int Definition::latestVersion() const
     }
     for (const View &w : views)
         v = std::max(v, w.sinceVersion);
+    for (const RowRewrite &r : rewrites)
+        v = std::max(v, r.sinceVersion);
     return v;
 }
 
@@ -202,6 +204,10 @@ void createOrUpgrade(const QSqlDatabase &db, const Definition &def)
             upgradeTable(db, t, from, dialect);
         }
     }
+    if (from > 0)
+        for (const RowRewrite &r : def.rewrites)
+            if (r.sinceVersion > from)
+                r.run(db, def);
     for (const View &v : def.views)
         exec(db, createViewSql(v, dialect.engine()));
     // One row holds the version (a table left empty counts as no schema).

@@ -15,6 +15,8 @@
 //   - a unique key added to a table that already holds rows with the same key is
 //     refused (UpgradeRefused, naming the duplicate values), and the database stays
 //     exactly as it was;
+//   - the row rewrites added after the stored version run (values stored in a form
+//     the program no longer looks up);
 //   - stored queries are created anew, and the version is recorded.
 // checkVersion() tells at start-up whether the database fits this program.
 #include "db/db.h"
@@ -22,6 +24,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace tas::schema {
 
@@ -81,9 +84,21 @@ struct View {
     int sinceVersion = 1;
 };
 
+struct Definition;
+
+// A rewrite of stored rows that a release needs: values an older release stored in a
+// form the program no longer looks up. It runs on upgrade, in the upgrade's
+// transaction, on a database whose stored version is below sinceVersion, after every
+// table has its columns; a database created new has nothing to rewrite.
+struct RowRewrite {
+    int sinceVersion = 1;
+    std::function<void(const QSqlDatabase &, const Definition &)> run;
+};
+
 struct Definition {
     QList<Table> tables;
     QList<View> views;     // in dependency order: a view only uses those before it
+    QList<RowRewrite> rewrites; // in the order they run
     int version = 1;       // the highest sinceVersion, the version of this release
 
     const Table *table(const QString &name) const;

@@ -341,7 +341,7 @@ QStringList archivedMedicalLines(const QStringList &row)
 
 QString medicalTotal(const QString &l4, const QString &l6, const QString &l7, const QString &l8)
 {
-    return numberText(sumOf({l4, l6, l7, l8}));
+    return total({l4, l6, l7, l8}, 10);
 }
 
 void fillPensionWorkbook(Worksheet &sheet, const QString &label, const QStringList &lines)

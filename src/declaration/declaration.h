@@ -69,7 +69,8 @@ QStringList archivedPensionLines(const QStringList &row);
 QStringList archivedMedicalLines(const QStringList &row);
 
 // Line 10 of the medical sheet: the exact sum of lines 4, 6, 7 and 8, each the
-// lenient value of its text.
+// lenient value of its text. A sum beyond the largest number is refused as every
+// computed line's, naming line 10 (DbError, cause SumOutOfRange).
 QString medicalTotal(const QString &l4, const QString &l6, const QString &l7, const QString &l8);
 
 // The two workbooks: template in print/ and output in the report folder, same name.

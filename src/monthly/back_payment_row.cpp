@@ -91,8 +91,10 @@ BackPaymentOutcome writeBackPaymentRow(const QSqlDatabase &db, const BackPayment
             ExactSum sum;
             sum.add(val(old[a++]));
             sum.add(aw.value);
+            if (!sum.inRange())
+                return BackPaymentOutcome::SumTooLarge;
             v = val(QStringView(numberText(sum.value())));
-            if (!sum.inRange() || !withinBoxLimit(BjbAmount(i), v))
+            if (!withinBoxLimit(BjbAmount(i), v))
                 return BackPaymentOutcome::SumTooLarge;
         }
         sets << bjbColumn(BjbAmount(i)) + QStringLiteral(" = ?");

@@ -33,7 +33,7 @@ FundAmounts newPersonFund(const PersonRates &p, const QString &fundBaseText)
 
 std::optional<IdNumberHolder> idNumberHolder(const QSqlDatabase &db, const QString &sfzh)
 {
-    const QString number = sfzh.trimmed();
+    const QString number = typedKeyText(sfzh, KeyKind::IdNumber);
     if (number.isEmpty())
         return std::nullopt;
     ResultSet rs = fetchAll(db, QStringLiteral("SELECT dwbm, gh, xm FROM grb_d WHERE TRIM(sfzh) = ? ORDER BY rid"), {number});
@@ -49,6 +49,7 @@ SaveOutcome addNewPerson(const QSqlDatabase &db, const NewPerson &typed)
     NewPerson p = typed;
     p.gh = typed.gh.trimmed();
     p.dwbm = typed.dwbm.trimmed();
+    p.sfzh = typedKeyText(typed.sfzh, KeyKind::IdNumber); // stored as the queries look it up
     TransactionGuard tx(db);
     if (!periodStillIs(db, p.period))
         return SaveOutcome::PeriodChanged;

@@ -1,5 +1,6 @@
 #include "reference/employee_query.h"
 
+#include "core/numbers.h"
 #include "db/dialect.h"
 #include "db/schema.h"
 #include "workbook/workbook.h"
@@ -82,7 +83,7 @@ void gr_query::confirmBox(int i, const QString &text)
     switch (i) {
     case 0: query_0 = equals("gh", t); break;
     case 1: query_1 = equals("xm", t); break;
-    case 2: query_2 = equals("sfzh", t); break;
+    case 2: query_2 = equals("sfzh", typedKeyText(text, KeyKind::IdNumber)); break;
     case 3:
         if (t.size() == 2 || t.size() == 4)
             query_3 = birthDate(t);

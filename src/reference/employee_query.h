@@ -42,7 +42,8 @@ public:
     // Every criterion neutral.
     void reset();
     // Enter in box i of the criteria boxes: 0 staff number, 1 name, 2 identity-card
-    // number (each: equals the trimmed text; an empty box is neutral), 3 birth date
+    // number (each: equals the trimmed text, the ID number as the key reader reads it:
+    // "x" and "Ｘ" find "X"; an empty box is neutral), 3 birth date
     // (2 characters the year, 4 the year and month; an empty box is neutral; any other
     // length keeps the earlier condition).
     void confirmBox(int i, const QString &text);

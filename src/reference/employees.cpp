@@ -1,5 +1,6 @@
 #include "reference/employees.h"
 
+#include "core/numbers.h"
 #include "db/db.h"
 
 namespace tas::reference {
@@ -99,7 +100,8 @@ EmployeeSaved saveEmployee(const QSqlDatabase &db, const EmployeeRecord &r)
     if (scalar(db, QStringLiteral("SELECT COUNT(*) FROM grb_d WHERE rid = ? AND gh = ? AND dwbm = ?"), key).toLongLong() != 1)
         return EmployeeSaved::ChangedMeanwhile;
     QVariantList values;
-    for (const QString *t : {&r.gh, &r.xm, &r.CJGZNY, &r.gl92, &r.sfzh, &r.LJJFY, &r.LJJFZE, &r.LJGRJF, &r.dnjfy,
+    const QString sfzh = typedKeyText(r.sfzh, KeyKind::IdNumber); // stored as the queries look it up
+    for (const QString *t : {&r.gh, &r.xm, &r.CJGZNY, &r.gl92, &sfzh, &r.LJJFY, &r.LJJFZE, &r.LJGRJF, &r.dnjfy,
                              &r.dnjfze, &r.dngrjf, &r.bm, &r.lxdh, &r.lxdz, &r.yzbm})
         values << stored(*t);
     values << (r.Y ? 1 : 0) << (r.e ? 1 : 0) << (r.s ? 1 : 0) << key;

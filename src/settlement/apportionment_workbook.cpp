@@ -38,6 +38,13 @@ Worksheet &renamed(Workbook &book, const char *name, const char *newName)
     return *ws;
 }
 
+// What the persons' columns F to O add up (a person's shares with their adjustments,
+// the row's total), the name of a sum beyond the largest number.
+const QString kColumnSums[10] = {QStringLiteral("pjgz"),  QStringLiteral("dwyl、tz_yb"), QStringLiteral("yl"),
+                                 QStringLiteral("dwel、tz_el"), QStringLiteral("el"), QStringLiteral("dwsy、tz_sy"),
+                                 QStringLiteral("sy"),    QStringLiteral("dwgjj"),     QStringLiteral("grgjj"),
+                                 QStringLiteral("dwyl、tz_yb、yl、dwel、tz_el、el、dwsy、tz_sy、sy、dwgjj、grgjj")};
+
 void headings(Worksheet &ws, int row, int firstColumn, std::initializer_list<const char *> texts)
 {
     int c = firstColumn;
@@ -93,8 +100,10 @@ void writeApportionmentWorkbook(const QSqlDatabase &db, Worksheet &sheet1, const
             const QVariantList &p = rows.row();
             ++r;
             auto v = [&p](int i) { return val(p[i]); };
-            const double yl = exactSum({v(6), v(7)}), el = exactSum({v(9), v(10)}), sy = exactSum({v(12), v(13)});
-            const double total = exactSum({v(6), v(7), v(8), v(9), v(10), v(11), v(12), v(13), v(14), v(15), v(16)});
+            const double yl = exactSum({v(6), v(7)}, kColumnSums[1]), el = exactSum({v(9), v(10)}, kColumnSums[3]),
+                         sy = exactSum({v(12), v(13)}, kColumnSums[5]);
+            const double total =
+                exactSum({v(6), v(7), v(8), v(9), v(10), v(11), v(12), v(13), v(14), v(15), v(16)}, kColumnSums[9]);
             const QString totalText = numberText(total);
             putStored(persons, r, 1, p[0]);
             putStored(persons, r, 2, p[1]);
@@ -119,8 +128,9 @@ void writeApportionmentWorkbook(const QSqlDatabase &db, Worksheet &sheet1, const
         r += 2;
         persons.setText(r, 3, QStringLiteral("合计"));
         for (int i = 0; i < 10; ++i) {
-            persons.setNumber(r, 6 + i, sums[i].value());
-            grand[i].add(sums[i].value());
+            const double sum = exactSum(sums[i], kColumnSums[i]);
+            persons.setNumber(r, 6 + i, sum);
+            grand[i].add(sum);
         }
         r += 4;
         // The unit's rows are final: they leave memory (a hundred thousand persons' cells
@@ -135,7 +145,7 @@ void writeApportionmentWorkbook(const QSqlDatabase &db, Worksheet &sheet1, const
     ++r;
     persons.setText(r, 3, QStringLiteral("所有单位合计"));
     for (int i = 0; i < 10; ++i)
-        persons.setNumber(r, 6 + i, grand[i].value());
+        persons.setNumber(r, 6 + i, exactSum(grand[i], kColumnSums[i]));
 
     // The persons whose charged shares differ, by unit and staff number as text.
     Worksheet &personDiffs = renamed(book, "sheet2", "个人分解差异表");
@@ -179,7 +189,8 @@ void writeApportionmentWorkbook(const QSqlDatabase &db, Worksheet &sheet1, const
         putStored(unitDiffs, r, 2, u[1]);
         for (int c = 2; c < 8; ++c)
             putText(unitDiffs, r, c + 1, u[c]);
-        const double difference = exactSum({val(u[2]), val(u[4]), val(u[6]), -val(u[3]), -val(u[5]), -val(u[7])});
+        const double difference = exactSum({val(u[2]), val(u[4]), val(u[6]), -val(u[3]), -val(u[5]), -val(u[7])},
+                                           QStringLiteral("差额合计（dwyl1、dwEL1、dwsy1、sb_dwyl1、sb_dwel1、sb_dwsy1）"));
         unitDiffs.setText(r, 9, numberText(difference));
         ++r;
     }

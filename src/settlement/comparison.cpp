@@ -2,6 +2,7 @@
 
 #include "core/numbers.h"
 #include "db/dialect.h"
+#include "settlement/money.h"
 
 #include <QSqlQuery>
 
@@ -16,7 +17,10 @@ std::optional<DeclarationTotals> declarationTotals(const QSqlDatabase &db)
     t.pension = q.value(0).toString();
     t.individual = q.value(1).toString();
     t.unemployment = q.value(2).toString();
-    t.medical = numberText(val(q.value(3)) + val(q.value(4)) + val(q.value(5)) + val(q.value(6)));
+    // Added as the declaration adds its medical total: exactly, and named when beyond
+    // the largest number.
+    t.medical = numberText(exactSum({val(q.value(3)), val(q.value(4)), val(q.value(5)), val(q.value(6))},
+                                    QStringLiteral("jbeldw、fjeldw、qtyjel、sum_gr")));
     return t;
 }
 

@@ -1,6 +1,7 @@
 #include "settlement/money.h"
 
 #include "core/numbers.h"
+#include "db/db.h"
 
 namespace tas::settlement {
 
@@ -10,11 +11,18 @@ bool typedAmount(const QString &typed, QString *stored)
     return t == TypedAmount::Number || t == TypedAmount::Empty;
 }
 
-double exactSum(std::initializer_list<double> terms)
+double exactSum(std::initializer_list<double> terms, const QString &name)
 {
     ExactSum sum;
     for (double x : terms)
         sum.add(x);
+    return exactSum(sum, name);
+}
+
+double exactSum(const ExactSum &sum, const QString &name)
+{
+    if (!sum.inRange())
+        throw sumOutOfRangeError(name);
     return sum.value();
 }
 

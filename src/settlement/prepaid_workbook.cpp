@@ -26,7 +26,8 @@ void writePrepaidWorkbook(Worksheet &sheet, const ResultSet &accounts)
         sheet.setValue(r, 5, a[deposit]);
         sheet.setValue(r, 6, a[outlay]);
         sheet.setValue(r, 7, a[other]);
-        sheet.setNumber(r, 8, exactSum({val(a[carried]), val(a[deposit]), -val(a[outlay]), -val(a[other])}));
+        sheet.setNumber(r, 8, exactSum({val(a[carried]), val(a[deposit]), -val(a[outlay]), -val(a[other])},
+                                       QStringLiteral("本月结余（syjy、byxz、byzc、qtzc）")));
         sheet.setValue(r, 9, a[contact]);
         sheet.setValue(r, 10, a[phone]);
         ++r;

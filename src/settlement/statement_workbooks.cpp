@@ -16,9 +16,18 @@ namespace {
 // no zero before the point.
 QString signedText(double x)
 {
-    const QString digits = QString::fromStdString(decimalText15(x));
+    const QString digits = QString::fromStdString(decimalText15(numberWithText(x)));
     return x < 0 ? digits : QStringLiteral(" ") + digits;
 }
+
+// The four funds' breakdown: what its columns C to K and M add up, the name of a sum
+// of the column (or of a person's row) beyond the largest number.
+const QString kFourFundsTotal = QStringLiteral("dwyl、tz_yb、yl、dwel、tz_el、el、dwsy、tz_sy、sy、dwgjj、grgjj");
+const QString kFourFundColumns[10] = {QStringLiteral("pjgz"),        QStringLiteral("dwyl、tz_yb"),
+                                      QStringLiteral("yl"),          QStringLiteral("dwsy、tz_sy"),
+                                      QStringLiteral("sy"),          QStringLiteral("dwel、tz_el"),
+                                      QStringLiteral("el"),          QStringLiteral("dwgjj"),
+                                      QStringLiteral("grgjj"),       kFourFundsTotal};
 
 } // namespace
 
@@ -64,13 +73,13 @@ void writeStatement(const QSqlDatabase &db, Worksheet &sheet, const QString &dwb
         {"F17", "syGRbjze"}, {"F18", "syhj"},    {"F20", "qtzc"}};
     for (const auto &c : singles)
         single(c[0], c[1]);
-    sum("C8", exactSum({v("ylDWJNZE"), v("tz_yb")}));
-    sum("C19", exactSum({v("elDWJNZE"), v("tz_el")}));
-    sum("F13", exactSum({v("syDWJNZE"), v("tz_sy")}));
-    sum("F21", exactSum({v("ylhj"), v("elhj"), v("syhj"), v("qtzc")}));
+    sum("C8", exactSum({v("ylDWJNZE"), v("tz_yb")}, QStringLiteral("ylDWJNZE、tz_yb")));
+    sum("C19", exactSum({v("elDWJNZE"), v("tz_el")}, QStringLiteral("elDWJNZE、tz_el")));
+    sum("F13", exactSum({v("syDWJNZE"), v("tz_sy")}, QStringLiteral("syDWJNZE、tz_sy")));
+    sum("F21", exactSum({v("ylhj"), v("elhj"), v("syhj"), v("qtzc")}, QStringLiteral("ylhj、elhj、syhj、qtzc")));
     sum("C23", v("dwgjj"));
     sum("F23", v("grgjj"));
-    sum("F24", exactSum({v("dwgjj"), v("grgjj")}));
+    sum("F24", exactSum({v("dwgjj"), v("grgjj")}, QStringLiteral("dwgjj、grgjj")));
 
     QSqlQuery a = exec(db, QStringLiteral("SELECT syjy, byxz, byzc, qtzc FROM DWje WHERE dwbm = ?"), {dwbm});
     if (a.next()) {
@@ -82,8 +91,8 @@ void writeStatement(const QSqlDatabase &db, Worksheet &sheet, const QString &dwb
             sheet.setValue(QStringLiteral("C26"), a.value(0));
             sheet.setValue(QStringLiteral("C27"), a.value(1));
         }
-        sum("F26", exactSum({byzc, qtzc}));
-        sum("F27", exactSum({syjy, byxz, -byzc, -qtzc}));
+        sum("F26", exactSum({byzc, qtzc}, QStringLiteral("byzc、qtzc")));
+        sum("F27", exactSum({syjy, byxz, -byzc, -qtzc}, QStringLiteral("本月结余（syjy、byxz、byzc、qtzc）")));
     }
 }
 
@@ -106,9 +115,17 @@ int writeFourFundBreakdown(const QSqlDatabase &db, Worksheet &sheet, const QStri
         if (r != 8)
             sheet.copyRange(pattern, r, 1);
         auto v = [&p](int i) { return val(p[i]); };
-        const double values[9] = {v(2), exactSum({v(3), v(4)}), v(5), exactSum({v(6), v(7)}), v(8),
-                                  exactSum({v(9), v(10)}), v(11), v(12), v(13)};
-        const double total = exactSum({v(3), v(4), v(5), v(9), v(10), v(11), v(6), v(7), v(8), v(12), v(13)});
+        const double values[9] = {v(2),
+                                  exactSum({v(3), v(4)}, QStringLiteral("dwyl、tz_yb")),
+                                  v(5),
+                                  exactSum({v(6), v(7)}, QStringLiteral("dwsy、tz_sy")),
+                                  v(8),
+                                  exactSum({v(9), v(10)}, QStringLiteral("dwel、tz_el")),
+                                  v(11),
+                                  v(12),
+                                  v(13)};
+        const double total = exactSum({v(3), v(4), v(5), v(9), v(10), v(11), v(6), v(7), v(8), v(12), v(13)},
+                                      kFourFundsTotal);
         sheet.setValue(r, 1, p[0]);
         sheet.setValue(r, 2, p[1]);
         for (int i = 0; i < 9; ++i) {
@@ -130,9 +147,8 @@ int writeFourFundBreakdown(const QSqlDatabase &db, Worksheet &sheet, const QStri
         sheet.copyRange(pattern, r, 1);
     sheet.setText(r, 1, QStringLiteral("合计"));
     sheet.setText(r, 2, QStringLiteral("---"));
-    for (int i = 0; i < 9; ++i)
-        sheet.setNumber(r, 3 + i, sums[i].value());
-    sheet.setNumber(r, 13, sums[9].value());
+    for (int i = 0; i < 10; ++i)
+        sheet.setNumber(r, i < 9 ? 3 + i : 13, exactSum(sums[i], kFourFundColumns[i]));
     // A short form fits twice on the page: the second copy below the first.
     if (r < 15)
         sheet.copyRange(CellRange{1, 1, 14, 13}, 15, 1);

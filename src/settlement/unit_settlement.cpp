@@ -120,9 +120,14 @@ Statement compute(const QVariantList &r)
     for (int i = 0; i < 5; ++i)
         set(both[i][0], exactFigure({r[PensionEmployerShares + i], r[PensionEmployerBack + i]},
                                     QStringLiteral("%1、%2").arg(QLatin1String(both[i][1]), QLatin1String(both[i][2]))));
-    set("yl9", exactSum({n("yl5"), n("yl7"), n("yl8"), n("yltz")}));
-    set("el9", exactSum({n("el5"), n("el7"), n("el8"), n("eltz")}));
-    set("sy9", exactSum({n("sy5"), n("sy7"), n("sy8"), n("sytz")}));
+    // Each figure added here names its sum when its total is beyond the largest number
+    // (by the columns it comes from), as the month-end close names the sums it carries.
+    set("yl9", exactSum({n("yl5"), n("yl7"), n("yl8"), n("yltz")},
+                        QStringLiteral("养老保险缴纳合计（dwyl、DWYLBJ、yl、ZHGRBJ、TZ_YB）")));
+    set("el9", exactSum({n("el5"), n("el7"), n("el8"), n("eltz")},
+                        QStringLiteral("医疗保险缴纳合计（dwel、DWELBJ、el、GRELBJ、TZ_EL）")));
+    set("sy9", exactSum({n("sy5"), n("sy7"), n("sy8"), n("sytz")},
+                        QStringLiteral("失业保险缴纳合计（dwsy、DWSYBJ、sy、GRSYBJ、TZ_SY）")));
     if (!r[AccountUnit].isNull()) {
         s[QStringLiteral("syjy")] = r[Balance].toString();
         s[QStringLiteral("byxz")] = r[Deposit].toString();
@@ -130,10 +135,15 @@ Statement compute(const QVariantList &r)
     } else {
         s[QStringLiteral("syjy")] = s[QStringLiteral("byxz")] = s[QStringLiteral("qtzc")] = QStringLiteral("0");
     }
-    set("byzc1", exactSum({n("yl9"), n("el9"), n("sy9")}));
-    set("byzc2", exactSum({n("dwgjjze"), n("grgjjze")}));
-    set("byzc_show", exactSum({n("byzc1"), n("qtzc")}));
-    set("byjy", exactSum({n("syjy"), n("byxz"), -n("byzc_show"), -n("byzc2")}));
+    set("byzc1", exactSum({n("yl9"), n("el9"), n("sy9")}, QStringLiteral("社保缴纳合计（ylhj、elhj、syhj）")));
+    set("byzc2", exactSum({n("dwgjjze"), n("grgjjze")}, QStringLiteral("本月公积金支出（dwgjj、grgjj、dwgjjbj、grgjjbj）")));
+    set("byzc_show", exactSum({n("byzc1"), n("qtzc")}, QStringLiteral("本月社保支出（ylhj、elhj、syhj、qtzc）")));
+    // The outlay booked to the prepaid account (DWje.byzc), and the closing balance from
+    // it as the month-end close carries it forward: the exact sum of the balance, the
+    // deposit, less the booked outlay and the other outlay, so that the statement shows
+    // what the close will carry, digit for digit.
+    set("byzc", exactSum({n("byzc1"), n("byzc2")}, QStringLiteral("本月支出（ylhj、elhj、syhj、dwgjj、grgjj）")));
+    set("byjy", exactSum({n("syjy"), n("byxz"), -n("byzc"), -n("qtzc")}, QStringLiteral("本月结余（syjy、byxz、byzc、qtzc）")));
     return s;
 }
 
@@ -231,9 +241,8 @@ GenerationResult generateSettlements(const QSqlDatabase &db, const SettlementPar
         }
         row << period;
         settlements << row;
-        const double outlay = exactSum({num(s.value(QStringLiteral("byzc1"))), num(s.value(QStringLiteral("byzc2")))});
-        accounts << QVariantList{r[column::Unit].toString(), QStringLiteral("0"), QStringLiteral("0"), numberText(outlay),
-                                 QStringLiteral("0"), period};
+        accounts << QVariantList{r[column::Unit].toString(), QStringLiteral("0"), QStringLiteral("0"),
+                                 s.value(QStringLiteral("byzc")), QStringLiteral("0"), period};
         result.last = s;
         result.lastUnit = UnitName{r[column::Unit].toString(), r[column::Name].toString()};
         ++result.units;

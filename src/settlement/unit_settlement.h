@@ -17,7 +17,9 @@ using SettlementParameters = QMap<QString, QString>;
 SettlementParameters readSettlementParameters(const QSqlDatabase &db);
 
 // A unit's statement: label name to the text shown (yl1 ... sy9, yltz, eltz, sytz,
-// dwgjjze, grgjjze, jfrs, qtzc, syjy, byxz, byzc1, byzc_show, byzc2, byjy).
+// dwgjjze, grgjjze, jfrs, qtzc, syjy, byxz, byzc1, byzc_show, byzc2, byjy) and the
+// outlay booked to the prepaid account (byzc). A figure whose sum is beyond the largest
+// number refuses the statement naming the sum (DbError, cause SumOutOfRange).
 using Statement = QMap<QString, QString>;
 
 // Every unit of DWB (code and name) in code order.

@@ -1,6 +1,7 @@
 #include "ui/application.h"
 
 #include "core/files.h"
+#include "core/numbers.h"
 #include "db/db.h"
 #include "ui/messages.h"
 #include "workbook/workbook.h"
@@ -27,6 +28,10 @@ Described describe(const std::exception &e)
         return {refusal->message(), QString()};
     if (auto *db = dynamic_cast<const DbError *>(&e))
         return {db->message(), db->technical()};
+    // A figure beyond the range of numbers (an overflowed sum) in a routine that names
+    // no sum: the words of an unnamed sum beyond the range.
+    if (dynamic_cast<const NumberOutOfRange *>(&e))
+        return {causeText(DbCause::SumOutOfRange), QString::fromLatin1(e.what())};
     if (auto *book = dynamic_cast<const WorkbookError *>(&e))
         return {QStringLiteral("报表工作簿文件出错，操作未完成：%1").arg(book->message()), book->message()};
     if (dynamic_cast<const std::bad_alloc *>(&e))

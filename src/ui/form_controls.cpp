@@ -1,6 +1,7 @@
 #include "ui/form_controls.h"
 
 #include "ui/messages.h"
+#include "ui/number_box.h"
 
 #include <QGridLayout>
 #include <QPainter>
@@ -99,7 +100,9 @@ int addFields(QGridLayout *grid, QWidget *parent, const QList<Field> &fields, Pl
     for (const Field &f : fields) {
         if (!*f.box)
             *f.box = f.password ? passwordBox(parent, f.name) : box(parent, f.name);
-        if (f.maxLength > 0)
+        if (f.maxLength > 0 && keyLength(*f.box) >= 0)
+            keyBox(*f.box, f.maxLength); // a key box counts its limit on the key read
+        else if (f.maxLength > 0)
             (*f.box)->setMaxLength(f.maxLength);
         const int row = at.row + i / perRow;
         const int column = at.column + (i % perRow) * (1 + at.boxSpan);

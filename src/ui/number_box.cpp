@@ -3,10 +3,12 @@
 #include "core/numbers.h"
 #include "ui/messages.h"
 
+#include <QEvent>
 #include <QLineEdit>
 #include <QValidator>
 
 #include <algorithm>
+#include <optional>
 #include <cmath>
 
 namespace tas::controls {
@@ -28,29 +30,37 @@ public:
     }
 };
 
-// The one reader of the key boxes: reads a key as the number boxes read a number
-// (full-width digits, points, signs and blanks in their ASCII form) and drops the
-// blanks (any kind of space) before and after it, as typedKeyText does. The longest
-// key the box takes counts the key read, not what was typed: "　００７" is a code of
-// three characters. What goes beyond it is refused as a box's own length limit
-// refuses it: the characters just entered, before the cursor.
+// The reader of the key boxes: the one key reader (typedKeyText) applied as the user
+// types. The longest key the box takes counts the key read, not what was typed:
+// "　００７" is a code of three characters. What goes beyond it is refused as a box's own
+// length limit refuses it: the characters just entered, before the cursor ("007" full,
+// "1" typed before it: still "007", the cursor where it was).
+//
+// The box's own length limit stays lifted: it would cut what is typed before the
+// reader sees it ("　００７" would lose its last digit). A limit set on the box after it
+// became a key box (setMaxLength) is lifted again before the next key, input-method
+// text, paste or drop reaches the box, so that the key's limit stays the one the key
+// box was given.
 class KeyValidator : public QValidator
 {
 public:
-    KeyValidator(QObject *parent, int longest) : QValidator(parent), m_longest(longest) {}
+    KeyValidator(QLineEdit *box, int longest, KeyKind kind) : QValidator(box), m_box(box), m_longest(longest), m_kind(kind)
+    {
+        box->installEventFilter(this);
+    }
     int longest() const { return m_longest; }
     void setLongest(int longest) { m_longest = longest; }
+    KeyKind kind() const { return m_kind; }
+    void setKind(KeyKind kind) { m_kind = kind; }
     State validate(QString &input, int &pos) const override
     {
-        input = typedNumberText(input); // same length: the cursor stays where it was
-        qsizetype begin = 0, end = input.size();
-        while (begin < end && input[begin].isSpace())
-            ++begin;
-        while (end > begin && input[end - 1].isSpace())
-            --end;
+        input = typedKeyCharacters(input, m_kind); // same length: the cursor stays where it was
+        const QString key = typedKeyText(input, m_kind);
         // A box of blanks only (as a window leaves it after a key not found) holds no key.
-        if (begin < end && (begin > 0 || end < input.size())) {
-            input = input.mid(begin, end - begin);
+        if (!key.isEmpty() && key.size() < input.size()) {
+            // The key starts at its first character: only blanks stand before it.
+            const qsizetype begin = input.indexOf(key);
+            input = key;
             pos = int(qBound<qsizetype>(0, pos - begin, input.size()));
         }
         if (m_longest > 0 && input.size() > m_longest) {
@@ -61,25 +71,77 @@ public:
         }
         return Acceptable;
     }
+    // Lifts the box's own length limit again, keeping the cursor, the selection and
+    // whether the text was edited.
+    void liftBoxLimit() const
+    {
+        if (m_box->maxLength() == kNoLengthLimit)
+            return;
+        const bool modified = m_box->isModified();
+        const int cursor = m_box->cursorPosition();
+        const int start = m_box->selectionStart();
+        const int length = int(m_box->selectedText().size());
+        m_box->setMaxLength(kNoLengthLimit);
+        if (start < 0)
+            m_box->setCursorPosition(cursor);
+        else if (cursor == start)
+            m_box->setSelection(start + length, -length);
+        else
+            m_box->setSelection(start, length);
+        m_box->setModified(modified);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_box && m_box->validator() == this) {
+            switch (event->type()) {
+            case QEvent::KeyPress:
+            case QEvent::InputMethod:
+            case QEvent::ShortcutOverride:
+            case QEvent::ContextMenu:
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+            case QEvent::DragEnter:
+            case QEvent::Drop:
+                liftBoxLimit();
+                break;
+            default:
+                break;
+            }
+        }
+        return QValidator::eventFilter(watched, event);
+    }
 
 private:
+    QLineEdit *m_box;
     int m_longest;
+    KeyKind m_kind;
 };
 
-} // namespace
+KeyValidator *keyValidator(const QLineEdit *box)
+{
+    return dynamic_cast<KeyValidator *>(const_cast<QValidator *>(box->validator()));
+}
 
-void keyBox(QLineEdit *box, int longest)
+// Makes the box a key box of the kind given, or of the kind it is already.
+void makeKeyBox(QLineEdit *box, int longest, std::optional<KeyKind> kind)
 {
     // A length limit of the box itself would cut what is typed (a leading ideographic
-    // blank would cost the last digit): the reader takes it over.
-    if (longest <= 0 && box->maxLength() < kNoLengthLimit)
+    // blank would cost the last digit): the reader takes it over. Set after the box
+    // became a key box, it is no key's limit (see KeyValidator).
+    KeyValidator *v = keyValidator(box);
+    if (longest <= 0 && !v && box->maxLength() < kNoLengthLimit)
         longest = box->maxLength();
-    box->setMaxLength(kNoLengthLimit);
-    if (auto *v = dynamic_cast<KeyValidator *>(const_cast<QValidator *>(box->validator()))) {
+    if (v) {
+        v->liftBoxLimit();
         if (longest > 0)
             v->setLongest(longest);
+        if (kind)
+            v->setKind(*kind);
     } else {
-        box->setValidator(new KeyValidator(box, std::max(longest, 0)));
+        box->setMaxLength(kNoLengthLimit);
+        box->setValidator(new KeyValidator(box, std::max(longest, 0), kind.value_or(KeyKind::Code)));
     }
     // The text the box already holds is read too (a text set again unchanged is not).
     QString text = box->text();
@@ -89,10 +151,28 @@ void keyBox(QLineEdit *box, int longest)
         box->setText(text);
 }
 
+} // namespace
+
+void keyBox(QLineEdit *box, int longest)
+{
+    makeKeyBox(box, longest, std::nullopt);
+}
+
+void idNumberBox(QLineEdit *box, int longest)
+{
+    makeKeyBox(box, longest, KeyKind::IdNumber);
+}
+
 int keyLength(const QLineEdit *box)
 {
-    const auto *v = dynamic_cast<const KeyValidator *>(box->validator());
+    const KeyValidator *v = keyValidator(box);
     return v ? v->longest() : -1;
+}
+
+std::optional<KeyKind> keyKind(const QLineEdit *box)
+{
+    const KeyValidator *v = keyValidator(box);
+    return v ? std::optional(v->kind()) : std::nullopt;
 }
 
 void numberBox(QLineEdit *box)

@@ -2,10 +2,14 @@
 // Number boxes: a box for an amount, a rate, a count, a period or a year reads what a
 // Chinese input method types (full-width digits, points, minus signs, ideographic
 // blanks) as the ASCII characters the number routines read, and shows it so; the
-// amounts a window stores are checked strictly before the save. Key boxes read
-// full-width characters the same way and hold a code without blanks around it.
+// amounts a window stores are checked strictly before the save. Key boxes read every
+// full-width form of an ASCII character as that character and hold a key without
+// blanks around it.
+#include "core/numbers.h"
+
 #include <QList>
 #include <QString>
+#include <optional>
 
 class QLineEdit;
 class QWidget;
@@ -21,16 +25,25 @@ void textBox(QLineEdit *box);
 
 // Makes the box a key box (a unit code, a staff number, an ID number): every text
 // that enters it, typed or set, and the text it holds already, is read by the one key
-// reader (typedKeyText): full-width characters become ASCII as in a number box ("００１"
-// is "001"), and the blanks before and after it are dropped at once, so that a key
-// that differs only by blanks or by the width of its digits is the same key for the
-// look-ups, the queries and the saves. A text of blanks only is left as it is (it names
-// no key either way). longest (or, when it is 0, the box's own length limit, which the
-// reader then takes over) is the longest key the box holds, counted on the key read:
-// "　００７" fits a box of three.
+// reader (typedKeyText): full-width characters, letters and signs too, become ASCII
+// ("００１" is "001", "Ａ－１" is "A-1"), and the blanks before and after it are dropped
+// at once, so that a key that differs only by blanks or by the width of its characters
+// is the same key for the look-ups, the queries and the saves. Letters keep their case.
+// A text of blanks only is left as it is (it names no key either way). longest (or,
+// when it is 0, the box's own length limit, which the reader then takes over) is the
+// longest key the box holds, counted on the key read: "　００７" fits a box of three. A
+// character typed into a full box is refused where it was typed. The box keeps that
+// limit: a length limit set on it later (setMaxLength) neither cuts what is typed nor
+// lifts the key's limit. Called again on a key box, it keeps its kind and, with
+// longest 0, its limit.
 void keyBox(QLineEdit *box, int longest = 0);
+// The same for a box of ID numbers: the check letter is read as the capital X, typed
+// "x", "X", "ｘ" or "Ｘ".
+void idNumberBox(QLineEdit *box, int longest = 0);
 // The longest key of a key box (0: no limit); -1 when the box is no key box.
 int keyLength(const QLineEdit *box);
+// The kind of key a key box reads; none when the box is no key box.
+std::optional<KeyKind> keyKind(const QLineEdit *box);
 
 // How the column an amount box is saved into holds its numbers: the plain text
 // (numberText), or with the leading blank before a number that is not negative

@@ -285,6 +285,7 @@ TEST_P(CalculatorSchemaUpgrade, KeepsRowsAddsTheWagesAndTheKeysAndRefusesRepeate
         }
         for (schema::View &v : old.views)
             v.sinceVersion = 1;
+        old.rewrites.clear();
         old.version = 1;
         schema::createOrUpgrade(t.db(), old);
         exec(t.db(), QStringLiteral("INSERT INTO BJB (gh, dwbm, DWYLBJ) VALUES ('7', '001', 5)"));

@@ -76,6 +76,31 @@ TEST(TypedNumberText, ReadsWhatAChineseInputMethodTypesAsAscii)
     }
 }
 
+// The one key reader: every full-width form of an ASCII character becomes it (letters and
+// signs too), blanks around the key go; an ID number's check letter is the capital X.
+TEST(TypedKeyText, ReadsEveryFullWidthFormAsAsciiAndTheCheckLetterAsCapitalX)
+{
+    using K = KeyKind;
+    struct Case { const char16_t *typed; K kind; const char *key; };
+    const Case cases[] = {
+        {u"\u3000１１０１０１１９９００１０１１２３Ｘ", K::IdNumber, "11010119900101123X"},
+        {u"11010119900101123x", K::IdNumber, "11010119900101123X"},
+        {u"１１０１０１１９９００１０１１２３ｘ", K::IdNumber, "11010119900101123X"},
+        {u"11010119900101123X", K::IdNumber, "11010119900101123X"},
+        {u"１１０１０１１９９００１０１１２３ｘ", K::Code, "11010119900101123x"}, // codes keep their case
+        {u"ＡｂＺｚ！～＃－＿", K::Code, "AbZz!~#-_"},                             // U+FF01..U+FF5E
+        {u"\uFF00\uFF5F一", K::Code, "\uFF00\uFF5F一"},                          // beyond them: as they are
+        {u" ００７\u3000", K::Code, "007"},                                       // blanks around go
+        {u"0 7", K::Code, "0 7"},                                                // blanks inside stay
+        {u"\u3000 ", K::Code, ""},                                              // blanks only: no key
+    };
+    for (const Case &c : cases) {
+        const QString typed = QString::fromUtf16(c.typed);
+        EXPECT_EQ(typedKeyText(typed, c.kind), QString::fromUtf8(c.key)) << typed.toStdString();
+        EXPECT_EQ(typedKeyCharacters(typed, c.kind).size(), typed.size()) << typed.toStdString();
+    }
+}
+
 TEST(TypedAmount, APlainDecimalWithOptionalMinusBelowATrillionOrNothing)
 {
     using T = TypedAmount;
@@ -125,6 +150,24 @@ TEST(NumberText, PlainPositionalWithoutExponentOrTrailingZero)
     EXPECT_EQ(numberText(0), "0");
     EXPECT_EQ(amountText(98.8), " 98.8");
     EXPECT_EQ(amountText(-3), "-3");
+}
+
+// A figure that has no text (an overflowed sum, not-a-number, a number whose 15 digits
+// are beyond the largest double and would read back as 0) is never written as "0":
+// every number text refuses it, and the largest 15-digit number still has its text.
+TEST(NumberText, AFigureBeyondTheRangeHasNoText)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    for (double x : {inf, -inf, std::nan(""), 1.7976931348623157e308, -std::numeric_limits<double>::max()}) {
+        EXPECT_THROW(numberText(x), NumberOutOfRange) << x;
+        EXPECT_THROW(amountText(x), NumberOutOfRange) << x;
+        EXPECT_THROW(numberTextUtf8(x), NumberOutOfRange) << x;
+        EXPECT_THROW(amountTextUtf8(x), NumberOutOfRange) << x;
+    }
+    const QString largest = numberText(1.79769313486231e308);
+    EXPECT_EQ(largest, "179769313486231" + QString(294, QLatin1Char('0')));
+    EXPECT_EQ(val(QStringView(largest)), 1.79769313486231e308);
+    EXPECT_EQ(amountTextUtf8(-1.79769313486231e308), "-" + largest.toLatin1());
 }
 
 // The exact sum works on each term's 15 digits and keeps every digit of the total.

@@ -8,11 +8,13 @@
 #include "db/schema.h"
 #include "seed_rows.h"
 #include "shell/setup.h"
-#include "shell/windows/login_window.h"
+#include "core/instance_lock.h"
+#include "db/restore_work_folder.h"
 #include "test_database.h"
 
 #include <QDir>
 #include <QFile>
+#include <QCoreApplication>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -23,6 +25,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
@@ -209,6 +212,67 @@ protected:
         return saved;
     }
     QString keepFolder() const { return QDir(m_dir.path()).filePath(QStringLiteral("data")); }
+    // The test's data source with this test's database, as a command of the program
+    // folder (tas-restore --network, tas-generate --dsn) is given it.
+    QString serverDsn() const { return qEnvironmentVariable("TAS_TEST_DSN", QStringLiteral("tasunet")) + ";Database=" + m_server; }
+    // The environment of a command of the program folder: its temporary folder m_temp,
+    // and on PostgreSQL a data source file of its own in which the build's data source
+    // names this test's database.
+    QProcessEnvironment toolEnvironment()
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TMPDIR", m_temp.path());
+        if (GetParam() != Engine::PostgreSQL)
+            return env;
+        const QString ini = qEnvironmentVariable("ODBCINI", qEnvironmentVariable("ODBCSYSINI", "/etc") + "/odbc.ini");
+        QFile in(ini);
+        EXPECT_TRUE(in.open(QIODevice::ReadOnly)) << ini.toStdString();
+        const QString section = "[" + qEnvironmentVariable("TAS_TEST_DSN", QStringLiteral("tasunet")) + "]";
+        QStringList lines{"[" + buildDsn() + "]", "Database=" + m_server};
+        bool inSection = false;
+        for (const QString &line : QString::fromUtf8(in.readAll()).split('\n')) {
+            if (line.startsWith('['))
+                inSection = line.trimmed() == section;
+            else if (inSection && !line.trimmed().startsWith("Database", Qt::CaseInsensitive))
+                lines << line;
+        }
+        const QString own = m_copies.filePath("odbc.ini");
+        writeBytes(own, lines.join('\n').toUtf8());
+        env.insert("ODBCINI", own);
+        return env;
+    }
+    // tas-restore of the copy in the engine's mode, as a user runs it, stopped after the
+    // step until a signal ends it.
+    std::unique_ptr<QProcess> stoppedRestore(const QString &copy, const char *step)
+    {
+        auto p = std::make_unique<QProcess>();
+        QProcessEnvironment env = toolEnvironment();
+        env.insert("TAS_RESTORE_STOP_AT", step);
+        p->setProcessEnvironment(env);
+        p->setReadChannel(QProcess::StandardError);
+        QStringList args{"--folder", m_dir.path(), "--yes", copy};
+        if (GetParam() == Engine::PostgreSQL)
+            args.prepend("--network");
+        p->start(qEnvironmentVariable("TAS_STAGE_DIR") + "/tas-restore", args);
+        QByteArray said;
+        while (!said.contains("stopped at") && p->waitForReadyRead(60000))
+            said += p->readAllStandardError();
+        EXPECT_TRUE(said.contains(QByteArray("stopped at ") + step)) << said.toStdString();
+        return p;
+    }
+    // Ends the process by the signal.
+    static void endBy(QProcess &p, int sig)
+    {
+        ::kill(pid_t(p.processId()), sig);
+        EXPECT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitStatus(), QProcess::CrashExit);
+    }
+    // Until the server has let a command's session go, it counts as another workstation.
+    void sessionsGone()
+    {
+        for (int i = 0; i < 500 && dialectOf(m_db).otherSessions(m_db) > 0; ++i)
+            QThread::msleep(10);
+    }
     // Files other than the database the restore left in the program folder.
     QStringList leftBehind() const
     {
@@ -222,6 +286,7 @@ protected:
     inline static const QString kAdmin = QStringLiteral("t_restore_admin");
     QTemporaryDir m_dir;
     QTemporaryDir m_copies;
+    QTemporaryDir m_temp;
     QString m_file;
     QString m_server;
     QSqlDatabase m_db;
@@ -403,7 +468,11 @@ TEST_P(RestoreTest, IsRefusedWhileTheDatabaseIsInUse)
         ASSERT_TRUE(p.waitForFinished(60000));
         releaseInstanceLock();
         EXPECT_EQ(p.exitCode(), 1);
-        EXPECT_TRUE(QString::fromUtf8(p.readAllStandardError()).contains("tas.lock"));
+        // Named: the lock, and who holds it (this process, as the program would).
+        const QString said = QString::fromUtf8(p.readAllStandardError());
+        EXPECT_TRUE(said.contains("tas.lock")) << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("（进程 %1）").arg(QCoreApplication::applicationPid()))) << said.toStdString();
+        EXPECT_EQ(said.count(QStringLiteral("没有恢复")), 1) << said.toStdString();
     } else {
         QString error;
         QSqlDatabase other = openOdbc(QStringLiteral("t_other"), m_db.databaseName().section(';', 0, -2), &error);
@@ -420,6 +489,91 @@ TEST_P(RestoreTest, IsRefusedWhileTheDatabaseIsInUse)
     }
     EXPECT_EQ(unitsOf(m_db), "现在的单位");
     EXPECT_EQ(leftBehind(), QStringList());
+}
+
+// tas-generate takes the program folder's lock as the program and tas-restore do (on
+// the server: no other session may be connected, as for a restore) and is refused,
+// naming who holds it, before it changes anything.
+TEST_P(RestoreTest, GenerateIsRefusedWhileTheFolderOrTheDatabaseIsInUse)
+{
+    const bool server = GetParam() == Engine::PostgreSQL;
+    const auto generate = [&] {
+        QProcess p;
+        p.setProcessEnvironment(toolEnvironment());
+        QStringList args{"--units", "1", "--employees", "2", "--month", "--archive-months", "1"};
+        args << (server ? QStringList{"--dsn", serverDsn()} : QStringList{"--folder", m_dir.path()});
+        p.start(qEnvironmentVariable("TAS_STAGE_DIR") + "/tas-generate", args);
+        EXPECT_TRUE(p.waitForFinished(120000));
+        EXPECT_EQ(p.exitCode(), 1);
+        const QString said = QString::fromUtf8(p.readAllStandardError());
+        EXPECT_TRUE(said.contains(QStringLiteral("没有生成任何数据。"))) << said.toStdString();
+        return said;
+    };
+    const auto unchanged = [&] {
+        EXPECT_EQ(unitsOf(m_db), "现在的单位");
+        EXPECT_EQ(scalar(m_db, "SELECT COUNT(*) FROM grb_d").toInt(), 0);
+    };
+    // This process holds the lock as the program does; on the server, its connection
+    // is another workstation's.
+    if (server) {
+        EXPECT_TRUE(generate().contains(QStringLiteral("还有 1 个其他连接")));
+    } else {
+        ASSERT_EQ(acquireInstanceLock(m_dir.path()), InstanceLockOutcome::Held);
+        const QString said = generate();
+        releaseInstanceLock();
+        EXPECT_TRUE(said.contains(QStringLiteral("（进程 %1）正在文件夹 %2 上运行（锁文件 %3 被占用）")
+                                      .arg(QCoreApplication::applicationPid())
+                                      .arg(m_dir.path(), QDir(m_dir.path()).filePath("tas.lock"))))
+            << said.toStdString();
+    }
+    unchanged();
+    // A restore that is working.
+    if (server) {
+        sessionsGone();
+        m_db.close();
+    }
+    const auto restore = stoppedRestore(goodCopy(m_copies.path()), server ? "copy-flushed" : "copy-made");
+    const QString said = generate();
+    EXPECT_TRUE(said.contains(server ? QStringLiteral("还有 1 个其他连接")
+                                     : QStringLiteral("tas-restore（进程 %1）正在文件夹").arg(restore->processId())))
+        << said.toStdString();
+    endBy(*restore, SIGTERM);
+    QString error;
+    ASSERT_TRUE(m_db.isOpen() || reopenConnection(m_db, &error)) << error.toStdString();
+    unchanged();
+}
+
+// Ctrl+C (SIGINT) or SIGTERM ending tas-restore while a network restore works (here
+// with the checked copy in its temporary folder): the command itself removes the folder.
+TEST_P(RestoreTest, NetworkRestoreEndedBySignalRemovesItsTemporaryFolder)
+{
+    if (GetParam() != Engine::PostgreSQL)
+        GTEST_SKIP() << "the temporary folder of the network mode";
+    const QString copy = goodCopy(m_copies.path());
+    for (const int sig : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(sig);
+        m_db.close();
+        const auto restore = stoppedRestore(copy, "copy-flushed");
+        const QStringList made = QDir(m_temp.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        ASSERT_EQ(made.size(), 1);
+        EXPECT_TRUE(QFileInfo(m_temp.filePath(made.first() + "/copy.sqlite")).isFile());
+        endBy(*restore, sig);
+        EXPECT_EQ(QDir(m_temp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).join(' '),
+                  QString());
+        QString error;
+        ASSERT_TRUE(reopenConnection(m_db, &error)) << error.toStdString();
+        sessionsGone();
+    }
+    EXPECT_EQ(unitsOf(m_db), "现在的单位");
+}
+
+// Infinite figures of a copy come back as they are in either mode.
+TEST_P(RestoreTest, KeepsTheInfiniteFiguresOfTheCopy)
+{
+    const QString copy = goodCopy(m_copies.path());
+    onFile(copy, [](const QSqlDatabase &f) { exec(f, "INSERT INTO JSTZB (gh, pjgz, yl) VALUES ('1', 9e999, -9e999)"); });
+    restore(copy);
+    EXPECT_EQ(scalar(m_db, "SELECT COUNT(*) FROM JSTZB WHERE pjgz > 1e308 AND yl < -1e308").toInt(), 1);
 }
 
 // Sets the process's file mask for a scope: a mask that lets others read what is
@@ -488,11 +642,6 @@ TEST_P(RestoreTest, LeavesNoTemporaryFolderHoweverANetworkRestoreEnds)
             .join(' ')
             .toStdString();
     };
-    // Until the server has let a child's session go, it counts as another workstation.
-    const auto sessionsGone = [&] {
-        for (int i = 0; i < 500 && dialectOf(m_db).otherSessions(m_db) > 0; ++i)
-            QThread::msleep(10);
-    };
     // The restore in a child process, on a connection of its own, ended by the signal
     // once the checked copy is in its folder.
     const auto restoreEndedBy = [&](int sig) {
@@ -522,6 +671,23 @@ TEST_P(RestoreTest, LeavesNoTemporaryFolderHoweverANetworkRestoreEnds)
     }
     restoreEndedBy(SIGKILL);
     ASSERT_TRUE(QString::fromStdString(work()).contains(QRegularExpression("^tas-restore-[0-9A-Za-z]{6}$"))) << work();
+    // Only what a restore made is removed: from the killed restore's folder its copy
+    // and mark, not a file put there since (the folder stays with it); a folder of the
+    // same kind of name that no restore made (one's own notes) stays as it is.
+    const QString killed = QDir(temp.path()).filePath(QString::fromStdString(work()));
+    writeBytes(killed + "/mine.txt", "mine");
+    const QString notes = QDir(temp.path()).filePath("tas-restore-Notes1");
+    ASSERT_TRUE(QDir().mkpath(notes));
+    writeBytes(notes + "/notes.txt", "notes");
+    writeBytes(notes + "/copy.sqlite", "my own copy");
+    const auto entries = [](const QString &folder) {
+        return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).join(' ').toStdString();
+    };
+    restore(copy);
+    EXPECT_EQ(entries(killed), "mine.txt");
+    EXPECT_EQ(entries(notes), "copy.sqlite notes.txt");
+    QDir(killed).removeRecursively();
+    QDir(notes).removeRecursively();
     // A folder a running restore holds, and a link of a folder's name.
     const QString running = QDir(temp.path()).filePath("tas-restore-Run001");
     ASSERT_TRUE(QDir().mkpath(running + "/copy.sqlite"));
@@ -546,6 +712,25 @@ TEST_P(RestoreTest, LeavesNoTemporaryFolderHoweverANetworkRestoreEnds)
     writeBytes(keepFolder(), "a file");
     EXPECT_THROW(restore(copy), DbError);
     EXPECT_EQ(work(), "");
+    QFile::remove(keepFolder());
+    // TMPDIR naming no folder (nothing, or a file): the system's temporary folder, never
+    // the current one.
+    for (const QString &named : {temp.filePath("missing"), copy}) {
+        SCOPED_TRACE(named.toStdString());
+        qputenv("TMPDIR", named.toUtf8());
+        EXPECT_EQ(restoreTempFolder().toStdString(), "/tmp");
+        const QString was = QDir::currentPath();
+        ASSERT_TRUE(QDir::setCurrent(temp.path()));
+        std::string duringTheRestore = "not reached";
+        setRestoreStepHook([&](const char *step) {
+            if (std::strcmp(step, "copy-flushed") == 0)
+                duringTheRestore = entries(temp.path());
+        });
+        EXPECT_NO_THROW(restore(copy));
+        setRestoreStepHook({});
+        QDir::setCurrent(was);
+        EXPECT_EQ(duringTheRestore, "");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, RestoreTest, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), test::engineName);
@@ -684,7 +869,7 @@ TEST_F(RestoreCutShort, AJournalThatCannotBeRemovedRefusesTheRestoreBeforeTheRen
         restoreDatabaseFileFromCopy(m_file, m_copy);
         ADD_FAILURE() << "restored";
     } catch (const DbError &e) {
-        EXPECT_EQ(e.message(), QStringLiteral("无法删除数据库的日志文件 %1，没有恢复。").arg(QDir::toNativeSeparators(m_file + "-journal")));
+        EXPECT_EQ(e.message(), QStringLiteral("无法删除数据库的日志文件 %1。").arg(QDir::toNativeSeparators(m_file + "-journal")));
     }
     EXPECT_FALSE(QFileInfo::exists(m_file));
     EXPECT_EQ(restoreLeftovers(m_file), QStringList());

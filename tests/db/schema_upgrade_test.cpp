@@ -196,3 +196,58 @@ TEST_P(MainSchemaUpgrade, ADatabaseWithoutTheMoneySumFunctionsIsOlderAndTheUpgra
 }
 
 TAS_BOTH_ENGINES(MainSchemaUpgrade);
+
+// A database of version 6 holding ID numbers as they were typed (a full-width or
+// lower-case check letter, full-width digits, blanks around) gets them, in every table
+// that holds ID numbers, in the form the key reader gives, the form the queries look
+// up; other IDs and texts of blanks only stay. An upgraded database is not rewritten
+// again.
+TEST_P(MainSchemaUpgrade, IdNumbersStoredAsTypedAreRewrittenAsTheKeyReaderReadsThem)
+{
+    ASSERT_GE(mainSchema().latestVersion(), 7);
+    QStringList tables;
+    for (const Table &t : mainSchema().tables)
+        for (const Column &c : t.columns)
+            if (c.name.compare(QLatin1String("sfzh"), Qt::CaseInsensitive) == 0)
+                tables << t.name;
+    for (const char *t : {"grb_d", "grb_d_bak", "NDQSB", "ndqsbbak", "grb_fz", "grb_fz_view_bak"})
+        EXPECT_TRUE(tables.contains(QLatin1String(t))) << t;
+    struct Case { QVariant stored; QVariant rewritten; };
+    const Case cases[] = {
+        {QStringLiteral("11010119900101123Ｘ"), QStringLiteral("11010119900101123X")},
+        {QStringLiteral("11010119900101124x"), QStringLiteral("11010119900101124X")},
+        {QStringLiteral("　１１０１０１１９９００１０１１２５ｘ "), QStringLiteral("11010119900101125X")},
+        {QStringLiteral("11010119900101126X"), QStringLiteral("11010119900101126X")},
+        {QStringLiteral("110101700101123"), QStringLiteral("110101700101123")},
+        {QStringLiteral("  "), QStringLiteral("  ")},
+        {QStringLiteral(""), QStringLiteral("")},
+        {QVariant(), QVariant()},
+    };
+    auto fill = [&] {
+        for (const QString &t : tables) {
+            exec(db(), QStringLiteral("DELETE FROM %1").arg(t));
+            for (int i = 0; i < int(std::size(cases)); ++i)
+                exec(db(), QStringLiteral("INSERT INTO %1 (gh, sfzh) VALUES (?, ?)").arg(t), {QString::number(i), cases[i].stored});
+        }
+    };
+    auto expectIds = [&](bool rewritten) {
+        for (const QString &t : tables) {
+            SCOPED_TRACE(t.toStdString());
+            for (int i = 0; i < int(std::size(cases)); ++i) {
+                const QVariant want = rewritten ? cases[i].rewritten : cases[i].stored;
+                const QVariant got = scalar(db(), QStringLiteral("SELECT sfzh FROM %1 WHERE gh = ?").arg(t), {QString::number(i)});
+                EXPECT_EQ(got.isNull(), want.isNull()) << i;
+                EXPECT_EQ(got.toString(), want.toString()) << i;
+            }
+        }
+    };
+    fill();
+    exec(db(), QStringLiteral("UPDATE schema_version SET version = 6"));
+    EXPECT_EQ(checkVersion(db()).state, VersionState::Older);
+    createOrUpgrade(db());
+    EXPECT_EQ(checkVersion(db()).state, VersionState::Same);
+    expectIds(true);
+    fill();
+    createOrUpgrade(db());
+    expectIds(false);
+}

@@ -406,6 +406,32 @@ TEST_P(DeclarationWindows, ViewersPageThroughTheMonthsInPeriodOrder)
     EXPECT_EQ(child(w, "SUM_HJ")->text(), "0");
 }
 
+// An archived month whose medical total (line 10) is beyond the largest number is
+// refused naming the line, its boxes left empty beside the month and nothing printed:
+// never a total of 0. The months before it still show.
+TEST_P(DeclarationWindows, AnArchivedMedicalTotalBeyondTheLargestNumberIsRefusedNamed)
+{
+    archive("200311", "400", "90", "90.5", "45.1", "0", "81.3");
+    archive("200312", "500", "112.5", "1e308", "1e308", "0", "0");
+    test::MessageRecorder rec;
+    TasDialog *w = open("query_el");
+    EXPECT_TRUE(rec.messages().isEmpty());
+    EXPECT_EQ(child(w, "SUM_HJ")->text(), "216.9");
+    const QString refusal = QStringLiteral("申报表第10行的金额超出了数值范围，操作未完成。请检查职工的缴费基数、缴费额和补缴金额中"
+                                           "是否有过大的金额。");
+    child<QScrollBar>(w, "HS")->setValue(1);
+    ASSERT_EQ(rec.messages().size(), 1);
+    EXPECT_TRUE(rec.last().text.startsWith(refusal)) << rec.last().text.toStdString();
+    EXPECT_EQ(child<QLabel>(w, "ny")->text(), "2003年12月");
+    EXPECT_EQ(boxTexts(w, kMedicalBoxes, 10), QStringList(10, QString()));
+    child<QPushButton>(w, "Command1")->click();
+    ASSERT_EQ(rec.messages().size(), 2);
+    EXPECT_TRUE(rec.last().text.startsWith(refusal)) << rec.last().text.toStdString();
+    EXPECT_FALSE(QFile::exists(output(declaration::kMedicalWorkbook)));
+    EXPECT_TRUE(printer->printed().isEmpty());
+    w->close();
+}
+
 TEST_P(DeclarationWindows, ViewerWritesTheShownAndOvertypedFigures)
 {
     archive("200311", "400", "90", "90.5", "45.1", "0", "81.3");

@@ -84,6 +84,35 @@ TEST_P(RyaddWindow, EnterChainComputesAndSavesBothRows)
     EXPECT_EQ(count("SELECT COUNT(*) FROM BGLSB WHERE gh = '9' AND bglx = '1A' AND jfbz = '1'"), 1);
 }
 
+// An ID typed through a Chinese input method (an ideographic blank first, the check
+// letter in full width) or with a lower-case check letter, all by keys, is stored as
+// the queries look it up: in ASCII, the check letter the capital X.
+TEST_P(RyaddWindow, AnIdTypedInFullWidthOrLowerCaseIsStoredInASCIIWithTheCapitalX)
+{
+    struct Case { const char *gh; QString typed, stored; };
+    const Case cases[] = {
+        {"9", QStringLiteral("　１１０１０１１９９００１０１１２３Ｘ"), QStringLiteral("11010119900101123X")},
+        {"10", QStringLiteral("11010119900101124x"), QStringLiteral("11010119900101124X")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        g_gh2 = c.gh;
+        rec.clear();
+        test::openActive(*w);
+        for (const QString &typed : {QStringLiteral("赵六"), QString(), QString(), c.typed, QStringLiteral("5000")}) {
+            test::typeText(typed);
+            test::press(Qt::Key_Return);
+        }
+        EXPECT_EQ(edit(box(4))->text(), c.stored);
+        ASSERT_EQ(focusName(), "T_pjgz_gjj");
+        test::press(Qt::Key_Return);
+        ASSERT_EQ(focusName(), "Command1");
+        test::press(Qt::Key_Return);
+        EXPECT_EQ(rec.texts(), QStringList({QStringLiteral("     %1  赵六  人员新增变更已完成！").arg(c.gh)}));
+        EXPECT_EQ(scalar(db(), "SELECT sfzh FROM grb_d WHERE gh = ?", {c.gh}).toString(), c.stored);
+    }
+}
+
 TEST_P(RyaddWindow, AnEditedBaseWithdrawsTheSaveUntilEnter)
 {
     fill("5000", "0");

@@ -213,6 +213,28 @@ TEST_P(GrbWindow, NumbersTypedThroughAChineseInputMethodAreSavedAsAscii)
     EXPECT_EQ(rs.rows[0][4].toString(), QString::fromUtf16(u"张３"));
 }
 
+// An ID that had an ASCII check letter, typed over by keys in full width or with a
+// lower-case check letter, stays the ID the queries find: ASCII, the capital X.
+TEST_P(GrbWindow, AnIdTypedOverInFullWidthOrLowerCaseIsSavedInASCIIWithTheCapitalX)
+{
+    test::MessageRecorder rec;
+    for (const QString &typed : {QStringLiteral("１１０１０１１９７００１０１１２３Ｘ"), QStringLiteral("11010119700101123x")}) {
+        SCOPED_TRACE(typed.toStdString());
+        exec(db(), "UPDATE grb_d SET sfzh = '11010119700101123X' WHERE gh = '7'");
+        lookUp("7");
+        for (const char *box : {"Text2", "Text3", "Text4"})
+            QTest::keyClick(control<QLineEdit>(*w, box), Qt::Key_Return);
+        ASSERT_EQ(focusName(), "Text5");
+        test::press(Qt::Key_A, Qt::ControlModifier);
+        test::typeText(typed);
+        EXPECT_EQ(text(5)->text(), "11010119700101123X");
+        save()->click();
+        EXPECT_EQ(rec.last().text, "该人员基本信息已修改 ！");
+        EXPECT_EQ(scalar(db(), "SELECT sfzh FROM grb_d WHERE gh = '7'").toString(), "11010119700101123X");
+        next()->click();
+    }
+}
+
 TEST_P(GrbWindow, EditingAKeyAfterTheLookUpStopsTheSave)
 {
     test::MessageRecorder rec;

@@ -207,6 +207,32 @@ TEST_P(QueryWindows, KeysTypedThroughAChineseInputMethodFindTheSameRows)
     expectFullWidthKeysFindAsASCII<qy_grbfz>();
 }
 
+// An ID with a check letter finds its person in both queries typed by keys with the
+// letter "x", "X" or "Ｘ", in ASCII or full width, after an ideographic blank.
+TEST_P(QueryWindows, AnIdFindsItsPersonWhateverTheFormOfItsCheckLetter)
+{
+    test::MessageRecorder rec;
+    archiveMonths();
+    for (const char *table : {"grb_d", "grb_fz_view_bak"})
+        exec(db(), QStringLiteral("UPDATE %1 SET sfzh = '11010119700101124X' WHERE gh = '9'").arg(QLatin1String(table)));
+    const QString typed[] = {QStringLiteral("11010119700101124x"), QStringLiteral("11010119700101124X"),
+                             QStringLiteral("　１１０１０１１９７００１０１１２４Ｘ"), QStringLiteral("１１０１０１１９７００１０１１２４ｘ")};
+    auto findsByKeys = [&](auto window) {
+        for (const QString &t : typed) {
+            SCOPED_TRACE(t.toStdString());
+            auto w = window();
+            auto *box = control<QLineEdit>(*w, "Text1(2)");
+            box->setFocus();
+            tas::test::typeText(t);
+            EXPECT_EQ(box->text(), "11010119700101124X");
+            QTest::keyClick(box, Qt::Key_Return);
+            EXPECT_EQ(query(*w), QStringList{"9"});
+        }
+    };
+    findsByKeys([this] { return open<query_gr>(); });
+    findsByKeys([this] { return open<qy_grbfz>(); });
+}
+
 TEST_P(QueryWindows, CountNoticeLastRowAndButtons)
 {
     test::MessageRecorder rec;

@@ -7,8 +7,22 @@
 #include "seed_rows.h"
 
 #include <QDate>
+#include <functional>
 
 namespace tas::test {
+
+// Runs work and expects it refused for a money sum beyond the largest number, the
+// message naming the sum.
+inline void expectSumRefused(const std::function<void()> &work, const QString &named)
+{
+    try {
+        work();
+        ADD_FAILURE() << "no refusal of " << named.toStdString();
+    } catch (const DbError &e) {
+        EXPECT_EQ(e.cause(), DbCause::SumOutOfRange) << e.technical().toStdString();
+        EXPECT_EQ(e.message(), QStringLiteral("%1 的金额合计超出了数值范围，操作未完成。请检查 %1 中是否有过大的金额。").arg(named));
+    }
+}
 
 class SettlementTest : public DbTest
 {

@@ -5,6 +5,7 @@
 #include "settlement/prepaid.h"
 #include "settlement/unit_settlement.h"
 #include "db/dialect.h"
+#include "monthly/month_end_close.h"
 #include "second_connection.h"
 #include "settlement_fixture.h"
 
@@ -147,6 +148,68 @@ TEST_P(UnitSettlement, ASumBeyondTheLargestNumberIsRefusedNamingIt)
     EXPECT_EQ(previewStatement(db(), "001")["yl5"], "45");
 }
 
+// A figure the statement adds itself beyond the largest number (amounts stored before
+// typed amounts were checked) refuses the preview and the generation, naming the
+// figure and what it adds, with nothing stored: never a figure of 0, nor an outlay
+// booked without the part that overflowed.
+TEST_P(UnitSettlement, AFigureAddedBeyondTheLargestNumberIsRefusedNamingIt)
+{
+    struct Case {
+        const char *apportionment, *account, *named;
+    };
+    const Case cases[] = {
+        {"dwyl = '1e308', TZ_YB = '1e308'", nullptr, "养老保险缴纳合计（dwyl、DWYLBJ、yl、ZHGRBJ、TZ_YB）"},
+        {"el = '1e308', TZ_EL = '1e308'", nullptr, "医疗保险缴纳合计（dwel、DWELBJ、el、GRELBJ、TZ_EL）"},
+        {"dwsy = '-1e308', sy = '-1e308'", nullptr, "失业保险缴纳合计（dwsy、DWSYBJ、sy、GRSYBJ、TZ_SY）"},
+        {"dwyl = '1e308', dwel = '1e308'", nullptr, "社保缴纳合计（ylhj、elhj、syhj）"},
+        {"dwgjj = '1e308', grgjj = '1e308'", nullptr, "本月公积金支出（dwgjj、grgjj、dwgjjbj、grgjjbj）"},
+        {"dwyl = '1e308'", "'0', '0', '1e308'", "本月社保支出（ylhj、elhj、syhj、qtzc）"},
+        {"dwyl = '1e308', dwgjj = '1e308'", nullptr, "本月支出（ylhj、elhj、syhj、dwgjj、grgjj）"},
+        // 上月结余 + 本月新增 beyond the largest number: the closing balance.
+        {nullptr, "'1e308', '1e308', '0'", "本月结余（syjy、byxz、byzc、qtzc）"},
+    };
+    addUnit("001", "一分厂");
+    addEmployee("001", "1", "200");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.named);
+        exec(db(), "DELETE FROM DWje");
+        rebuildApportionment(db(), "202603");
+        if (c.apportionment)
+            exec(db(), QStringLiteral("UPDATE grb_fz SET %1").arg(QLatin1String(c.apportionment)));
+        if (c.account)
+            exec(db(), QStringLiteral("INSERT INTO DWje (dwbm, syjy, byxz, qtzc, byzc, bgny) VALUES ('001', %1, '7', '202603')")
+                           .arg(QLatin1String(c.account)));
+        const QString account = cell("SELECT COUNT(*) || '|' || MAX(byzc) FROM DWje");
+        test::expectSumRefused([&] { previewStatement(db(), "001"); }, QString::fromUtf8(c.named));
+        test::expectSumRefused([&] { generate(); }, QString::fromUtf8(c.named));
+        EXPECT_EQ(cell("SELECT COUNT(*) FROM sbbmx"), "0");
+        EXPECT_EQ(cell("SELECT COUNT(*) || '|' || MAX(byzc) FROM DWje"), account);
+    }
+}
+
+// The closing balance the statement shows is the balance the month-end close carries
+// forward, digit for digit: both the exact sum of the balance and the deposit less the
+// booked outlay and the other outlay (an outlay of 11 decimals, whose sum with the
+// pension of 11900 has 16 digits, is not rounded first).
+TEST_P(UnitSettlement, TheStatementShowsTheBalanceTheCloseCarriesForward)
+{
+    addUnit("001", "一分厂");
+    addEmployee("001", "1", "200");
+    rebuildApportionment(db(), "202603");
+    exec(db(), "UPDATE grb_fz SET dwyl = '11900', yl = '0', dwel = '0', el = '0', dwsy = '0', sy = '0', dwgjj = '50',"
+               " grgjj = '50'");
+    exec(db(), "INSERT INTO DWje (dwbm, syjy, byxz, byzc, qtzc, bgny) VALUES ('001', '-988', '12989.1', '0',"
+               " '0.33333333333', '202603')");
+    const Statement s = previewStatement(db(), "001");
+    EXPECT_EQ(s["byzc_show"], "11900.3333333333");
+    EXPECT_EQ(s["byjy"], "0.76666666667");
+    generate();
+    EXPECT_EQ(cell("SELECT byzc FROM DWje"), "12000");
+    const monthly::CloseOutcome out = monthly::MonthEndClose(db()).run("202603", false);
+    ASSERT_EQ(out.status, monthly::CloseOutcome::Status::Closed) << out.message.toStdString();
+    EXPECT_EQ(cell("SELECT syjy FROM DWje"), s["byjy"]);
+}
+
 TEST_P(UnitSettlement, GenerationWithoutPeriodIsRefused)
 {
     addUnit("001", "一分厂");
@@ -194,6 +257,14 @@ TEST_P(UnitSettlement, ComparisonSetsTheDeclarationBesideTheSettlements)
     EXPECT_EQ(t.pension, "300.75");
     EXPECT_EQ(t.medical, "0.3");
     EXPECT_EQ(t.unemployment, "0.6");
+}
+
+// The declaration's medical total beside the settlements is added as the declaration
+// adds it: beyond the largest number it is refused by name, never shown as 0.
+TEST_P(UnitSettlement, TheComparedMedicalTotalBeyondTheLargestNumberIsRefusedNamingIt)
+{
+    exec(db(), "INSERT INTO sbb (ny, a8, jbeldw, fjeldw, qtyjel, sum_gr) VALUES ('202603', '1', '1e308', '1e308', '0', '5')");
+    test::expectSumRefused([&] { declarationTotals(db()); }, QStringLiteral("jbeldw、fjeldw、qtyjel、sum_gr"));
 }
 
 TEST_P(UnitSettlement, HistoryFindsArchivedSettlementsByCodeOrName)

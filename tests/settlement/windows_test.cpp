@@ -16,6 +16,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 
 using namespace tas;
@@ -437,6 +438,32 @@ TEST_P(SbMxWindow, AfterTheMonthClosedElsewhereNoSettlementIsGenerated)
     EXPECT_EQ(scalar(db(), "SELECT COUNT(*) FROM sbbmx").toInt(), 0);
     EXPECT_EQ(scalar(db(), "SELECT COUNT(*) FROM DWje").toInt(), 0);
     EXPECT_FALSE(control<QPushButton>(*w, "Command3")->isEnabled());
+}
+
+// A figure beyond the largest number: the generation is refused naming it, with no
+// "单位报表已生成！" and nothing stored; a unit's preview is refused likewise, its figures
+// left empty beside its code rather than another unit's or 0.
+TEST_P(SbMxWindow, AFigureBeyondTheLargestNumberIsRefusedNamedAndNothingShownAsZero)
+{
+    exec(db(), "UPDATE grb_fz SET dwyl = '1e308', TZ_YB = '1e308' WHERE gh = '1'");
+    exec(db(), "INSERT INTO DWje (dwbm, syjy, byxz, byzc, qtzc, bgny) VALUES ('002', '1e308', '1e308', '0', '0', '202603')");
+    rec.clear();
+    control<QPushButton>(*w, "Command4")->click();
+    ASSERT_EQ(rec.messages().size(), 1);
+    EXPECT_TRUE(rec.last().text.startsWith("养老保险缴纳合计（dwyl、DWYLBJ、yl、ZHGRBJ、TZ_YB） 的金额合计超出了数值范围，操作未完成。"))
+        << rec.last().text.toStdString();
+    EXPECT_EQ(scalar(db(), "SELECT COUNT(*) FROM sbbmx").toInt(), 0);
+    EXPECT_EQ(scalar(db(), "SELECT byzc FROM DWje").toString(), "0");
+    EXPECT_FALSE(control<QPushButton>(*w, "Command3")->isEnabled());
+    rec.clear();
+    control<QListWidget>(*w, "List1")->setCurrentRow(1);
+    ASSERT_EQ(rec.messages().size(), 1);
+    EXPECT_TRUE(rec.last().text.startsWith("本月结余（syjy、byxz、byzc、qtzc） 的金额合计超出了数值范围，操作未完成。"))
+        << rec.last().text.toStdString();
+    EXPECT_EQ(labelText(*w, "dwbm"), "002");
+    for (const char *figure : {"byjy", "yl5", "syjy"})
+        EXPECT_EQ(labelText(*w, figure), "") << figure;
+    EXPECT_EQ(labelText(*w, "yl3"), "22.5");
 }
 
 TAS_BOTH_ENGINES(SbMxWindow);

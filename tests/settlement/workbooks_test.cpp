@@ -1,6 +1,8 @@
 // The settlement's workbooks filled from their templates: the apportionment workbook,
 // the four-fund breakdown and the unit statement.
 #include "settlement/apportionment_workbook.h"
+#include "settlement/prepaid.h"
+#include "settlement/prepaid_workbook.h"
 #include "settlement/statement_workbooks.h"
 #include "settlement_fixture.h"
 #include "workbook/workbook.h"
@@ -166,6 +168,50 @@ TEST_P(SettlementWorkbooks, StatementWritesTheStoredSettlementAndTheAccount)
         // Without an account the template's cells stay.
         EXPECT_TRUE(ws.cell("C26").isEmpty());
         EXPECT_TRUE(ws.cell("F27").isEmpty());
+    }
+}
+
+// A sum a workbook adds itself beyond the largest number (amounts stored before typed
+// amounts were checked) refuses the workbook naming the sum: never a cell of 0 or of
+// "#NUM!". Every case holds two persons of unit 001, its settlement and its account.
+TEST_P(SettlementWorkbooks, ASumBeyondTheLargestNumberRefusesTheWorkbookNamingIt)
+{
+    auto statement = [this](StatementForm form) {
+        return [this, form](Worksheet &ws) { writeStatement(db(), ws, "001", "一分厂", "202603", form); };
+    };
+    auto fourFunds = [this](Worksheet &ws) { writeFourFundBreakdown(db(), ws, "001", "一分厂", "202603"); };
+    auto apportionment = [this](Worksheet &ws) { writeApportionmentWorkbook(db(), ws, "2026年03月", [](const QString &) {}); };
+    auto prepaid = [this](Worksheet &ws) { writePrepaidWorkbook(ws, currentAccounts(db())); };
+    struct Case {
+        const char *amounts;
+        const char *workbook;
+        std::function<void(Worksheet &)> fill;
+        const char *named;
+    };
+    const Case cases[] = {
+        {"UPDATE sbbmx SET ylDWJNZE = 1e308, tz_yb = 1e308", "单位表2.xlsx", statement(StatementForm::AllText),
+         "ylDWJNZE、tz_yb"},
+        {"UPDATE DWje SET syjy = '1e308', byxz = '1e308'", "单位表2.xlsx", statement(StatementForm::StoredValues),
+         "本月结余（syjy、byxz、byzc、qtzc）"},
+        {"UPDATE grb_fz SET dwyl = '1e308', TZ_YB = '1e308' WHERE gh = '1'", "四金分解表.xlsx", fourFunds, "dwyl、tz_yb"},
+        {"UPDATE grb_fz SET dwgjj = '1e308'", "四金分解表.xlsx", fourFunds, "dwgjj"},
+        {"UPDATE grb_fz SET dwyl = '1e308', TZ_YB = '1e308' WHERE gh = '2'", "单位表3.xlsx", apportionment,
+         "dwyl、tz_yb"},
+        {"UPDATE grb_fz SET grgjj = '-1e308'", "单位表3.xlsx", apportionment, "grgjj"},
+        {"UPDATE DWje SET syjy = '1e308', byxz = '1e308'", "单位表1.xlsx", prepaid, "本月结余（syjy、byxz、byzc、qtzc）"},
+    };
+    addUnit("001", "一分厂");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.amounts);
+        for (const char *table : {"grb_fz", "sbbmx", "DWje"})
+            exec(db(), QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
+        person("001", "一分厂", "1", "45", "45");
+        person("001", "一分厂", "2", "45", "45");
+        exec(db(), "INSERT INTO sbbmx (dwbm, ylDWJNZE, tz_yb, ylhj, bgny) VALUES ('001', 45, 0, 55, '202603')");
+        exec(db(), "INSERT INTO DWje (dwbm, syjy, byxz, byzc, qtzc, bgny) VALUES ('001', '0', '0', '0', '0', '202603')");
+        exec(db(), QString::fromLatin1(c.amounts));
+        Workbook book(stagedTemplate(c.workbook));
+        test::expectSumRefused([&] { c.fill(*book.sheet("sheet1")); }, QString::fromUtf8(c.named));
     }
 }
 

@@ -1,7 +1,9 @@
 // The commands beside the program: each answers --help with its usage and refuses an
 // option it does not know; tas-generate's folder and database are the owner's only;
-// tas-restore explains in Chinese why it changes nothing.
+// tas-restore explains in Chinese, once, why it changes nothing.
 #include "core/files.h"
+#include "db/db.h"
+#include "db/schema.h"
 
 #include <QDir>
 #include <QFile>
@@ -81,6 +83,12 @@ TEST(Tools, RestoreSaysInChineseWhyItChangesNothing)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(QByteArray(8192, 'x'));
     }
+    // A good copy, refused in a folder without a database file because the journal
+    // beside where it would go (here a folder) cannot be removed.
+    QTemporaryDir other;
+    const QString good = QDir(other.path()).filePath(QStringLiteral("good.sqlite"));
+    ASSERT_TRUE(tas::withSqliteFile(good, tas::SqliteFileOpen::Create, [](const QSqlDatabase &f) { tas::schema::createOrUpgrade(f); }));
+    ASSERT_TRUE(QDir().mkpath(QDir(other.path()).filePath(QStringLiteral("DB.sqlite-journal/held"))));
     struct Case {
         const char *name;
         QStringList args;
@@ -90,12 +98,15 @@ TEST(Tools, RestoreSaysInChineseWhyItChangesNothing)
         {"no copy named", {"--folder", dir.path(), "--yes"}, QStringLiteral("请指定")},
         {"a missing copy", {"--folder", dir.path(), "--yes", dir.path() + "/none.sqlite"}, QStringLiteral("找不到备份文件")},
         {"a damaged copy", {"--folder", dir.path(), "--yes", damaged}, QStringLiteral("不是数据库文件")},
+        {"a journal in the way", {"--folder", other.path(), "--yes", good}, QStringLiteral("无法删除数据库的日志文件")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const ToolRun r = runTool(QStringLiteral("tas-restore"), c.args, dir.path());
         EXPECT_NE(r.exit, 0);
         EXPECT_TRUE(r.err.contains(c.said)) << r.err.toStdString();
+        // Said once, whatever refused it.
+        EXPECT_LE(r.err.count(QStringLiteral("没有恢复")), 1) << r.err.toStdString();
         QFile f(db);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(f.readAll(), QByteArray("not a database, but the file in place"));

@@ -9,10 +9,14 @@
 // apportionment, unit settlements and declaration, and for each closed month the
 // month-end close, whose archives are thus those the office would have. All of it is one
 // transaction: a run that fails or is killed leaves the database as it was.
+// Like the program and tas-restore it holds the program folder's lock (tas.lock) while it
+// works, and is refused while another holds it; with --dsn it is refused while other
+// sessions (other workstations' programs) are connected to the database.
 #include "synthetic/synthetic_month.h"
 #include "reference/synthetic.h"
 #include "db/db.h"
 #include "core/files.h"
+#include "core/instance_lock.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -35,6 +39,13 @@ int unknownOption(const QString &option)
 {
     std::fprintf(stderr, "tas-generate: unknown option %s\n", qPrintable(option));
     return usage();
+}
+
+// Why nothing was generated, said once.
+int refused(const QString &why)
+{
+    std::fprintf(stderr, "tas-generate: %s\n没有生成任何数据。\n", qPrintable(why));
+    return 1;
 }
 
 bool number(const QString &text, int *out)
@@ -106,12 +117,27 @@ int main(int argc, char *argv[])
         if (folder.isEmpty())
             folder = tas::programFolder();
         QDir().mkpath(folder);
+        // Held until the end: neither the program nor tas-restore starts on the folder
+        // meanwhile, and the database is nobody else's while it is filled.
+        switch (tas::acquireInstanceLock(folder, &error)) {
+        case tas::InstanceLockOutcome::Held:
+            break;
+        case tas::InstanceLockOutcome::AlreadyRunning:
+            return refused(tas::folderInUseMessage(folder, QStringLiteral("生成")));
+        case tas::InstanceLockOutcome::CannotCreate:
+            return refused(error);
+        }
         db = tas::openSqlite(QString::fromLatin1(tas::kMainConnection),
                              QDir(folder).filePath(QString::fromLatin1(tas::kMainDatabaseFile)), true, &error);
     }
     if (!db.isValid()) {
         std::fprintf(stderr, "tas-generate: %s\n", qPrintable(error));
         return 1;
+    }
+    try {
+        tas::refuseWhileOthersConnected(db, QStringLiteral("生成"));
+    } catch (const tas::DbError &e) {
+        return refused(e.message());
     }
     try {
         QElapsedTimer clock;

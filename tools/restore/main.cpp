@@ -8,17 +8,44 @@
 // does, then replaces every row of the database behind the ODBC data source by the
 // copy's rows, in one transaction, refused while other workstations are connected.
 // Without --yes nothing is changed. Every file and folder it creates is its owner's only.
+// For tests, TAS_RESTORE_STOP_AT=<step> (a step of the restore, see setRestoreStepHook)
+// makes it say "stopped at <step>" on standard error after that step and wait there
+// until a signal ends it.
 #include "core/files.h"
+#include "core/instance_lock.h"
 #include "db/database_restore.h"
 #include "db/db.h"
+#include "db/restore_work_folder.h"
 #include "db/schema.h"
-#include "shell/windows/login_window.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QTextStream>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+namespace {
+
+// Stops the restore after the step named by TAS_RESTORE_STOP_AT until a signal ends it.
+void stopAtStepForTests()
+{
+    static const QByteArray stopAt = qgetenv("TAS_RESTORE_STOP_AT");
+    if (stopAt.isEmpty())
+        return;
+    tas::setRestoreStepHook([](const char *step) {
+        if (stopAt != step)
+            return;
+        std::fprintf(stderr, "stopped at %s\n", step);
+        std::fflush(stderr);
+        for (;;)
+            ::pause();
+    });
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -26,6 +53,7 @@ int main(int argc, char *argv[])
     tas::removeRestoreWorkOnSignals();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tas-restore"));
+    stopAtStepForTests();
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Brings a copy of the main database (data/db<YYYYMM>.sqlite) back."));
     parser.addHelpOption();
@@ -39,6 +67,12 @@ int main(int argc, char *argv[])
 
     QTextStream out(stdout);
     QTextStream err(stderr);
+    // Why nothing was changed, said once.
+    const auto refused = [&err](const QString &why) {
+        err << "tas-restore: " << why << QStringLiteral("\n没有恢复。\n");
+        err.flush();
+        return 1;
+    };
     if (parser.positionalArguments().size() != 1) {
         err << QStringLiteral("tas-restore: 请指定一个要恢复的备份文件。\n%1\n").arg(parser.helpText());
         return 2;
@@ -52,8 +86,7 @@ int main(int argc, char *argv[])
     try {
         tas::checkDatabaseCopy(copy);
     } catch (const tas::DbError &e) {
-        err << "tas-restore: " << e.message() << QStringLiteral("\n没有恢复。\n");
-        return 1;
+        return refused(e.message());
     }
     if (!parser.isSet(yesOpt)) {
         out << QStringLiteral("将用备份 %1 替换 %2 中的全部数据。确认请加 --yes 再运行。\n").arg(QDir::toNativeSeparators(copy), target);
@@ -66,10 +99,8 @@ int main(int argc, char *argv[])
         if (network) {
             QString error;
             QSqlDatabase db = tas::openOdbc(QStringLiteral("tas_main"), tas::buildDsn(), &error);
-            if (!db.isValid()) {
-                err << "tas-restore: " << QStringLiteral("无法打开 %1：%2").arg(target, error) << QStringLiteral("\n没有恢复。\n");
-                return 1;
-            }
+            if (!db.isValid())
+                return refused(QStringLiteral("无法打开 %1：%2").arg(target, error));
             saved = tas::restoreServerFromCopy(db, copy, tas::programPath(QString::fromLatin1(tas::kDataFolder)), &checked);
         } else {
             // Held until the end: the program cannot start on the folder meanwhile.
@@ -78,20 +109,14 @@ int main(int argc, char *argv[])
             case tas::InstanceLockOutcome::Held:
                 break;
             case tas::InstanceLockOutcome::AlreadyRunning:
-                err << "tas-restore: "
-                    << QStringLiteral("程序正在文件夹 %1 上运行（锁文件 %2 被占用）。\n请先退出程序，再恢复。没有恢复。\n")
-                           .arg(QDir::toNativeSeparators(tas::programFolder()),
-                                QDir::toNativeSeparators(tas::programPath(QString::fromLatin1(tas::kInstanceLockFile))));
-                return 1;
+                return refused(tas::folderInUseMessage(tas::programFolder(), QStringLiteral("恢复")));
             case tas::InstanceLockOutcome::CannotCreate:
-                err << "tas-restore: " << why << QStringLiteral("\n没有恢复。\n");
-                return 1;
+                return refused(why);
             }
             saved = tas::restoreDatabaseFileFromCopy(file, copy, &checked);
         }
     } catch (const tas::DbError &e) {
-        err << "tas-restore: " << e.message() << QStringLiteral("\n没有恢复。\n");
-        return 1;
+        return refused(e.message());
     }
     out << QStringLiteral("已用备份 %1 恢复 %2。\n").arg(QDir::toNativeSeparators(copy), target);
     const int latest = tas::schema::mainSchema().latestVersion();

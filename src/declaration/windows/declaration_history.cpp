@@ -107,7 +107,7 @@ void DeclarationHistory::Form_Load()
     } else {
         first->setText(QStringLiteral("从 ") + declaration::periodLabel(m_archive.first().value(17)));
         last->setText(QStringLiteral("至 ") + declaration::periodLabel(m_archive.last().value(17)));
-        showRow(0);
+        guarded(this, [this] { showRow(0); });
         const QSignalBlocker block(HS);
         HS->setRange(0, int(m_archive.size()) - 1);
         HS->setValue(0);
@@ -119,9 +119,14 @@ void DeclarationHistory::showRow(int position)
 {
     if (position < 0 || position >= m_archive.size())
         return;
+    // The month first, its lines then: a line that cannot be shown (a total beyond the
+    // largest number) leaves the boxes empty beside the month, never another month's.
     const QStringList &row = m_archive[position];
-    setTexts(m_kind.lines(row));
     ny->setText(declaration::periodLabel(row.value(17)));
+    clearBoxes();
+    m_rowShown = false;
+    setTexts(m_kind.lines(row));
+    m_rowShown = true;
 }
 
 void DeclarationHistory::HS_Change(int position)
@@ -133,6 +138,9 @@ void DeclarationHistory::Command1_Click()
 {
     if (m_archive.isEmpty())
         return;
+    // A month whose lines could not be shown is not printed empty: its refusal again.
+    if (!m_rowShown)
+        showRow(HS->value());
     exportAndPrint(m_kind.workbook, m_kind.fill, printedLines());
 }
 

@@ -50,6 +50,7 @@ private:
     QPushButton *m_print = nullptr;
     QPushButton *m_exit = nullptr;
     QList<QStringList> m_archive; // archived rows in period order
+    bool m_rowShown = false;       // the boxes hold the lines of the month picked
 };
 
 } // namespace tas

@@ -37,7 +37,7 @@ ryadd::ryadd() : TasDialog(QStringLiteral("ryadd"))
     }
     for (int i : {0, 6, 7, 8})
         displayOnly(Text1[i]);
-    keyBox(Text1[4]); // the ID number, looked up among the employees on file
+    idNumberBox(Text1[4]); // the ID number, looked up among the employees on file
     amountBox(Text1[5], QStringLiteral("社会保险基数"));
     T_pjgz_gjj = box(this, QStringLiteral("T_pjgz_gjj"));
     amountBox(T_pjgz_gjj, QStringLiteral("公积金缴费基数"));

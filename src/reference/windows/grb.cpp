@@ -56,7 +56,7 @@ grb::grb() : TasDialog(QStringLiteral("grb"))
     // at the save.
     for (int i : {3, 4})
         numberBox(Text[i]);
-    keyBox(Text[5]); // the ID number: the key the queries and the new persons' check find
+    idNumberBox(Text[5]); // the ID number: the key the queries and the new persons' check find
     for (int i = 6; i <= 11; ++i)
         amountBox(Text[i], QString::fromUtf8(design[i].label));
     // The months contributed so far: whole months of a working life.

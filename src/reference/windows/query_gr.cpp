@@ -46,7 +46,7 @@ EmployeeQueryDialog::EmployeeQueryDialog(const QString &formName, const QString 
     // The staff number and the ID number are keys: typed in full width or with blanks
     // around them they find the same employees.
     keyBox(Text1[0]);
-    keyBox(Text1[2]);
+    idNumberBox(Text1[2]);
     QGroupBox *sex = frame(Frame1, QStringLiteral("Frame2"), QStringLiteral("性别"));
     Check1 = new QCheckBox(QStringLiteral("男"), sex);
     Check1->setObjectName(QStringLiteral("Check1"));

@@ -33,6 +33,17 @@ const QString kStatementTemplate = QStringLiteral("单位表2.xlsx");
 const char *const kParameterLabels[][2] = {{"yl3", "dwyl"}, {"el3", "dwel1"}, {"el4", "dwel2"}, {"sy3", "dwsy"},
                                            {"yl6", "ylgr"}, {"el6", "elgr"},  {"sy6", "sygr"},  {"bgny", "ny"}};
 
+// The labels of the unit and of the parameters, as against the statement's figures.
+bool isUnitOrParameterLabel(const QString &name)
+{
+    if (name == QLatin1String("dwbm") || name == QLatin1String("dwmc"))
+        return true;
+    for (const auto &l : kParameterLabels)
+        if (name == QLatin1String(l[0]))
+            return true;
+    return false;
+}
+
 // The unit a statement belongs to, as a print names it: code and name, the name cut
 // short when it is long.
 QString unitTitle(const UnitName &u)
@@ -228,6 +239,11 @@ void sb_mx::List1_Click()
     const QString code = item->data(Qt::UserRole).toString();
     value("dwbm")->setText(code);
     value("dwmc")->setText(item->text().trimmed().mid(3, 40));
+    // A statement refused (a sum beyond the largest number) leaves its figures empty
+    // beside the unit, never another unit's figures.
+    for (auto it = m_values.cbegin(); it != m_values.cend(); ++it)
+        if (!isUnitOrParameterLabel(it.key()))
+            it.value()->clear();
     showStatement(previewStatement(g_conn(), code));
 }
 

@@ -5,68 +5,12 @@
 #include "ui/messages.h"
 
 #include <QComboBox>
-#include <QDir>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QFileInfo>
-#include <QLockFile>
 #include <QTimer>
-#include <memory>
 
 namespace tas {
-
-namespace {
-
-struct InstanceLock {
-    QString path;
-    std::unique_ptr<QLockFile> lock;
-};
-
-InstanceLock &instanceLock()
-{
-    static InstanceLock l;
-    return l;
-}
-
-} // namespace
-
-InstanceLockOutcome acquireInstanceLock(const QString &folder, QString *why)
-{
-    InstanceLock &l = instanceLock();
-    const QString path = QDir(folder).filePath(QString::fromLatin1(kInstanceLockFile));
-    if (l.lock && l.path == path)
-        return InstanceLockOutcome::Held;
-    l.lock.reset();
-    auto lock = std::make_unique<QLockFile>(path);
-    // Held for the whole run, however long it lasts.
-    lock->setStaleLockTime(0);
-    if (!lock->tryLock(0)) {
-        if (lock->error() == QLockFile::LockFailedError)
-            return InstanceLockOutcome::AlreadyRunning;
-        if (why) {
-            const QString shown = QDir::toNativeSeparators(path);
-            if (!QFileInfo(folder).isDir())
-                *why = QStringLiteral("无法建立锁文件 %1：程序文件夹 %2 不存在。\n请检查 TAS_HOME 或运行 tas-setup 建立程序文件夹。")
-                           .arg(shown, QDir::toNativeSeparators(folder));
-            else if (lock->error() == QLockFile::PermissionError)
-                *why = QStringLiteral("无法建立锁文件 %1：没有在程序文件夹中写文件的权限。\n请以程序文件夹的所有者运行程序，或让当前用户对该文件夹有写权限。")
-                           .arg(shown);
-            else
-                *why = QStringLiteral("无法建立锁文件 %1（磁盘已满或文件夹不可写）。\n请腾出磁盘空间并检查程序文件夹的权限。").arg(shown);
-        }
-        return InstanceLockOutcome::CannotCreate;
-    }
-    l.path = path;
-    l.lock = std::move(lock);
-    return InstanceLockOutcome::Held;
-}
-
-void releaseInstanceLock()
-{
-    instanceLock().lock.reset();
-    instanceLock().path.clear();
-}
 
 LoginWindow::LoginWindow(const QString &formName) : TasDialog(formName)
 {

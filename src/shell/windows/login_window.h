@@ -3,6 +3,7 @@
 // password box, three tries. The local and the network login (input_sin, input_net)
 // share this window and differ only in when the picked name becomes the current
 // user and which main menu a right password opens.
+#include "core/instance_lock.h"
 #include "shell/users.h"
 #include "ui/windows.h"
 
@@ -11,16 +12,6 @@ class QLabel;
 class QLineEdit;
 
 namespace tas {
-
-// The lock that keeps a second copy of the program from running on the same program
-// folder.
-inline constexpr const char *kInstanceLockFile = "tas.lock";
-// Takes the lock of the folder for the rest of the run (or until released).
-// AlreadyRunning when another running program holds it; CannotCreate when the lock
-// file cannot be made at all, with the reason in *why.
-enum class InstanceLockOutcome { Held, AlreadyRunning, CannotCreate };
-InstanceLockOutcome acquireInstanceLock(const QString &folder, QString *why = nullptr);
-void releaseInstanceLock();
 
 class LoginWindow : public TasDialog
 {
