@@ -229,7 +229,7 @@ void ylgrbg::clearPerson()
 void ylgrbg::c_Click(int i)
 {
     if (i == max_count) {
-        reject();
+        leave();
         return;
     }
     const OfferedChangeType &type = m_types[i - 1];
