@@ -6,6 +6,7 @@
 #include <QAbstractItemView>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QKeySequence>
 #include <QComboBox>
 #include <QFocusEvent>
@@ -27,8 +28,12 @@ namespace tas {
 namespace {
 
 // The property of a box holding what it showed when its Enter handler last ran (by
-// Enter or by Tab), so that Tab does not take the same step twice.
+// Enter or by Tab), so that Tab does not take the same step twice; forgotten when the
+// window sets the box itself.
 constexpr const char *kEntered = "tasEnteredValue";
+// Set on a box while the change the user typed is being signalled (textEdited comes
+// before textChanged), so that textChanged tells the user's change from the window's.
+constexpr const char *kTyping = "tasTyping";
 
 } // namespace
 
@@ -159,17 +164,46 @@ void TasDialog::keyPressEvent(QKeyEvent *event)
     event->accept();
     if (!m_escapeLeaves)
         return;
-    guarded(this, [this] {
-        // Enter answers No: a clerk who presses Escape and then Enter keeps his input.
-        if (inputPending() &&
-            !question(this, QStringLiteral("放弃已输入的内容吗？"), QStringLiteral("提示"), MsgAnswer::No))
-            return;
+    guarded(this, [this] { leave(); });
+}
+
+bool TasDialog::mayLeave()
+{
+    // Enter answers No: a clerk who presses Escape and then Enter keeps his input.
+    return !inputPending() ||
+           question(this, QStringLiteral("放弃已输入的内容吗？"), QStringLiteral("提示"), MsgAnswer::No);
+}
+
+void TasDialog::leave()
+{
+    if (mayLeave())
         reject();
-    });
+}
+
+void TasDialog::closeEvent(QCloseEvent *event)
+{
+    bool stay = false;
+    if (m_escapeLeaves && isVisible())
+        guarded(this, [&] { stay = !mayLeave(); });
+    if (stay) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
 }
 
 void TasDialog::onEnter(QWidget *w, std::function<void()> handler)
 {
+    // What the window sets in the box itself (a look-up filling it, a save clearing it)
+    // is not what Enter took there: the same text typed again is taken again.
+    if (auto *box = qobject_cast<QLineEdit *>(w); box && !m_enter.contains(w)) {
+        connect(box, &QLineEdit::textEdited, this, [box] { box->setProperty(kTyping, true); });
+        connect(box, &QLineEdit::textChanged, this, [box] {
+            if (!box->property(kTyping).toBool())
+                box->setProperty(kEntered, QVariant());
+            box->setProperty(kTyping, QVariant());
+        });
+    }
     m_enter.insert(w, std::move(handler));
     w->installEventFilter(this);
 }
@@ -200,7 +234,7 @@ void TasDialog::displayOnly(QWidget *w)
 void TasDialog::exitButton(QPushButton *b)
 {
     m_escapeLeaves = true;
-    connect(b, &QPushButton::clicked, this, guardedSlot(this, [this] { reject(); }));
+    connect(b, &QPushButton::clicked, this, guardedSlot(this, [this] { leave(); }));
 }
 
 void TasDialog::onFocusLeft(QWidget *w, std::function<void()> handler)
@@ -244,15 +278,12 @@ bool TasDialog::eventFilter(QObject *watched, QEvent *event)
             }
         if (auto *radio = qobject_cast<QRadioButton *>(watched); radio && moveWithinOptions(radio, key))
             return true;
-        // Tab in a box that takes it as Enter, or in the last box of an Enter chain while
-        // the user's input is pending: the Enter handler takes the step Enter takes.
-        if (key->key() == Qt::Key_Tab && key->modifiers() == Qt::NoModifier && tabDoesEnterIn(watched))
-            if (auto it = m_enter.find(watched); it != m_enter.end()) {
-                auto handler = it.value();
-                guarded(this, handler);
-                watched->setProperty(kEntered, shownValue(watched));
-                return true;
-            }
+        // Tab in a box that takes it as Enter, or in a box of an Enter chain holding what
+        // Enter has not taken while the user's input is pending: the Enter handler takes
+        // the step Enter takes.
+        if (key->key() == Qt::Key_Tab && key->modifiers() == Qt::NoModifier && tabDoesEnterIn(watched) &&
+            takeEnterStep(watched))
+            return true;
         // Tab and Shift+Tab walk the focus as everywhere else, Escape leaves as everywhere
         // else, and a key that types nothing (Shift alone, an arrow, Backspace) is no
         // answer to the check box; Enter is one.
@@ -266,12 +297,8 @@ bool TasDialog::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
         if (enter) {
-            if (auto it = m_enter.find(watched); it != m_enter.end()) {
-                auto handler = it.value();
-                guarded(this, handler);
-                watched->setProperty(kEntered, shownValue(watched));
+            if (takeEnterStep(watched))
                 return true;
-            }
         } else if (auto it = m_chars.find(watched); it != m_chars.end() && !key->text().isEmpty()) {
             if (!key->text().at(0).isPrint())
                 return QDialog::eventFilter(watched, event);
@@ -362,20 +389,38 @@ QWidget *TasDialog::nextTabStop(QWidget *from) const
     return nullptr;
 }
 
+bool TasDialog::takeEnterStep(QObject *watched)
+{
+    auto it = m_enter.find(watched);
+    if (it == m_enter.end())
+        return false;
+    auto handler = it.value();
+    guarded(this, handler);
+    watched->setProperty(kEntered, shownValue(watched));
+    return true;
+}
+
 bool TasDialog::tabDoesEnterIn(QObject *watched) const
 {
     if (m_tabEnters.contains(watched))
         return true;
-    // The last box of an Enter chain: a box with an Enter handler whose next Tab stop is
-    // a button (the chain's own button, or past a save that only Enter opens, the exit),
-    // holding what its Enter has not taken yet (once Enter or Tab took it, as a look-up
-    // that found nobody, Tab walks on to the buttons).
+    // A box of an Enter chain holding what its Enter has not taken yet (once Enter or Tab
+    // took it, as a look-up that found nobody, Tab walks on).
     auto *box = qobject_cast<QWidget *>(watched);
     if (!box || !m_enter.contains(watched) || qobject_cast<QAbstractButton *>(box))
         return false;
     if (const QVariant entered = box->property(kEntered); entered.isValid() && entered == shownValue(box))
         return false;
-    return qobject_cast<QPushButton *>(nextTabStop(box)) && inputPending();
+    if (!inputPending())
+        return false;
+    // The last box of the chain: its next Tab stop is a button (the chain's own button, or
+    // past a save that only Enter opens, the exit).
+    if (qobject_cast<QPushButton *>(nextTabStop(box)))
+        return true;
+    // Any other box of the chain that holds something (a key typed, a base the look-up
+    // filled in), in a window with an exit: an empty key box is not looked up.
+    auto *edit = qobject_cast<QLineEdit *>(box);
+    return m_escapeLeaves && edit && !edit->text().trimmed().isEmpty();
 }
 
 bool TasDialog::focusNextPrevChild(bool next)

@@ -5,9 +5,10 @@
 // up, Enter in a data box moves on, a check box in an Enter chain moves on at any key,
 // Enter on the focused button presses it, the arrow keys choose among the options of a
 // group, Tab and Shift+Tab leave a grid, every Tab stop is a control that takes keys,
-// Shift+Tab does not wrap from the first box round to the last control, Tab in the last
-// box of an Enter chain does what Enter does while input is pending, Escape never
-// discards what the user typed, picked or ticked without asking). Every
+// Shift+Tab does not wrap from the first box round to the last control, Tab in a box of
+// an Enter chain does what Enter does while input is pending and the box holds what
+// Enter has not taken, neither Escape nor the exit nor the close box discards what the
+// user typed, picked or ticked without asking). Every
 // handler a window registers here runs guarded (ui/application.h); its signals are
 // connected through guardedSlot, so that no failure unwinds through Qt's own code.
 #include "ui/application.h"
@@ -21,6 +22,7 @@
 #include <functional>
 
 class QCheckBox;
+class QCloseEvent;
 class QFocusEvent;
 class QKeyEvent;
 class QPushButton;
@@ -68,22 +70,28 @@ protected:
     void onCharacter(QWidget *w, std::function<bool(const QString &text)> handler);
     // A box that only shows data: disabled, so it takes no focus and no keys.
     static void displayOnly(QWidget *w);
-    // An exit button ("退出", "返回", "取消", "结束") closes the window. Escape then
-    // closes it too, after asking when typed input would be lost (see keyPressEvent).
+    // An exit button ("退出", "返回", "取消", "结束") closes the window through leave():
+    // pressed by Enter, Space or a click it asks first while the user's input is pending.
+    // Escape and the close box then do the same (see keyPressEvent and closeEvent).
     void exitButton(QPushButton *b);
     // The window has an exit of its own that closes it (a button whose handler does
-    // it): Escape closes the window as exitButton's buttons make it do.
+    // it, by leave()): Escape and the close box close the window as exitButton's buttons
+    // make them do.
     void escapeLeaves() { m_escapeLeaves = true; }
+    // The exit: closes the window (reject), first asking "放弃已输入的内容吗？" when the
+    // user's input is pending (inputPending) and staying open unless the answer is Yes
+    // (No is the default answer: Enter keeps the input). A handler that closes after a
+    // successful save calls inputSaved() first, or closes by accept(), and is not asked.
+    void leave();
     // What the boxes show now is stored (after a save, or a stored row shown afresh):
     // Escape closes without asking until the user changes something again.
     void inputSaved();
     // Tab in w does what Enter does there (its onEnter handler runs and the key is
-    // consumed), so that leaving the last box of an Enter chain by Tab does not skip
-    // the step that offers the save. Shift+Tab walks back as usual. Every window does
-    // this by itself while the user's input is pending, in the last box of an Enter
-    // chain: a box with an Enter handler whose next Tab stop is a button (the chain's
-    // button, or the exit when the save stays closed until Enter opens it); tabDoesEnter
-    // makes a box do it always.
+    // consumed), so that leaving a box of an Enter chain by Tab does not skip the step
+    // Enter takes there (a look-up, a computation, the step that offers the save).
+    // Shift+Tab walks back as usual. Every window does this by itself while the user's
+    // input is pending, in a box with an Enter handler that holds what its Enter has not
+    // taken yet (see tabDoesEnterIn); tabDoesEnter makes a box do it always.
     void tabDoesEnter(QWidget *w);
 
     // The focus left w for another control of this window (Tab, a click, a handler
@@ -103,11 +111,12 @@ protected:
 
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
-    // Escape: in a window without an exit it does nothing; otherwise it closes the window
-    // as the exit does, first asking "放弃已输入的内容吗？" when the user's input is pending
-    // (inputPending) and staying open unless the answer is Yes (No is the default answer:
-    // Enter keeps the input).
+    // Escape: in a window without an exit it does nothing; otherwise it leaves the window
+    // as the exit does (leave: asking first while the user's input is pending).
     void keyPressEvent(QKeyEvent *event) override;
+    // The close box: in a window with an exit it asks as the exit does and keeps the
+    // window open unless the answer is Yes; a window without an exit closes at once.
+    void closeEvent(QCloseEvent *event) override;
     // Shift+Tab in the window's first box (when its first control is a box, a key box as
     // a rule) stays there instead of wrapping round to the last control (an exit button,
     // as a rule, that the next Enter would press and so lose what was typed); Tab walks
@@ -120,8 +129,17 @@ private:
     bool isTabStop(const QWidget *w) const;
     // The control Tab moves to from the given one, as Qt walks the focus order.
     QWidget *nextTabStop(QWidget *from) const;
-    // Tab in the control does what Enter does (see tabDoesEnter and keyPressEvent).
+    // Tab in the control does what Enter does: a box told so by tabDoesEnter; otherwise,
+    // while the user's input is pending, a box with an Enter handler that holds what its
+    // Enter has not taken (what it shows is not what Enter or Tab last took there, and
+    // the window has not set it since), when its next Tab stop is a button (the last box
+    // of the chain) or, in a window with an exit, when it is not empty.
     bool tabDoesEnterIn(QObject *watched) const;
+    // Enter's step in the control: runs its Enter handler, if it has one, and records
+    // what the control shows then as taken. Returns whether it had a handler.
+    bool takeEnterStep(QObject *watched);
+    // Nothing the user typed is pending, or the user answered Yes to losing it.
+    bool mayLeave();
     void watchInput();
 
     QString m_formName;

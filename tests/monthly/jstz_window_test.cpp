@@ -131,26 +131,73 @@ TEST_P(JstzWindow, ABackPaymentSumBeyondItsBoxIsNotStored)
     }
 }
 
-// Keys only: a new base typed and the boxes left by Tab, eight times. "确认" opens only by
-// Enter in the fund base, so Tab from the last back payment takes Enter's step there (to
-// the closed "确认": the focus stays) instead of landing on "退出", and the next Enter
-// throws nothing away.
-TEST_P(JstzWindow, TabPastTheLastBackPaymentNeverReachesTheExitWithTheNewBase)
+// Keys only, as a clerk types: a new base typed and left by Tab takes Enter's step in every
+// box it passes (the figures are computed, the fund base opens "确认"), so that Tab carries
+// the clerk to "确认"; "退出" with the base not saved asks first. The staff number left by
+// Tab is looked up as by Enter.
+TEST_P(JstzWindow, TabTakesEnterStepsUpToTheSaveAndTheExitAsks)
 {
     using test::press;
     using test::typeText;
-    typeStaffNumberAndLeave("7", Qt::Key_Return);
-    ASSERT_EQ(focusName(), "newjs");
-    press(Qt::Key_A, Qt::ControlModifier);
-    typeText("17000");
-    for (int i = 0; i < 8; ++i)
-        press(Qt::Key_Tab);
-    EXPECT_EQ(focusName(), "bjgrsy");
-    EXPECT_FALSE(saveEnabled());
+    test::seedEmployees(db(), {{.gh = "1", .xm = "赵一", .pjgz = "5000", .dnjfy = "11", .dnjfze = "8800", .dngrjf = "4400",
+                                .sybz = "1", .bybz = "1", .bm = "00", .Y = 1, .e = 1, .s = 1, .gjjpjgz = "5000"},
+                               {.gh = "17", .xm = "赵七", .pjgz = "5000", .dnjfy = "11", .dnjfze = "8800", .dngrjf = "4400",
+                                .sybz = "1", .bybz = "1", .bm = "00", .Y = 1, .e = 1, .s = 1, .gjjpjgz = "5000"}});
+    // 001 Return, 1 Return, 17000, then Return or not, and Tab as often as given.
+    struct Case {
+        const char *what;
+        bool enter;
+        int tabs;
+        const char *focus;
+    };
+    const Case cases[] = {
+        {"17000 and eight Tabs", false, 8, "Command1"},
+        {"17000, Enter and Tab", true, 1, "bjdwyl"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        w = std::make_unique<jstz>(); // opened afresh, as from the menu
+        test::openActive(*w);
+        rec.clear();
+        typeText("001");
+        press(Qt::Key_Return);
+        typeText("1");
+        press(Qt::Key_Return);
+        typeText("17000");
+        if (c.enter)
+            press(Qt::Key_Return);
+        for (int i = 0; i < c.tabs; ++i)
+            press(Qt::Key_Tab);
+        EXPECT_EQ(focusName(), c.focus);
+        EXPECT_EQ(edit("newjs")->text().trimmed(), "17000");
+        EXPECT_EQ(edit("Text7")->text(), " 1360"); // 8 % of the new base
+        EXPECT_TRUE(saveEnabled());
+        EXPECT_TRUE(rec.messages().isEmpty()) << rec.texts().join(' ').toStdString();
+        // Past "确认" to "退出": Enter there asks; No keeps the window and the new base.
+        for (int i = 0; i < 10 && focusName() != "Command2"; ++i)
+            press(Qt::Key_Tab);
+        ASSERT_EQ(focusName(), "Command2");
+        rec.answer(MsgAnswer::No);
+        press(Qt::Key_Return);
+        EXPECT_EQ(rec.texts(), QStringList{"放弃已输入的内容吗？"});
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(edit("newjs")->text().trimmed(), "17000");
+    }
+    // The staff number left by Tab is looked up: the next base is computed by Enter.
+    w = std::make_unique<jstz>();
+    test::openActive(*w);
+    rec.clear();
+    typeText("001");
+    press(Qt::Key_Tab);
+    typeText("17");
+    press(Qt::Key_Tab);
+    EXPECT_EQ(edit("xm")->text(), "赵七");
+    EXPECT_EQ(focusName(), "newjs");
+    typeText("15000");
     press(Qt::Key_Return);
-    EXPECT_TRUE(w->isVisible());
-    EXPECT_EQ(edit("newjs")->text(), "17000");
-    EXPECT_TRUE(rec.messages().isEmpty());
+    EXPECT_EQ(edit("Text7")->text(), " 1200");
+    EXPECT_EQ(focusName(), "newjsgjj");
+    EXPECT_TRUE(rec.messages().isEmpty()) << rec.texts().join(' ').toStdString();
 }
 
 TAS_BOTH_ENGINES(JstzWindow);

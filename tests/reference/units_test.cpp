@@ -102,6 +102,12 @@ protected:
         code->setFocus();
         QTest::keyClick(code, Qt::Key_Tab);
     }
+    // Leaves the code box without a look-up: a click into the contact box.
+    void clickAway()
+    {
+        QTest::mouseClick(box(QStringLiteral("lxr")), Qt::LeftButton);
+        ASSERT_FALSE(code->hasFocus());
+    }
 
     QPushButton *save = nullptr;
     QLineEdit *code = nullptr;
@@ -244,13 +250,13 @@ TEST_P(UnitWindow, AnsweringNoAddsNothing)
 
 TEST_P(UnitWindow, SaveServesOnlyTheUnitLookedUp)
 {
-    // A unit added; then "继续" and another new code left without Enter: nothing can be
-    // saved until that code is looked up.
+    // A unit added; then "继续" and another new code left by a click, without a look-up
+    // (Tab looks it up as Enter does): nothing can be saved until that code is looked up.
     typeAndEnter(*w, QStringLiteral("Textdwbm"), QStringLiteral("005"));
     save->click();
     control<QPushButton>(*w, QStringLiteral("Command2"))->click();
     QTest::keyClicks(code, QStringLiteral("001"));
-    leaveCode();
+    clickAway();
     EXPECT_FALSE(save->isEnabled());
 
     // After a look-up, editing the code box withdraws the save as well.
@@ -262,7 +268,7 @@ TEST_P(UnitWindow, SaveServesOnlyTheUnitLookedUp)
     code->setFocus();
     code->selectAll();
     QTest::keyClicks(code, QStringLiteral("005"));
-    leaveCode();
+    clickAway();
     EXPECT_FALSE(save->isEnabled());
     EXPECT_EQ(unitRow(db(), QStringLiteral("005")).value(0).toString(), QString());
 

@@ -21,6 +21,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -279,8 +280,11 @@ TEST(TabKey, TabInABoxThatTakesItAsEnterDoesWhatEnterDoes)
 
 namespace {
 
-// An Enter chain of two boxes ending on a save that only Enter in the last box opens;
-// the exit after it. No box is told that Tab does Enter.
+// An Enter chain of a key box and an amount box, ending on a save that only Enter in the
+// amount opens; the exit after it. Enter in the key looks it up: "7" is found (the amount
+// shows the person's base), any other key finds nobody and the focus stays. The save
+// clears both boxes, as the windows do for the next entry. No box is told that Tab does
+// Enter.
 class Chain : public TasDialog
 {
 public:
@@ -298,18 +302,28 @@ public:
         for (QWidget *w : std::initializer_list<QWidget *>{first, last, save, exit})
             layout->addWidget(w);
         onEnter(first, [this] {
-            ++firstEnters;
+            ++lookUps;
+            if (first->text() != QLatin1String("7"))
+                return;
+            last->setText(QStringLiteral("5000"));
             last->setFocus(Qt::TabFocusReason);
         });
         onEnter(last, [this] {
             save->setEnabled(true);
             save->setFocus(Qt::TabFocusReason);
         });
+        connect(save, &QPushButton::clicked, this, [this] {
+            first->clear();
+            last->clear();
+            save->setEnabled(false);
+            inputSaved();
+            first->setFocus(Qt::TabFocusReason);
+        });
         exitButton(exit);
     }
     QLineEdit *first, *last;
     QPushButton *save, *exit;
-    int firstEnters = 0;
+    int lookUps = 0;
 
 protected:
     void resetForm() override
@@ -319,41 +333,121 @@ protected:
     }
 };
 
+// Keys of a case: digits are typed; Tab, '<' Shift+Tab, Return and Backspace are pressed.
+void pressKeys(const QString &keys)
+{
+    for (QChar ch : keys) {
+        switch (ch.unicode()) {
+        case u'\t': press(Qt::Key_Tab); break;
+        case u'<': press(Qt::Key_Tab, Qt::ShiftModifier); break;
+        case u'\r': press(Qt::Key_Return); break;
+        case u'\b': press(Qt::Key_Backspace); break;
+        default: typeText(QString(ch));
+        }
+    }
+}
+
 } // namespace
 
-// Leaving the last box of an Enter chain by Tab while input is pending takes the step
-// Enter takes (here it opens the save), instead of passing the closed save for the exit;
-// with nothing pending Tab walks on, and Tab in a box followed by a box only moves on.
-TEST(TabKey, TabFromTheLastBoxOfAnEnterChainDoesWhatEnterDoes)
+// Leaving a box of an Enter chain by Tab while input is pending takes the step Enter takes
+// there (the look-up, the step that opens the save) when the box holds what its Enter has
+// not taken yet, instead of carrying the input past it; once Enter or Tab took it (a
+// look-up that found nobody) Tab walks on. What the window clears or fills itself is no
+// longer taken: the same key typed for the next entry is looked up again.
+TEST(TabKey, TabFromABoxOfAnEnterChainDoesWhatEnterDoes)
 {
     struct Case {
         const char *what;
         const char *in;
-        QString typed;
-        Qt::KeyboardModifiers modifiers;
+        QString keys;
         const char *focus;
         bool saveOpen;
+        int lookUps;
     };
     const Case cases[] = {
-        {"nothing typed", "last", {}, Qt::NoModifier, "exit", false},
-        {"typed in the last box", "last", QStringLiteral("5"), Qt::NoModifier, "save", true},
-        {"typed and taken back", "last", QStringLiteral("5\b"), Qt::NoModifier, "exit", false},
-        {"typed, Shift+Tab", "last", QStringLiteral("5"), Qt::ShiftModifier, "first", false},
-        {"typed in the first box", "first", QStringLiteral("5"), Qt::NoModifier, "last", false},
+        {"nothing typed", "last", QStringLiteral("\t"), "exit", false, 0},
+        {"typed in the last box", "last", QStringLiteral("5\t"), "save", true, 0},
+        {"typed and taken back", "last", QStringLiteral("5\b\t"), "exit", false, 0},
+        {"typed, Shift+Tab", "last", QStringLiteral("5<"), "first", false, 0},
+        {"nothing typed in the key", "first", QStringLiteral("\t"), "last", false, 0},
+        {"a key found", "first", QStringLiteral("7\t"), "last", false, 1},
+        {"a key found, then Tab from the base it filled", "first", QStringLiteral("7\t\t"), "save", true, 1},
+        {"a key not found: looked up once", "first", QStringLiteral("9\t"), "first", false, 1},
+        {"a key not found: the next Tab walks on", "first", QStringLiteral("9\t\t"), "last", false, 1},
+        {"a key Enter found nobody for: Tab walks on", "first", QStringLiteral("9\r\t"), "last", false, 1},
+        {"a key looked up, edited and typed back: taken already", "first", QStringLiteral("9\t\b9\t"), "last", false, 1},
+        {"the same key typed after a save is looked up again", "first", QStringLiteral("7\t\t\r7\t"), "last", false, 2},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         Chain w;
         openActive(w);
-        auto *box = w.findChild<QLineEdit *>(QString::fromLatin1(c.in));
-        box->setFocus(Qt::TabFocusReason);
-        for (QChar ch : c.typed)
-            QTest::keyClick(box, ch == u'\b' ? Qt::Key_Backspace : Qt::Key(ch.unicode()));
-        press(Qt::Key_Tab, c.modifiers);
+        w.findChild<QLineEdit *>(QString::fromLatin1(c.in))->setFocus(Qt::TabFocusReason);
+        pressKeys(c.keys);
         EXPECT_EQ(focusName(), QString::fromLatin1(c.focus));
         EXPECT_EQ(w.save->isEnabled(), c.saveOpen);
-        EXPECT_EQ(w.firstEnters, 0);
+        EXPECT_EQ(w.lookUps, c.lookUps);
     }
+}
+
+// The exit pressed by Enter, by Space or by a click, and the close box, ask as Escape does
+// while the user's input is pending ("放弃已输入的内容吗？", No the default): No keeps the
+// window and the input, Yes closes it. With nothing pending, or after the save, they close
+// at once; a window without an exit button keeps its close box as it was.
+TEST(ExitKey, EveryWayOutAsksBeforeLosingTheInput)
+{
+    enum Way { EnterOnExit, SpaceOnExit, Click, CloseBox };
+    const auto leave = [](Chain &w, Way way) {
+        switch (way) {
+        case EnterOnExit: w.exit->setFocus(Qt::TabFocusReason); press(Qt::Key_Return); break;
+        case SpaceOnExit: w.exit->setFocus(Qt::TabFocusReason); press(Qt::Key_Space); break;
+        case Click: QTest::mouseClick(w.exit, Qt::LeftButton); break;
+        case CloseBox: w.windowHandle()->close(); break;
+        }
+    };
+    struct Case {
+        const char *what;
+        QString keys;
+        bool asks;
+    };
+    const Case cases[] = {
+        {"nothing typed", {}, false},
+        {"a key typed", QStringLiteral("7"), true},
+        {"a key looked up", QStringLiteral("7\r"), true},
+        {"saved", QStringLiteral("7\r\r\r"), false},
+    };
+    for (const Case &c : cases) {
+        for (Way way : {EnterOnExit, SpaceOnExit, Click, CloseBox}) {
+            SCOPED_TRACE(std::string(c.what) + " way " + std::to_string(way));
+            Chain w;
+            openActive(w);
+            pressKeys(c.keys);
+            const QString typed = w.first->text();
+            MessageRecorder rec;
+            rec.answer(MsgAnswer::No);
+            leave(w, way);
+            if (!c.asks) {
+                EXPECT_TRUE(rec.messages().isEmpty());
+                EXPECT_FALSE(w.isVisible());
+                continue;
+            }
+            ASSERT_EQ(rec.texts(), QStringList{kQuestion});
+            EXPECT_EQ(rec.last().byDefault, MsgAnswer::No);
+            EXPECT_TRUE(w.isVisible());
+            EXPECT_EQ(w.first->text(), typed);
+            rec.answer(MsgAnswer::Yes);
+            leave(w, way);
+            EXPECT_EQ(rec.texts(), QStringList({kQuestion, kQuestion}));
+            EXPECT_FALSE(w.isVisible());
+        }
+    }
+    Form noExit(false);
+    openActive(noExit);
+    QTest::keyClicks(noExit.box, QStringLiteral("12"));
+    MessageRecorder rec;
+    noExit.windowHandle()->close();
+    EXPECT_TRUE(rec.messages().isEmpty());
+    EXPECT_FALSE(noExit.isVisible());
 }
 
 namespace {
@@ -382,6 +476,9 @@ protected:
     {
         seedUnit(db(), {.dwbm = QStringLiteral("001"), .dwmc = QStringLiteral("第一分公司")});
         seedEmployee(db(), {.gh = QStringLiteral("7"), .xm = QStringLiteral("张三"), .pjgz = QStringLiteral(" 3000")});
+        seedEmployee(db(), {.gh = QStringLiteral("17"), .xm = QStringLiteral("赵六"), .sfzh = QStringLiteral("110101197001011237"),
+                            .pjgz = QStringLiteral("5000"), .sybz = QStringLiteral("1"), .bybz = QStringLiteral("1"),
+                            .bm = QStringLiteral("00"), .Y = 1, .e = 1, .s = 1, .gjjpjgz = QStringLiteral("5000")});
         // The user window and the logins need the users database.
         namespace users = shell::users;
         users::setHashCost(users::HashCost::Minimum);
@@ -635,6 +732,168 @@ TEST_P(EveryWindowEscape, TabFromTheLastBoxNeverLeavesInputOnAnExit)
     const QString all = tried.join(QLatin1Char('\n'));
     for (const char *expected : {"jstz bjgrsy", "yljjsq Text1(4)", "ylgrbg Text1", "bg_dele Text1"})
         EXPECT_TRUE(all.contains(QString::fromUtf8(expected))) << expected << '\n' << all.toStdString();
+}
+
+namespace {
+
+// What a window shows after a key: where the focus is, the messages, whether it is open,
+// what every box holds and which buttons are enabled.
+QString outcome(TasDialog *w, const MessageRecorder &rec)
+{
+    QStringList out{focusName(), rec.texts().join(QLatin1Char('|')), QString::number(w->isVisible())};
+    for (QLineEdit *b : w->findChildren<QLineEdit *>())
+        out << b->objectName() + QLatin1Char('=') + b->text();
+    for (QPushButton *b : w->findChildren<QPushButton *>())
+        if (b->isEnabled())
+            out << b->objectName();
+    return out.join(QLatin1Char('\n'));
+}
+
+// The boxes of an Enter chain: Enter there runs a handler of the window, which takes the
+// key (the box never sees it).
+bool isChainBox(const QList<QWidget *> &stops, int i)
+{
+    auto *box = qobject_cast<QLineEdit *>(stops[i]);
+    if (!box || box->isReadOnly())
+        return false;
+    QSignalSpy boxSawEnter(box, &QLineEdit::returnPressed);
+    QTest::keyClick(box, Qt::Key_Return);
+    return boxSawEnter.isEmpty();
+}
+
+} // namespace
+
+// In every window with an exit, in every box of an Enter chain: a character typed and Tab
+// does exactly what the character and Enter do (the look-up, the computation, the move
+// along the chain: the same focus, messages, boxes and enabled buttons), not only in the
+// chain's last box.
+TEST_P(EveryWindowEscape, TabFromEveryBoxOfAnEnterChainDoesWhatEnterDoes)
+{
+    QStringList tried;
+    for (const auto &[form, boxes] : stopsOfEveryWindow(isChainBox)) {
+        SCOPED_TRACE(form.toStdString());
+        for (int at : boxes) {
+            QString after[2];
+            for (Qt::Key key : {Qt::Key_Return, Qt::Key_Tab}) {
+                MessageRecorder rec;
+                drive(form, [&](TasDialog *w) {
+                    auto *box = qobject_cast<QLineEdit *>(tabStops(w).value(at));
+                    ASSERT_NE(box, nullptr);
+                    box->setFocus(Qt::TabFocusReason);
+                    box->end(false);
+                    QTest::keyClick(box, Qt::Key_1);
+                    if (!w->inputPending())
+                        return; // the box takes no such character
+                    if (key == Qt::Key_Tab)
+                        tried << form + QLatin1Char(' ') + box->objectName();
+                    rec.clear();
+                    QTest::keyClick(box, key);
+                    after[key == Qt::Key_Tab] = outcome(w, rec);
+                });
+            }
+            EXPECT_EQ(after[1].toStdString(), after[0].toStdString()) << at;
+        }
+    }
+    // Among them the keys and bases of the base adjustment, the employee record and the
+    // housing fund, and the unit codes of the month's changes and of the cancellation.
+    const QString all = tried.join(QLatin1Char('\n'));
+    for (const char *expected : {"jstz Textdwbm", "jstz Text1", "jstz newjs", "jstz newjsgjj", "grb Text1", "gjj Text1",
+                                 "ylgrbg Textdwbm", "bg_dele Textdwbm"})
+        EXPECT_TRUE(all.contains(QString::fromUtf8(expected))) << expected << '\n' << all.toStdString();
+}
+
+// Keys only, in the windows of one employee: the unit code typed and Tab looks the unit up
+// (its name shows, the focus goes on to the staff number), and the staff number typed and
+// Tab looks the employee up as Enter does.
+TEST_P(EveryWindowEscape, TabFromATypedKeyLooksUpAsEnterDoes)
+{
+    struct Case {
+        const char *form;
+        const char *found; // a box shows the employee's name, or this message is said
+    };
+    const Case cases[] = {
+        {"jstz", "赵六"}, {"grb", "赵六"}, {"gjj", "赵六"}, {"ylgrbg", "赵六"}, {"bjb", "赵六"},
+        {"bg_dele", "此工号人员本月无变更！"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.form);
+        MessageRecorder rec;
+        drive(QString::fromLatin1(c.form), [&](TasDialog *w) {
+            auto *code = control<QLineEdit>(*w, QStringLiteral("Textdwbm"));
+            code->setFocus(Qt::TabFocusReason);
+            typeText(QStringLiteral("001"));
+            press(Qt::Key_Tab);
+            EXPECT_EQ(control<QLineEdit>(*w, QStringLiteral("Textdwmc"))->text(), QStringLiteral("第一分公司"));
+            ASSERT_TRUE(qobject_cast<QLineEdit *>(QApplication::focusWidget()));
+            EXPECT_NE(QApplication::focusWidget(), code);
+            EXPECT_TRUE(rec.messages().isEmpty()) << rec.texts().join(' ').toStdString();
+            typeText(QStringLiteral("17"));
+            press(Qt::Key_Tab);
+            const QString found = QString::fromUtf8(c.found);
+            bool shown = rec.texts().contains(found);
+            for (QLineEdit *b : w->findChildren<QLineEdit *>())
+                shown = shown || b->text() == found;
+            EXPECT_TRUE(shown) << rec.texts().join(' ').toStdString();
+        });
+    }
+}
+
+// In every window with an exit, the exit pressed by Enter, by Space or by a click, and the
+// close box, with a digit typed into the first box: "放弃已输入的内容吗？" is asked as
+// Escape asks; No keeps the window and the digit, Yes closes it.
+TEST_P(EveryWindowEscape, EveryExitAsksWhileInputIsPending)
+{
+    enum Way { EnterOnExit, SpaceOnExit, Click, CloseBox };
+    QStringList asked;
+    MessageRecorder loading;
+    for (const QString &form : registeredWindows()) {
+        if (kWithoutExit.contains(form))
+            continue;
+        SCOPED_TRACE(form.toStdString());
+        for (Way way : {EnterOnExit, SpaceOnExit, Click, CloseBox}) {
+            MessageRecorder rec;
+            drive(form, [&](TasDialog *w) {
+                QLineEdit *box = firstTypingBox(w);
+                QPushButton *exit = nullptr;
+                for (QWidget *c : tabStops(w))
+                    if (isExitButton(c))
+                        exit = static_cast<QPushButton *>(c);
+                if (!box || !exit)
+                    return; // nothing to type into (the tip, the month-end close)
+                box->setFocus(Qt::TabFocusReason);
+                box->end(false);
+                QTest::keyClick(box, Qt::Key_1);
+                if (!w->inputPending())
+                    return;
+                const QString text = box->text();
+                const auto leave = [&] {
+                    switch (way) {
+                    case EnterOnExit: exit->setFocus(Qt::TabFocusReason); QTest::keyClick(exit, Qt::Key_Return); break;
+                    case SpaceOnExit: exit->setFocus(Qt::TabFocusReason); QTest::keyClick(exit, Qt::Key_Space); break;
+                    case Click: QTest::mouseClick(exit, Qt::LeftButton); break;
+                    case CloseBox: w->windowHandle()->close(); break;
+                    }
+                };
+                rec.clear();
+                rec.answer(MsgAnswer::No);
+                leave();
+                const std::string what = (exit->objectName() + QLatin1Char(' ') + QString::number(way)).toStdString();
+                EXPECT_EQ(rec.texts(), QStringList{kQuestion}) << what;
+                EXPECT_TRUE(w->isVisible()) << what;
+                EXPECT_EQ(box->text(), text) << what;
+                if (way == CloseBox)
+                    asked << form;
+                rec.answer(MsgAnswer::Yes);
+                leave();
+                // The exit's own messages (the parameter window's) may follow.
+                EXPECT_FALSE(w->isVisible()) << what;
+            });
+        }
+    }
+    // Among them the base adjustment, the new person and the month's changes (whose exit
+    // is the last of its change-type buttons).
+    for (const char *expected : {"jstz", "ryadd", "ylgrbg"})
+        EXPECT_TRUE(asked.contains(QString::fromLatin1(expected))) << expected << ' ' << asked.join(' ').toStdString();
 }
 
 TAS_BOTH_ENGINES(EveryWindowEscape);

@@ -229,7 +229,7 @@ void ylgrbg::clearPerson()
 void ylgrbg::c_Click(int i)
 {
     if (i == max_count) {
-        reject();
+        leave();
         return;
     }
     const OfferedChangeType &type = m_types[i - 1];
@@ -238,9 +238,13 @@ void ylgrbg::c_Click(int i)
         g_gh2 = Text[1]->text();
         g_bgny = m_period;
         g_dwbm = Textdwbm->text();
-        showWindow(QStringLiteral("ryadd"), QStringLiteral("  人员增加（数据输入）"));
+        const bool added = showWindow(QStringLiteral("ryadd"), QStringLiteral("  人员增加（数据输入）")) == QDialog::Accepted;
         Text[1]->clear();
         clearPerson();
+        // The new person is stored (the entry closes by accepting only after its save):
+        // nothing typed here is left to lose.
+        if (added)
+            inputSaved();
         return;
     }
     if (!m_person) {
